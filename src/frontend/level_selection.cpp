@@ -1,0 +1,1 @@
+#include "frontend/level_selection.h"

@@ -1,0 +1,16 @@
+#include "platform/backend/headless.h"
+
+namespace eng {
+
+std::uint64_t HeadlessBackend::run(std::uint64_t frames, const std::function<bool()>& stop) {
+  std::uint64_t n = 0;
+  while (n < frames) {
+    if (world_.device().quit_requested()) break;
+    if (stop && stop()) break;
+    world_.frame(kFrame);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace eng

@@ -1,0 +1,104 @@
+#pragma once
+// Components: behaviour attached to a scene object.
+//
+// Hook order for one component:
+//   created     once, when its object is first active in the hierarchy
+//               (also when the component itself is disabled)
+//   shown       each time it becomes enabled and active in the hierarchy
+//   first run   once, before its first every-frame or physics-step hook
+//   every physics step / every frame / late frame, while shown
+//   hidden      each time it stops being enabled and active
+//   destroyed   once, when destroyed, if it was created
+// Trigger and collision hooks arrive after the physics step that found them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+#include "platform/scene/routine.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+
+// What a trigger or collision hook learns about the other collider.
+struct CollisionInfo {
+  ObjectRef object;           // the other collider's object
+  Ref<Component> collider;    // the other collider
+  Ref<Component> rigidbody;   // its rigid body, or null
+  std::string name;
+  std::string tag;
+  int layer = 0;
+  Vec3 point{0};
+  Vec3 normal{0};
+  float impulse = 0.0f;
+  Vec3 relative_velocity{0};
+};
+
+#define ENG_COMPONENT(Type)                                       \
+ public:                                                          \
+  static constexpr std::string_view kTypeName = #Type;            \
+  std::string_view type_name() const override { return kTypeName; }
+
+class Component {
+ public:
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual std::string_view type_name() const { return "Component"; }
+
+  GameObject& object() const { return *object_; }
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  // Enabled and its object active in the hierarchy.
+  bool is_shown() const { return live_; }
+  bool is_created() const { return created_; }
+
+  SlotId slot_id() const { return id_; }
+
+  // Timed routines owned by this component (see routine.h).
+  RoutineId start_routine(Routine r);
+  void stop_routine(RoutineId id);
+  void stop_all_routines();
+
+  // A button-bound operation by name, for buttons and scripts. Returns false
+  // when this component has no operation of that name.
+  virtual bool invoke(std::string_view operation, std::string_view argument);
+
+  // Hooks (see the order above).
+  virtual void on_created() {}
+  virtual void on_shown() {}
+  virtual void on_first_run() {}
+  virtual void on_frame() {}
+  virtual void on_physics_step() {}
+  virtual void on_late_frame() {}
+  virtual void on_hidden() {}
+  virtual void on_destroyed() {}
+  virtual void on_trigger_enter(const CollisionInfo&) {}
+  virtual void on_trigger_stay(const CollisionInfo&) {}
+  virtual void on_trigger_exit(const CollisionInfo&) {}
+  virtual void on_collision_enter(const CollisionInfo&) {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  SlotId id_{};
+  bool enabled_ = true;
+  bool created_ = false;
+  bool live_ = false;
+  bool started_ = false;
+  bool start_queued_ = false;
+  bool destroying_ = false;
+  std::int32_t run_index_ = -1;
+};
+
+}  // namespace eng
