@@ -44,6 +44,12 @@ World::World(WorldOptions options) : options_(std::move(options)), random_(optio
   prefs_ = std::make_unique<PrefStore>(options_.prefs_path, &log_);
   analytics_.set_file(options_.analytics_path);
   analytics_.set_time_source([this] { return time_; });
+  trace_.set_clock(&time_, &frame_count_);
+  analytics_.add_sink([this](const std::string& e) { trace_.write("analytics", "\"event\":" + json_quote(e)); });
+  trace_log_sink_ = log_.add_sink([this](const LogLine& l) {
+    if (trace_.active())
+      trace_.write("log", "\"level\":\"" + std::string(to_string(l.level)) + "\",\"text\":" + json_quote(l.text));
+  });
   obj_slots_.emplace_back();   // index 0 is null
   comp_slots_.emplace_back();
   holding_ = new_object("[holding]", nullptr);
@@ -67,6 +73,7 @@ World::~World() {
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();
   routines_.clear();
+  log_.remove_sink(trace_log_sink_);
   current_ = nullptr;
 }
 
@@ -526,6 +533,7 @@ void World::switch_scene(PendingLoad& load) {
   load.progress->progress = 1.0f;
   load.progress->done = true;
   log_.info("Scene loaded: " + std::to_string(load.index) + " " + active_scene_name());
+  trace_.write("scene", "\"index\":" + std::to_string(load.index) + ",\"name\":" + json_quote(active_scene_name()));
   for (auto& fn : std::vector<std::function<void(int)>>(scene_listeners_)) fn(load.index);
 }
 

@@ -31,6 +31,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/routine.h"
+#include "platform/scene/trace.h"
 
 namespace eng {
 
@@ -99,6 +100,7 @@ class World {
   Device& device() { return device_; }
   PrefStore& prefs() { return *prefs_; }
   Analytics& analytics() { return analytics_; }
+  Trace& trace() { return trace_; }
   // Graphics quality level applied to the renderer (0..3).
   int quality_level() const { return quality_level_; }
   void set_quality_level(int level) { quality_level_ = level; }
@@ -220,6 +222,8 @@ class World {
   Device device_;
   std::unique_ptr<PrefStore> prefs_;
   Analytics analytics_;
+  Trace trace_;
+  int trace_log_sink_ = 0;
   int quality_level_ = 0;
 
   std::vector<Slot<GameObject>> obj_slots_;

@@ -1,0 +1,3 @@
+#include "cameras/camera_control.h"
+
+void CameraControl::LevelCompleteView() { level_complete_view = true; }

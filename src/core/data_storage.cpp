@@ -1,0 +1,91 @@
+#include "core/data_storage.h"
+
+#include "platform/device/device.h"
+
+namespace {
+constexpr const char* kResetDefaultSettings = "ResetDefaultSettings";
+std::string level_key(const char* prefix, int level) { return prefix + std::to_string(level); }
+}  // namespace
+
+void DataStorage::on_created() {
+  if (DataStorage* existing = instance.get(); existing && existing != this) {
+    world().log().info("Destroy duplicate instance");
+    world().destroy(&object());
+    return;
+  }
+  instance = this;
+  world().dont_destroy_on_load(&object());
+  if (prefs().get_int(kResetDefaultSettings) == 1) return;
+  WriteFirstRunDefaults();
+}
+
+void DataStorage::WriteFirstRunDefaults() {
+  SteeringOption(0);
+  prefs().set_int(kResetDefaultSettings, 1);
+  DirectionalTrails(true);
+  RentTruckModeTimer(std::to_string(eng::encode_local_date(world().device().utc_now())));
+  LevelStatus(0, 1);
+
+  int memory = world().device().memory_mb();
+  int tier = memory <= 1000 ? 0 : (memory <= 3000 ? 1 : 2);
+  static constexpr int kTraffic[] = {0, 3, 5};
+  QualitySettingIndex(tier);
+  DefaultSettingIndex(tier);
+  world().set_quality_level(tier);
+  TrafficRatio(kTraffic[tier]);
+  if (tier == 2) {
+    Mirror(true);
+    MiniMap(true);
+  }
+}
+
+bool DataStorage::AdvanceFirstCycle(int from, const std::string& event) {
+  if (FirstCycleTest() != from) return false;
+  FirstCycleTest(from + 1);
+  world().analytics().log_event(event);
+  return true;
+}
+
+int DataStorage::QualitySettingIndex() const { return prefs().get_int("QualitySettingIndex"); }
+void DataStorage::QualitySettingIndex(int v) { prefs().set_int("QualitySettingIndex", v); }
+int DataStorage::DefaultSettingIndex() const { return prefs().get_int("DefaultSettingIndex"); }
+void DataStorage::DefaultSettingIndex(int v) { prefs().set_int("DefaultSettingIndex", v); }
+int DataStorage::TrafficRatio() const { return prefs().get_int("TrafficRatio"); }
+void DataStorage::TrafficRatio(int v) { prefs().set_int("TrafficRatio", v); }
+bool DataStorage::Mirror() const { return prefs().get_int("MirrorOn") == 1; }
+void DataStorage::Mirror(bool v) { prefs().set_int("MirrorOn", v ? 1 : 0); }
+bool DataStorage::MiniMap() const { return prefs().get_int("MiniMap") != 0; }
+void DataStorage::MiniMap(bool v) { prefs().set_int("MiniMap", v ? 1 : 0); }
+int DataStorage::SteeringOption() const { return prefs().get_int("SteeringOption"); }
+void DataStorage::SteeringOption(int v) { prefs().set_int("SteeringOption", v); }
+bool DataStorage::DirectionalTrails() const { return prefs().get_int("DirectionalTrails") != 0; }
+void DataStorage::DirectionalTrails(bool v) { prefs().set_int("DirectionalTrails", v ? 1 : 0); }
+std::string DataStorage::RentTruckModeTimer() const { return prefs().get_string("RentTruckModeTimer"); }
+void DataStorage::RentTruckModeTimer(const std::string& v) { prefs().set_string("RentTruckModeTimer", v); }
+int DataStorage::LevelStatus(int level) const { return prefs().get_int(level_key("LevelNumber", level)); }
+void DataStorage::LevelStatus(int level, int value) { prefs().set_int(level_key("LevelNumber", level), value); }
+float DataStorage::BestTime(int level) const { return prefs().get_float(level_key("BestTime", level)); }
+void DataStorage::BestTime(int level, float value) { prefs().set_float(level_key("BestTime", level), value); }
+int DataStorage::Cash() const { return prefs().get_int("TotalEarning"); }
+void DataStorage::Cash(int v) {
+  int before = Cash();
+  prefs().set_int("TotalEarning", v);
+  world().trace().write("cash", "\"value\":" + std::to_string(v) + ",\"change\":" +
+                                    std::to_string(static_cast<long long>(v) - before));
+}
+int DataStorage::DailyRewardIndex() const { return prefs().get_int("DailyRewardIndex"); }
+void DataStorage::DailyRewardIndex(int v) { prefs().set_int("DailyRewardIndex", v); }
+int DataStorage::FirstCycleTest() const { return prefs().get_int("FirstCycleTest"); }
+void DataStorage::FirstCycleTest(int v) { prefs().set_int("FirstCycleTest", v); }
+bool DataStorage::FirstLevelFail() const { return prefs().get_int("FirstLevelFail") != 0; }
+void DataStorage::FirstLevelFail(bool v) { prefs().set_int("FirstLevelFail", v ? 1 : 0); }
+bool DataStorage::FirstLevelComplete() const { return prefs().get_int("FirstLevelComplete") != 0; }
+void DataStorage::FirstLevelComplete(bool v) { prefs().set_int("FirstLevelComplete", v ? 1 : 0); }
+bool DataStorage::FreeModePopUp() const { return prefs().get_int("FreeModePopUp") != 0; }
+void DataStorage::FreeModePopUp(bool v) { prefs().set_int("FreeModePopUp", v ? 1 : 0); }
+int DataStorage::FreeRoaming() const { return prefs().get_int("FreeRoaming"); }
+void DataStorage::FreeRoaming(int v) { prefs().set_int("FreeRoaming", v); }
+int DataStorage::CurrentMode() const { return prefs().get_int("CurrentMode"); }
+void DataStorage::CurrentMode(int v) { prefs().set_int("CurrentMode", v); }
+int DataStorage::LastSelectedLevel() const { return prefs().get_int("LastSelectedLevel"); }
+void DataStorage::LastSelectedLevel(int v) { prefs().set_int("LastSelectedLevel", v); }

@@ -1,0 +1,66 @@
+#pragma once
+// The player's progress, cash and settings. Every value lives in the
+// preference store; this component names the keys, converts the types and
+// writes the first-run defaults. Nothing is cached here.
+#include <string>
+#include <vector>
+
+#include "platform/scene/world.h"
+
+class DataStorage : public eng::Component {
+  ENG_COMPONENT(DataStorage)
+ public:
+  // The shared instance: reads null until the main menu created the store.
+  static inline eng::Ref<DataStorage> instance;
+
+  int total_levels = 17;                         // number of the last career level
+  std::vector<int> rewarded_video_level_number;  // levels the selection screen unlocks for a video
+
+  void on_created() override;
+
+  int QualitySettingIndex() const;
+  void QualitySettingIndex(int v);
+  int DefaultSettingIndex() const;
+  void DefaultSettingIndex(int v);
+  int TrafficRatio() const;
+  void TrafficRatio(int v);
+  bool Mirror() const;  // true only for a stored 1
+  void Mirror(bool v);
+  bool MiniMap() const;  // true for any non-zero value
+  void MiniMap(bool v);
+  int SteeringOption() const;
+  void SteeringOption(int v);
+  bool DirectionalTrails() const;
+  void DirectionalTrails(bool v);
+  std::string RentTruckModeTimer() const;
+  void RentTruckModeTimer(const std::string& v);
+  int LevelStatus(int level) const;
+  void LevelStatus(int level, int value);
+  float BestTime(int level) const;
+  void BestTime(int level, float value);
+  int Cash() const;
+  void Cash(int v);
+  int DailyRewardIndex() const;
+  void DailyRewardIndex(int v);
+  int FirstCycleTest() const;
+  void FirstCycleTest(int v);
+  bool FirstLevelFail() const;
+  void FirstLevelFail(bool v);
+  bool FirstLevelComplete() const;
+  void FirstLevelComplete(bool v);
+  bool FreeModePopUp() const;
+  void FreeModePopUp(bool v);
+  int FreeRoaming() const;
+  void FreeRoaming(int v);
+  int CurrentMode() const;
+  void CurrentMode(int v);
+  int LastSelectedLevel() const;
+  void LastSelectedLevel(int v);
+
+  // One step of the first-play funnel: taken only from `from`, sending `event`.
+  bool AdvanceFirstCycle(int from, const std::string& event);
+
+ private:
+  eng::PrefStore& prefs() const { return world().prefs(); }
+  void WriteFirstRunDefaults();
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Decides how a run ends (completed, job completed, failed, game over), pays
+// the run's cash into the store and unlocks the next career level.
+#include "platform/scene/world.h"
+
+class GamePlayInfo;
+
+class GameManager : public eng::Component {
+  ENG_COMPONENT(GameManager)
+ public:
+  void on_first_run() override;
+
+  void LevelFail();
+  void GameOver();
+  void LevelComplete();
+  void JobComplete();
+  void TimeRewardedVideo();
+  void GameStop();
+  void GameResume();
+
+  // LevelReward + parking_bonus + reward_points - rule_violation_points.
+  static int CompletionTotal(int level_reward, const GamePlayInfo& hub);
+
+ private:
+  void Fail(bool game_over);
+  eng::Routine ShowCompletionDialogue(bool last_level);
+};

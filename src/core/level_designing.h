@@ -1,0 +1,57 @@
+#pragma once
+// The catalogue of delivery jobs: career levels by number, and the jobs a
+// free-roaming trailer can offer.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/world.h"
+
+enum class WeatherType { Sunny, SunnyWithClouds, Night, SunWithFog, Rain, RainWithFog, Snow, SnowWithFog };
+
+enum class ItemName {
+  CargoBoxes, CarTransport, CimenticPipes, ElectricSolarSupply, ForkLiftMachine, Fruits, Generator,
+  HardwareMachine, IndustrialMachine, MilkTransport, OilDrums, Petroleum, PumpJackMachine, SimpleContainer,
+  SteelHardware, TreeLogs, Vegetables, WaterContainer
+};
+
+struct ItemInfo {
+  ItemName item_name = ItemName::CargoBoxes;
+  std::string item_icon;
+  eng::ObjectRef starting_pos_truck;
+  eng::ObjectRef starting_pos_trailer;
+  eng::ObjectRef arrow_truck_to_trailer;
+  eng::ObjectRef arrow_2d_truck_to_trailer;
+  eng::ObjectRef arrow_2d_parking;
+  eng::ObjectRef parking;
+  eng::ObjectRef extra_visible_item;
+};
+
+struct LevelsInfo {
+  std::string company_name;
+  int level_number = 0;
+  int level_reward = 0;
+  float time = 0.0f;
+  WeatherType weather_type = WeatherType::Sunny;
+  ItemInfo item_info;
+  std::string objective;
+};
+
+class LevelDesigning : public eng::Component {
+  ENG_COMPONENT(LevelDesigning)
+ public:
+  static constexpr int kModeJobReward = 5000;
+
+  std::vector<LevelsInfo> levels;
+  int current_job_index = 0;
+  int current_job_reward = 0;
+
+  void on_first_run() override;
+
+  // The reward of the active career job, or of the current mode-run job.
+  int LevelReward() const;
+  void LevelReward(int value) { current_job_reward = value; }
+  float LevelTime() const;
+  // The first record carrying that cargo, in catalogue order.
+  std::optional<LevelsInfo> FindJob(ItemName item_name) const;
+};

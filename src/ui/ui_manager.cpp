@@ -1,0 +1,214 @@
+#include "ui/ui_manager.h"
+
+#include "core/data_storage.h"
+#include "core/game_play_info.h"
+#include "driving/fuel_handling.h"
+#include "frontend/level_selection.h"
+#include "settings/sound_manager.h"
+#include "settings/time_system.h"
+#include "ui/cash_increment.h"
+
+namespace {
+GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
+void set_shown(const eng::ObjectRef& o, bool v) {
+  if (auto* p = o.get()) p->set_active(v);
+}
+}  // namespace
+
+void UIManager::SetTimer(bool running) {
+  if (auto* h = hub())
+    if (auto* t = h->time_system.get()) t->TimeResume(running);
+}
+
+void UIManager::Dialogue(DialogueType type, bool value) {
+  world().trace().write("dialogue", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
+  if (type == DialogueType::LevelComplete && value) {
+    std::size_t i = LevelSelection::IsModeRun() ? 1 : 0;
+    if (i < completion_status.size()) set_shown(completion_status[i], true);
+  }
+  if (dialogues.empty()) return;
+
+  auto* canvas = gameplay_canvas.get();
+  if (type == DialogueType::OutofFuel) DialogueFuelSatatus();
+  if (type == DialogueType::GamePlayUI && value) {
+    if (canvas) canvas->sorting_order = 1;
+    DataStorage* store = DataStorage::instance.get();
+    MapState(store && store->MiniMap());
+    SetTimer(true);
+  } else if (type == DialogueType::GamePlayUI) {
+    MapState(false);
+    SetTimer(false);
+  } else if (value) {
+    if (canvas) canvas->sorting_order = 5;
+    SetTimer(false);
+  } else if (type != DialogueType::NotEnoughCash && type != DialogueType::DoubleRewardPanel) {
+    if (canvas) canvas->sorting_order = 1;
+    SetTimer(true);
+  }
+
+  for (const auto& entry : dialogues) {
+    if (entry.dialogue_name != type) continue;
+    set_shown(entry.dialogue, value);
+    DialogueSound(entry, value);
+    break;
+  }
+}
+
+void UIManager::DialogueSound(const Dialogues& dialogue, bool value) {
+  State wanted = value ? State::dialogue_visible : State::dialogue_invisible;
+  for (const auto& s : dialogue.music_sound_states) {
+    if (s.state != wanted) continue;
+    if (auto* sound = SoundManager::instance.get()) {
+      sound->MuteMusic(s.music_mute);
+      sound->MuteSound(s.sound_mute);
+    }
+    return;
+  }
+}
+
+bool UIManager::IsDialogueShown(DialogueType type) const {
+  for (const auto& entry : dialogues)
+    if (entry.dialogue_name == type) return entry.dialogue && entry.dialogue->active_self();
+  return false;
+}
+
+void UIManager::Prompt(PromotType type, bool value) {
+  world().trace().write("prompt", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
+  for (const auto& p : prompts) {
+    if (p.prompt_type != type) continue;
+    if (value && p.active_time > 0.0f) start_routine(WaitForDelay(p.active_time, type, false));
+    set_shown(p.ui_element, value);
+    return;
+  }
+}
+
+eng::Routine UIManager::WaitForDelay(float delay, PromotType type, bool value) {
+  co_await eng::wait_seconds(delay);
+  Prompt(type, value);
+}
+
+void UIManager::MapState(bool value) { set_shown(map, value); }
+
+void UIManager::DialogueFuelSatatus() {
+  FuelHandling* fuel = hub() ? hub()->fuel_handling.get() : nullptr;
+  if (!fuel) return;
+  if (auto* t = fuel_cash_price.get()) t->text = std::to_string(fuel->CashFuelPrice());
+  if (auto* b = fuel_bar.get()) b->set_fill(fuel->CurrentFuelStatus());
+}
+
+void UIManager::TimeUIRemove() {
+  for (auto& o : time_ui) set_shown(o, false);
+}
+
+// ---- result panels ----
+
+void UIManager::EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total) {
+  start_routine(CountUp(index, level_reward, parking_bonus, incentives, penalties, total));
+}
+
+void UIManager::GameOverEarnedCash(int index, int incentives, int penalties, int total) {
+  start_routine(CountUp(index, 0, 0, incentives, penalties, total));
+}
+
+eng::Routine UIManager::CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties,
+                                int total) {
+  co_await eng::wait_seconds(3.0f);
+  if (index < 0 || index >= static_cast<int>(points_ui.size())) co_return;
+  auto start = [](const eng::Ref<CashIncrement>& c, int v) {
+    if (auto* p = c.get()) {
+      p->value = v;
+      p->set_enabled(true);
+    }
+  };
+  {
+    PointsUI& panel = points_ui[static_cast<std::size_t>(index)];
+    start(panel.level_reward, level_reward);
+    start(panel.parking_bonus, parking_bonus);
+    start(panel.incentives, incentives);
+    start(panel.penalties, penalties);
+  }
+  co_await eng::wait_seconds(2.0f);
+  if (index >= static_cast<int>(points_ui.size())) co_return;
+  PointsUI& panel = points_ui[static_cast<std::size_t>(index)];
+  if (auto* t = panel.total.get()) t->value = total;
+  // The double-reward offer always hangs on the completion panel's total.
+  if (!points_ui.empty())
+    if (auto* t0 = points_ui[0].total.get()) t0->next_task = true;
+  if (auto* t = panel.total.get()) t->set_enabled(true);
+}
+
+void UIManager::ResetPointText(int index) {
+  if (index < 0 || index >= static_cast<int>(points_ui.size())) return;
+  PointsUI& panel = points_ui[static_cast<std::size_t>(index)];
+  static const std::string zero = "0";
+  for (auto* c : {&panel.level_reward, &panel.parking_bonus, &panel.incentives, &panel.penalties, &panel.total})
+    if (auto* p = c->get())
+      if (auto* t = p->object().get<eng::ui::Text>()) t->text = zero;
+}
+
+void UIManager::ActiveDoubleReward() {
+  // The rewarded-video offer needs the ads service; without one no video is ready.
+  CancelDoubleReward();
+}
+
+void UIManager::CancelDoubleReward() {
+  Dialogue(DialogueType::DoubleRewardPanel, false);
+  FreeModePopUp();
+  set_shown(level_Complete_btns, true);
+}
+
+void UIManager::FreeModePopUp() {
+  DataStorage* store = DataStorage::instance.get();
+  bool shown_before = store && store->FreeModePopUp();
+  world().log().info(std::to_string(LevelSelection::current_level) + " mode " + (shown_before ? "True" : "False"));
+  if (LevelSelection::current_level == 4 && store && !shown_before) {
+    store->FreeModePopUp(true);
+    Dialogue(DialogueType::ModeSelectionUnlock, true);
+  }
+}
+
+void UIManager::LevelFailStatus() {
+  if (level_fail_status.size() < 2) return;
+  set_shown(level_fail_status[0], false);
+  set_shown(level_fail_status[1], true);
+  if (auto* o = level_fail_status[1].get())
+    if (auto* t = o->get_in_children<eng::ui::Text>(true))
+      if (auto* h = hub()) t->text = h->damage_message;
+}
+
+// ---- widgets ----
+
+void HighLightUI::on_first_run() {
+  image = object().get<eng::ui::Image>();
+  HighlightOff();
+}
+
+void HighLightUI::HighlightOn() {
+  if (auto* i = image.get()) i->color.a = alpha_on;
+}
+
+void HighLightUI::HighlightOff() {
+  if (auto* i = image.get()) i->color.a = alpha_off;
+}
+
+bool HighLightUI::invoke(std::string_view op, std::string_view) {
+  if (op == "HighlightOn") return HighlightOn(), true;
+  if (op == "HighlightOff") return HighlightOff(), true;
+  return false;
+}
+
+void ImageColor::on_hidden() {
+  const eng::Color clear{0, 0, 0, 0};
+  if (text_color) {
+    if (auto* t = object().get<eng::ui::Text>()) t->color = clear;
+  } else if (auto* i = object().get<eng::ui::Image>()) {
+    i->color = clear;
+  }
+  if (disable) object().set_active(false);
+}
+
+void RandomInstructions::on_shown() {
+  if (instructions.empty()) return;
+  int i = world().random().range(0, static_cast<int>(instructions.size()));
+  if (auto* t = instruction_text.get()) t->text = instructions[static_cast<std::size_t>(i)];
+}

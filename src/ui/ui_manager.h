@@ -1,0 +1,159 @@
+#pragma once
+// The one user-interface component of the gameplay scene: dialogues (full
+// panels, one of them the driving HUD) and prompts (short notices that may
+// hide themselves), plus the result panels' count-up.
+#include <string>
+#include <vector>
+
+#include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
+#include "ui/ui_types.h"
+
+class CashIncrement;
+
+enum class ButtonName { HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration };
+
+enum class RewardedVideo { FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None };
+
+struct MusicSoundStates {
+  State state = State::dialogue_visible;
+  bool music_mute = false;
+  bool sound_mute = false;
+};
+
+struct Dialogues {
+  DialogueType dialogue_name = DialogueType::MainMenu;
+  eng::ObjectRef dialogue;
+  std::vector<MusicSoundStates> music_sound_states;
+};
+
+struct Prompt {
+  PromotType prompt_type = PromotType::FreeCam;
+  eng::ObjectRef ui_element;
+  float active_time = 0.0f;  // > 0: hides itself that long after each showing
+};
+
+struct OnOffButton {
+  ButtonName btn_name = ButtonName::HeadLight;
+  eng::Ref<eng::ui::Image> img;
+  std::string unpressed_sprite;
+  std::string pressed_sprite;
+};
+
+struct MultipleStateButton {
+  eng::Ref<eng::ui::Image> image;
+  std::string off_state_sprite;
+  std::string middle_state_sprite;
+  std::string on_state_sprite;
+};
+
+// The five counters of one result panel.
+struct PointsUI {
+  eng::Ref<CashIncrement> level_reward;
+  eng::Ref<CashIncrement> parking_bonus;
+  eng::Ref<CashIncrement> incentives;
+  eng::Ref<CashIncrement> penalties;
+  eng::Ref<CashIncrement> total;
+};
+
+struct JobSelectionInfo {
+  eng::ObjectRef parent;
+  eng::Ref<eng::ui::Text> title;
+  eng::Ref<eng::ui::Image> img_position;
+};
+
+class UIManager : public eng::Component {
+  ENG_COMPONENT(UIManager)
+ public:
+  std::vector<::Prompt> prompts;
+  std::vector<Dialogues> dialogues;
+  std::vector<OnOffButton> onOffButtons;
+  MultipleStateButton headlight_btn;
+  eng::Ref<eng::ui::Image> gp_fuel_bar;
+  eng::Ref<eng::ui::Image> fuel_bar;
+  eng::Ref<eng::ui::Text> fuel_cash_price;
+  eng::ObjectRef map;
+  eng::ObjectRef vehicle_info_panel;
+  eng::ObjectRef attach_trailer;
+  eng::Ref<eng::ui::Text> job_title;
+  std::vector<std::string> title_option;
+  eng::Ref<eng::ui::Text> destination_distance;
+  eng::Ref<eng::ui::Slider> music_slider;
+  eng::Ref<eng::ui::Slider> sound_slider;
+  eng::Ref<eng::ui::Slider> traffic_slider;
+  eng::Ref<eng::ui::Canvas> gameplay_canvas;
+  std::vector<eng::ObjectRef> time_ui;
+  eng::Ref<eng::ui::Image> target_image;
+  std::vector<std::string> map_target_sprite;
+  eng::ObjectRef detach_btn;
+  std::vector<PointsUI> points_ui;
+  eng::ObjectRef free_roaming_text;
+  eng::ObjectRef speedo_meter;
+  eng::Ref<eng::ui::Text> speed_limit_text;
+  eng::ObjectRef level_Complete_btns;
+  eng::Ref<eng::ui::Image> double_reward_circle;
+  eng::Ref<eng::ui::Text> double_reward_timer;
+  std::vector<JobSelectionInfo> job_options_ui;
+  eng::Ref<eng::ui::Image> damage_bar;
+  std::vector<eng::ObjectRef> completion_status;  // [0] career, [1] mode run
+  std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
+  eng::ObjectRef tutorial_ui_gear;
+  eng::ObjectRef tutorial_ui_race;
+  RewardedVideo rewarded_video = RewardedVideo::None;
+  bool view_update = false;
+
+  // Dialogues and prompts.
+  void Dialogue(DialogueType type, bool value);
+  void DialogueSound(const Dialogues& dialogue, bool value);
+  void Prompt(PromotType type, bool value);
+  eng::Routine WaitForDelay(float delay, PromotType type, bool value);
+  void MapState(bool value);
+  void DialogueFuelSatatus();
+  // Whether a dialogue's panel is shown now (its object's own active flag).
+  bool IsDialogueShown(DialogueType type) const;
+
+  // Result panels.
+  void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
+  void GameOverEarnedCash(int index, int incentives, int penalties, int total);
+  void ResetPointText(int index);
+  void ActiveDoubleReward();
+  void CancelDoubleReward();
+  void FreeModePopUp();
+  void LevelFailStatus();
+  void TimeUIRemove();
+
+ private:
+  eng::Routine CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
+  void SetTimer(bool running);
+};
+
+// Dims or lights an image on press and release.
+class HighLightUI : public eng::Component {
+  ENG_COMPONENT(HighLightUI)
+ public:
+  float alpha_on = 1.0f;
+  float alpha_off = 0.4f;
+  eng::Ref<eng::ui::Image> image;
+  void on_first_run() override;
+  void HighlightOn();
+  void HighlightOff();
+  bool invoke(std::string_view op, std::string_view arg) override;
+};
+
+// Clears its widget's colour when hidden so the next fade-in starts from nothing.
+class ImageColor : public eng::Component {
+  ENG_COMPONENT(ImageColor)
+ public:
+  bool text_color = false;
+  bool disable = false;
+  void on_hidden() override;
+};
+
+// Shows one of its instructions, chosen at random, each time it is shown.
+class RandomInstructions : public eng::Component {
+  ENG_COMPONENT(RandomInstructions)
+ public:
+  eng::Ref<eng::ui::Text> instruction_text;
+  std::vector<std::string> instructions;
+  void on_shown() override;
+};
