@@ -49,6 +49,14 @@ class System {
   virtual void end_frame(World&) {}
 };
 
+// An engine module's world-wide service (ads, notifications): at most one of
+// each type per world, made on first use and destroyed before everything
+// else the world owns. T is constructed from the world.
+class Service {
+ public:
+  virtual ~Service() = default;
+};
+
 // Builds an object tree under `root` (already created, inactive while building).
 struct ObjectTemplate {
   std::string name;
@@ -101,6 +109,13 @@ class World {
   PrefStore& prefs() { return *prefs_; }
   Analytics& analytics() { return analytics_; }
   Trace& trace() { return trace_; }
+  template <class T>
+  T& service() {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<T*>(s.get())) return *p;
+    services_.push_back(std::make_unique<T>(*this));
+    return static_cast<T&>(*services_.back());
+  }
   // Graphics quality level applied to the renderer (0..3).
   int quality_level() const { return quality_level_; }
   void set_quality_level(int level) { quality_level_ = level; }
@@ -259,6 +274,7 @@ class World {
   std::uint64_t frame_count_ = 0;
   bool in_physics_ = false;
   bool in_frame_ = false;
+  std::vector<std::unique_ptr<Service>> services_;  // last: destroyed first
 };
 
 // Shorthand used by components.
