@@ -4,6 +4,7 @@
 #include "core/game_play_info.h"
 #include "driving/fuel_handling.h"
 #include "frontend/level_selection.h"
+#include "platform/services/ads.h"
 #include "settings/sound_manager.h"
 #include "settings/time_system.h"
 #include "ui/cash_increment.h"
@@ -147,8 +148,28 @@ void UIManager::ResetPointText(int index) {
 }
 
 void UIManager::ActiveDoubleReward() {
-  // The rewarded-video offer needs the ads service; without one no video is ready.
-  CancelDoubleReward();
+  if (!world().service<eng::AdsService>().rewarded_available(5)) {
+    CancelDoubleReward();
+    return;
+  }
+  Dialogue(DialogueType::DoubleRewardPanel, true);
+  start_routine(DoubleRewardCountdown());
+}
+
+eng::Routine UIManager::DoubleRewardCountdown() {
+  co_await eng::wait_seconds(2.0f);
+  float fill = 1.0f;
+  for (;;) {
+    co_await eng::wait_seconds(0.01f);
+    fill += (0.0f - fill) * 0.01f;  // loses 1 % of itself per step
+    if (auto* c = double_reward_circle.get()) c->set_fill(fill);
+    int shown = static_cast<int>(fill * 10.0f);
+    if (auto* t = double_reward_timer.get()) t->text = std::to_string(shown);
+    if (shown <= 0) {
+      CancelDoubleReward();
+      co_return;
+    }
+  }
 }
 
 void UIManager::CancelDoubleReward() {

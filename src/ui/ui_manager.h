@@ -102,6 +102,54 @@ class UIManager : public eng::Component {
   RewardedVideo rewarded_video = RewardedVideo::None;
   bool view_update = false;
 
+  // Asks for a rewarded video when shown and listens for its completion.
+  void on_shown() override;
+  void on_hidden() override;
+  void on_first_run() override;
+  // Button-bound operations by name: "ControlsHandling" with its command,
+  // "RefillFuel", "AutoParking" ("true"/"false") and the HUD's operations.
+  bool invoke(std::string_view operation, std::string_view argument) override;
+
+  // Commands of the gameplay dialogues (click sound first; unknown names do nothing else).
+  void ControlsHandling(const std::string& event_name);
+  void RefillFuel(const std::string& value);
+  void AutoParking(bool value);
+  // Loads the scene `value` build indices before this one (0 reloads it).
+  void SceneUpdate(int value);
+  void ShowRewardedVideo();
+  void VideoComplete();
+  void MusicVolume();
+  void SoundVolume();
+  void Horn();
+  void WiperHandling();
+  void HandBrakeSound();
+  void OnOffButtonsUpdate(ButtonName name, bool value);
+  void HeadLightBtn(int value);
+  void CruiseOn(bool on);
+
+  // HUD read-outs and the job panel.
+  void Destination(int value);
+  void SpeedLimitTextUpdate(int value);
+  void SpeedoMeter();
+  void FuelBar(float value);
+  void DamageBarHandling(float value);
+  void MapTargetUpdate(int index, PromotType promot_type, bool value);
+  void AttachTrailer(float percent, int digit);
+  void DetachButton(bool value);
+  void JobTitle(const std::string& value);
+  void JobAndDestinationDisable();
+  void JobOptions(int index, const std::string& company_name, const std::string& job_sprite);
+  void JobSelect(int index);
+  void StartGame();
+  void EngnieStart();
+  void TutorialResume();
+  void RaceTutorialLayerRemove();
+  void DashboardView(bool value);
+  static void SetRectTransform(eng::ui::RectTransform* rect, int y);
+  void UpdateMapTarget();
+  void SetTarget();
+  void RemoveTarget();
+
   // Dialogues and prompts.
   void Dialogue(DialogueType type, bool value);
   void DialogueSound(const Dialogues& dialogue, bool value);
@@ -123,6 +171,11 @@ class UIManager : public eng::Component {
   void TimeUIRemove();
 
  private:
+  eng::Routine DoubleRewardCountdown();
+  eng::Routine EngineStartDelay();
+  void StopTruck();
+  void ReleaseTruck();
+  int video_subscription_ = 0;
   eng::Routine CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
   void SetTimer(bool running);
 };

@@ -1,0 +1,396 @@
+// The gameplay dialogues' commands, the rewarded videos they ask for, the
+// scene changes out of the gameplay scene and the driving buttons' looks.
+#include <charconv>
+
+#include "core/game_manager.h"
+#include "core/level_designing.h"
+#include "frontend/level_selection.h"
+#include "settings/time_system.h"
+#include "ui/cash_increment.h"
+#include "ui/ui_collaborators.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr int kGameplayPlacement = 5;
+constexpr int kBannerPlacement = 3;
+constexpr int kFreeCash = 1000;
+constexpr float kExtraTime = 120.0f;
+
+GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
+DataStorage* store() { return DataStorage::instance.get(); }
+SoundManager* sound() { return SoundManager::instance.get(); }
+GameManager* game_manager() { return hub() ? hub()->game_manager.get() : nullptr; }
+LevelDesigning* levels() { return hub() ? hub()->levels_designing.get() : nullptr; }
+void set_shown(const eng::ObjectRef& o, bool v) {
+  if (auto* p = o.get()) p->set_active(v);
+}
+void click() {
+  if (auto* s = sound()) s->ButtonClickSound();
+}
+int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+
+const char* video_name(RewardedVideo v) {
+  static const char* const names[] = {"FreeCash",      "ExtraTime",    "FuelRefill",   "ModeUnlock", "LevelUnlock",
+                                      "StoreFreeCash", "DoubleReward", "HealthRefill", "None"};
+  int i = static_cast<int>(v);
+  return i >= 0 && i <= static_cast<int>(RewardedVideo::None) ? names[i] : "None";
+}
+
+}  // namespace
+
+void UIManager::StopTruck() {
+  if (auto* h = hub())
+    if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
+}
+
+void UIManager::ReleaseTruck() {
+  if (auto* h = hub())
+    if (auto* v = h->vehicle_setting.get()) v->ResumeVehicle();
+}
+
+// ---- lifecycle: the ads service ----
+
+void UIManager::on_shown() {
+  auto& ads = world().service<eng::AdsService>();
+  if (ui_hooks::PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
+  if (video_subscription_ == 0) {
+    eng::Ref<UIManager> self(this);
+    video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
+      if (auto* ui = self.get()) ui->VideoComplete();
+    });
+  }
+}
+
+void UIManager::on_hidden() {
+  if (video_subscription_ == 0) return;
+  world().service<eng::AdsService>().unsubscribe_rewarded_completed(video_subscription_);
+  video_subscription_ = 0;
+}
+
+void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
+
+// ---- commands ----
+
+void UIManager::ControlsHandling(const std::string& event_name) {
+  click();
+  GamePlayInfo* h = hub();
+  GameManager* gm = game_manager();
+  const std::string& e = event_name;
+  if (e == "Pause") {
+    StopTruck();
+    Dialogue(DialogueType::Pause, true);
+  } else if (e == "Resume") {
+    ReleaseTruck();
+    Dialogue(DialogueType::Pause, false);
+  } else if (e == "Restart") {
+    SceneUpdate(0);
+  } else if (e == "Home") {
+    SceneUpdate(7);
+  } else if (e == "ModeSelection") {
+    SceneUpdate(6);
+  } else if (e == "Next") {
+    if (LevelSelection::IsModeRun()) {
+      if (h)
+        if (auto* m = h->mobile_Input.get()) ui_hooks::TrailerDetach(*m);
+      Dialogue(DialogueType::QuitJob, false);
+      Dialogue(DialogueType::LevelComplete, false);
+      Dialogue(DialogueType::GamePlayUI, true);
+      ReleaseTruck();
+      if (auto* l = levels()) l->LevelReward(LevelDesigning::kModeJobReward);
+      if (h) h->reward_points = h->rule_violation_points = h->parking_bonus = 0;
+      set_shown(level_Complete_btns, false);
+      ResetPointText(0);
+    } else {
+      // The level just unlocked becomes the selected one, up to the last.
+      DataStorage* d = store();
+      if (d && LevelSelection::current_level < d->total_levels) d->LastSelectedLevel(LevelSelection::current_level + 1);
+      SceneUpdate(5);
+    }
+  } else if (e == "TimeVideo") {
+    rewarded_video = RewardedVideo::ExtraTime;
+    ShowRewardedVideo();
+  } else if (e == "TimeVideoCancel") {
+    Dialogue(DialogueType::TimeRewardedVideo, false);
+    if (gm) gm->LevelFail();
+  } else if (e == "HealthVideo") {
+    rewarded_video = RewardedVideo::HealthRefill;
+    ShowRewardedVideo();
+  } else if (e == "HealthVideoCancel") {
+    Dialogue(DialogueType::HealthRewardedVideo, false);
+    if (gm) LevelSelection::IsModeRun() ? gm->GameOver() : gm->LevelFail();
+  } else if (e == "NotEnoughCash") {
+    Dialogue(DialogueType::NotEnoughCash, false);
+  } else if (e == "ModeVideo") {
+    rewarded_video = RewardedVideo::ModeUnlock;
+    if (gm) gm->GameStop();
+    ShowRewardedVideo();
+  } else if (e == "FreeCashVideo") {
+    rewarded_video = RewardedVideo::FreeCash;
+    ShowRewardedVideo();
+  } else if (e == "ModeCross") {
+    Dialogue(DialogueType::ModeVideoDialogue, false);
+    if (gm) gm->GameResume();
+  } else if (e == "MoreApp") {
+    world().device().open_url(world().service<eng::AdsService>().more_games_url());
+  } else if (e == "Rate") {
+    world().device().open_url(world().service<eng::AdsService>().rating_url());
+  } else if (e == "DoubleReward") {
+    rewarded_video = RewardedVideo::DoubleReward;
+    stop_all_routines();  // the offer's countdown and any count-up still running
+    ShowRewardedVideo();
+  } else if (e == "CrossJob") {
+    Dialogue(DialogueType::JobSelection, false);
+    ReleaseTruck();
+    if (h) ui_hooks::PointerAnimation(*h, true);
+  } else if (e == "DetachPanel") {
+    Dialogue(DialogueType::QuitJob, true);
+  } else if (e == "Detach") {
+    if (h)
+      if (auto* m = h->mobile_Input.get()) ui_hooks::TrailerDetach(*m);
+    Dialogue(DialogueType::QuitJob, false);
+  } else if (e == "DetachCancel") {
+    Dialogue(DialogueType::QuitJob, false);
+  } else if (e == "CancelSetTarget") {
+    Dialogue(DialogueType::SetTarget, false);
+  } else if (e == "CancelRemoveTarget") {
+    Dialogue(DialogueType::RemoveTarget, false);
+  }
+}
+
+void UIManager::RefillFuel(const std::string& value) {
+  click();
+  if (value == "FuelVideo") {
+    rewarded_video = RewardedVideo::FuelRefill;
+    ShowRewardedVideo();
+  } else if (value == "FuelCash") {
+    if (auto* h = hub())
+      if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+  } else if (value == "FuelCross") {
+    Dialogue(DialogueType::OutofFuel, false);
+    GamePlayInfo* h = hub();
+    if (h && h->out_of_fuel) {
+      if (auto* gm = game_manager()) gm->GameOver();
+    } else {
+      ReleaseTruck();
+    }
+  }
+}
+
+void UIManager::AutoParking(bool value) {
+  click();
+  Dialogue(DialogueType::ParkingDialogue, false);
+  if (!value) {
+    ReleaseTruck();
+    return;
+  }
+  GameManager* gm = game_manager();
+  if (LevelSelection::IsModeRun()) {
+    if (gm) gm->JobComplete();
+    return;
+  }
+  if (gm) gm->LevelComplete();
+  // Destroying the spot takes its mini-map marker with it.
+  if (auto* h = hub())
+    if (auto* spot = h->current_parking.get()) world().destroy(spot);
+}
+
+void UIManager::SceneUpdate(int value) {
+  StopTruck();
+  if (auto* s = sound()) ui_hooks::ResetSounds(*s);
+  world().load_scene(world().active_scene() - value);
+}
+
+// ---- rewarded videos ----
+
+void UIManager::ShowRewardedVideo() {
+  if (world().device().network() == eng::NetworkReachability::NotReachable) {
+    world().log().info("Error. Check internet connection!");
+    ui_hooks::ShowConnectionError(world());
+    return;
+  }
+  if (!ui_hooks::PluginsInitialized(world())) return;
+  world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
+  ui_hooks::SetRewarded(world(), false);
+}
+
+void UIManager::VideoComplete() {
+  bool rewarded = ui_hooks::IsRewarded(world());
+  world().log().info(std::string("Video Complete ") + (rewarded ? "True" : "False") + "  type  " +
+                     video_name(rewarded_video));
+  if (rewarded) return;
+  GamePlayInfo* h = hub();
+  GameManager* gm = game_manager();
+  switch (rewarded_video) {
+    case RewardedVideo::FreeCash:
+      Dialogue(DialogueType::NotEnoughCash, false);
+      if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
+      if (h)
+        if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+      break;
+    case RewardedVideo::ExtraTime:
+      Dialogue(DialogueType::TimeRewardedVideo, false);
+      if (h)
+        if (auto* t = h->time_system.get()) {
+          t->time = kExtraTime;
+          t->total_time += kExtraTime;
+        }
+      if (gm) gm->GameResume();
+      break;
+    case RewardedVideo::FuelRefill:
+      if (h)
+        if (auto* f = h->fuel_handling.get()) ui_hooks::BarFill(*f);
+      break;
+    case RewardedVideo::ModeUnlock:
+      Dialogue(DialogueType::ModeVideoDialogue, false);
+      if (gm) gm->GameResume();
+      break;
+    case RewardedVideo::DoubleReward: {
+      Dialogue(DialogueType::DoubleRewardPanel, false);
+      int reward = levels() ? levels()->LevelReward() : 0;
+      if (auto* d = store()) d->Cash(wrap_add(d->Cash(), reward));
+      if (!points_ui.empty()) {
+        for (auto* c : {points_ui[0].level_reward.get(), points_ui[0].total.get()}) {
+          if (!c) continue;
+          c->value = wrap_add(c->value, reward);
+          c->set_enabled(false);  // enabling again starts the count-up from 0
+          c->set_enabled(true);
+        }
+      }
+      ui_hooks::SetRewarded(world(), true);
+      FreeModePopUp();
+      set_shown(level_Complete_btns, true);
+      world().log().info("Double Reward ");
+      rewarded_video = RewardedVideo::None;
+      return;
+    }
+    case RewardedVideo::HealthRefill:
+      Dialogue(DialogueType::HealthRewardedVideo, false);
+      if (h) h->damage_count = 1.0f;
+      DamageBarHandling(1.0f);
+      if (gm) gm->GameResume();
+      break;
+    default:
+      // Purposes of other screens: nothing to grant here.
+      rewarded_video = RewardedVideo::None;
+      return;
+  }
+  ui_hooks::SetRewarded(world(), true);
+  rewarded_video = RewardedVideo::None;
+}
+
+// ---- sliders, horn, wipers, brake ----
+
+void UIManager::MusicVolume() {
+  auto* s = sound();
+  auto* slider = music_slider.get();
+  if (s && slider) ui_hooks::MusicVolume(*s, slider->value());
+}
+
+void UIManager::SoundVolume() {
+  auto* s = sound();
+  auto* slider = sound_slider.get();
+  if (s && slider) ui_hooks::SoundVolume(*s, slider->value());
+}
+
+void UIManager::Horn() {
+  if (auto* s = sound()) s->Horn();
+}
+
+void UIManager::WiperHandling() {
+  if (auto* h = hub())
+    if (auto* v = h->vehicle_setting.get()) ui_hooks::Wiper(*v);
+}
+
+void UIManager::HandBrakeSound() {
+  GamePlayInfo* h = hub();
+  if (!h || ui_hooks::TruckSpeed(*h) <= 5.0f) return;
+  if (auto* s = sound()) ui_hooks::Brake(*s);
+}
+
+// ---- on/off driving buttons ----
+
+void UIManager::OnOffButtonsUpdate(ButtonName name, bool value) {
+  for (auto& b : onOffButtons) {
+    if (b.btn_name != name) continue;
+    auto* img = b.img.get();
+    if (!img) continue;
+    img->sprite = value ? b.pressed_sprite : b.unpressed_sprite;
+    if (name == ButtonName::GearBox)
+      if (auto* rect = img->object().get<eng::ui::RectTransform>())
+        rect->anchored_position = value ? eng::Vec2{-5.0f, -30.0f} : eng::Vec2{-5.0f, -120.0f};
+  }
+}
+
+void UIManager::HeadLightBtn(int value) {
+  auto* img = headlight_btn.image.get();
+  if (!img) return;
+  if (value == 0) img->sprite = headlight_btn.off_state_sprite;
+  if (value == 1) img->sprite = headlight_btn.middle_state_sprite;
+  if (value == 2) img->sprite = headlight_btn.on_state_sprite;
+}
+
+void UIManager::CruiseOn(bool on) {
+  auto* meter = speedo_meter.get();
+  if (!meter || !meter->parent()) return;
+  if (auto* img = meter->parent()->get<eng::ui::Image>())
+    img->color = on ? eng::Color{0.0f, 1.0f, 0.0f, 1.0f} : eng::Color{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+// ---- by name, for buttons and scripts ----
+
+namespace {
+bool parse_int(std::string_view s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+bool parse_float(std::string_view s, float& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+bool parse_bool(std::string_view s, bool& out) {
+  if (s == "true" || s == "True" || s == "1") return out = true, true;
+  if (s == "false" || s == "False" || s == "0") return out = false, true;
+  return false;
+}
+}  // namespace
+
+bool UIManager::invoke(std::string_view op, std::string_view arg) {
+  const std::string a(arg);
+  auto bad = [&] {
+    world().log().warning("UIManager." + std::string(op) + ": bad argument \"" + a + "\"");
+    return true;
+  };
+  int i = 0;
+  float f = 0.0f;
+  bool b = false;
+  if (op == "ControlsHandling") return ControlsHandling(a), true;
+  if (op == "RefillFuel") return RefillFuel(a), true;
+  if (op == "AutoParking") return parse_bool(arg, b) ? (AutoParking(b), true) : bad();
+  if (op == "SceneUpdate") return parse_int(arg, i) ? (SceneUpdate(i), true) : bad();
+  if (op == "ShowRewardedVideo") return ShowRewardedVideo(), true;
+  if (op == "MusicVolume") return MusicVolume(), true;
+  if (op == "SoundVolume") return SoundVolume(), true;
+  if (op == "Horn") return Horn(), true;
+  if (op == "WiperHandling") return WiperHandling(), true;
+  if (op == "HandBrakeSound") return HandBrakeSound(), true;
+  if (op == "HeadLightBtn") return parse_int(arg, i) ? (HeadLightBtn(i), true) : bad();
+  if (op == "CruiseOn") return parse_bool(arg, b) ? (CruiseOn(b), true) : bad();
+  if (op == "SpeedoMeter") return SpeedoMeter(), true;
+  if (op == "StartGame") return StartGame(), true;
+  if (op == "EngnieStart") return EngnieStart(), true;
+  if (op == "TutorialResume") return TutorialResume(), true;
+  if (op == "RaceTutorialLayerRemove") return RaceTutorialLayerRemove(), true;
+  if (op == "DashboardView") return parse_bool(arg, b) ? (DashboardView(b), true) : bad();
+  if (op == "JobSelect") return parse_int(arg, i) ? (JobSelect(i), true) : bad();
+  if (op == "DetachButton") return parse_bool(arg, b) ? (DetachButton(b), true) : bad();
+  if (op == "Destination") return parse_int(arg, i) ? (Destination(i), true) : bad();
+  if (op == "SpeedLimitTextUpdate") return parse_int(arg, i) ? (SpeedLimitTextUpdate(i), true) : bad();
+  if (op == "DamageBarHandling") return parse_float(arg, f) ? (DamageBarHandling(f), true) : bad();
+  if (op == "FuelBar") return parse_float(arg, f) ? (FuelBar(f), true) : bad();
+  if (op == "TimeUIRemove") return TimeUIRemove(), true;
+  if (op == "UpdateMapTarget") return UpdateMapTarget(), true;
+  if (op == "SetTarget") return SetTarget(), true;
+  if (op == "RemoveTarget") return RemoveTarget(), true;
+  return false;
+}

@@ -1,0 +1,182 @@
+// The driving HUD's read-outs, the job panel, the engine start with the
+// first level's tutorial, the dashboard layout and the map pop-ups.
+#include "frontend/level_selection.h"
+#include "ui/ui_collaborators.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
+void set_shown(const eng::ObjectRef& o, bool v) {
+  if (auto* p = o.get()) p->set_active(v);
+}
+eng::ui::RectTransform* rect_of(const eng::ObjectRef& o) {
+  auto* p = o.get();
+  return p ? p->get<eng::ui::RectTransform>() : nullptr;
+}
+
+}  // namespace
+
+// ---- read-outs ----
+
+void UIManager::Destination(int value) {
+  if (auto* t = destination_distance.get()) t->text = std::to_string(value) + "m";
+}
+
+void UIManager::SpeedLimitTextUpdate(int value) {
+  if (auto* t = speed_limit_text.get()) t->text = std::to_string(value);
+}
+
+void UIManager::SpeedoMeter() {
+  if (auto* m = speedo_meter.get()) m->set_active(!m->active_self());
+}
+
+void UIManager::FuelBar(float value) {
+  if (auto* b = gp_fuel_bar.get()) b->set_fill(value);
+}
+
+void UIManager::DamageBarHandling(float value) {
+  if (auto* b = damage_bar.get()) b->set_fill(value);
+  if (value > 0.0f) return;
+  Dialogue(DialogueType::HealthRewardedVideo, true);
+  StopTruck();
+}
+
+void UIManager::AttachTrailer(float percent, int digit) {
+  if (prompts.size() < 2) return;
+  auto* gauge = prompts[1].ui_element.get();
+  if (!gauge) return;
+  if (auto* t = gauge->get_in_children<eng::ui::Text>(true)) t->text = std::to_string(digit) + "m";
+  for (int i = 0; i < 2 && i < gauge->child_count(); ++i)
+    if (auto* img = gauge->child(i)->get<eng::ui::Image>()) img->set_fill(percent);
+}
+
+void UIManager::DetachButton(bool value) { set_shown(detach_btn, value); }
+
+void UIManager::MapTargetUpdate(int index, PromotType promot_type, bool value) {
+  DataStorage* store = DataStorage::instance.get();
+  if (!store || !store->MiniMap()) return;
+  if (auto* img = target_image.get()) {
+    if (index >= 0 && index < static_cast<int>(map_target_sprite.size())) {
+      img->sprite = map_target_sprite[static_cast<std::size_t>(index)];
+      img->set_native_size();
+    } else {
+      world().log().warning("MapTargetUpdate: no map-target picture " + std::to_string(index));
+    }
+  }
+  Prompt(promot_type, value);
+}
+
+// ---- job panel ----
+
+void UIManager::JobTitle(const std::string& value) {
+  if (auto* t = job_title.get()) t->text = value;
+}
+
+void UIManager::JobAndDestinationDisable() {
+  for (auto* t : {job_title.get(), destination_distance.get()})
+    if (t && t->object().parent()) t->object().parent()->set_active(false);
+  set_shown(free_roaming_text, true);
+}
+
+void UIManager::JobOptions(int index, const std::string& company_name, const std::string& job_sprite) {
+  if (index < 0 || index >= static_cast<int>(job_options_ui.size())) {
+    world().log().warning("JobOptions: no job option " + std::to_string(index));
+    return;
+  }
+  JobSelectionInfo& option = job_options_ui[static_cast<std::size_t>(index)];
+  set_shown(option.parent, true);
+  if (auto* t = option.title.get()) t->text = company_name;
+  if (auto* img = option.img_position.get()) img->sprite = job_sprite;
+}
+
+void UIManager::JobSelect(int index) {
+  if (auto* h = hub()) ui_hooks::JobActive(*h, index);
+  Dialogue(DialogueType::JobSelection, false);
+}
+
+// ---- start of a run ----
+
+void UIManager::StartGame() {
+  Dialogue(DialogueType::DeliveryTaskOption, false);
+  Dialogue(DialogueType::EngineStart, true);
+}
+
+void UIManager::EngnieStart() {
+  Dialogue(DialogueType::EngineStart, false);
+  GamePlayInfo* h = hub();
+  VehicleSetting* truck = h ? h->vehicle_setting.get() : nullptr;
+  if (truck && !LevelSelection::IsModeRun()) ui_hooks::MapTargetActive(*truck);
+  if (auto* s = SoundManager::instance.get()) s->EngineStartUpSound();
+  if (truck) ui_hooks::EnableExhaustParticles(*truck);
+  if (LevelSelection::current_level == 0) {
+    // The first level teaches the gear before the HUD comes up.
+    set_shown(tutorial_ui_gear, true);
+    return;
+  }
+  start_routine(EngineStartDelay());
+}
+
+eng::Routine UIManager::EngineStartDelay() {
+  co_await eng::wait_seconds(1.0f);
+  Dialogue(DialogueType::GamePlayUI, true);
+  ReleaseTruck();
+  if (!LevelSelection::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+}
+
+void UIManager::TutorialResume() {
+  set_shown(tutorial_ui_race, false);
+  Dialogue(DialogueType::GamePlayUI, true);
+  if (!LevelSelection::IsModeRun()) MapTargetUpdate(1, PromotType::MapTarget, true);
+}
+
+void UIManager::RaceTutorialLayerRemove() {
+  if (auto* o = tutorial_ui_race.get())
+    if (auto* img = o->get<eng::ui::Image>()) img->set_enabled(false);
+}
+
+// ---- dashboard layout ----
+
+void UIManager::SetRectTransform(eng::ui::RectTransform* rect, int y) {
+  if (!rect) return;
+  eng::Vec2 v{0.5f, static_cast<float>(y)};
+  rect->anchor_min = v;
+  rect->anchor_max = v;
+  rect->pivot = v;
+}
+
+void UIManager::DashboardView(bool value) {
+  if (value == view_update) return;
+  auto* info = rect_of(vehicle_info_panel);
+  auto* gauge = rect_of(attach_trailer);
+  SetRectTransform(info, value ? 1 : 0);
+  SetRectTransform(gauge, value ? 0 : 1);
+  if (info) info->anchored_position = value ? eng::Vec2{0.0f, 2.0f} : eng::Vec2{-1.0f, 0.0f};
+  if (gauge) gauge->anchored_position = {0.0f, 0.0f};
+  view_update = value;
+}
+
+// ---- full-screen map pop-ups ----
+
+void UIManager::SetTarget() {
+  GamePlayInfo* h = hub();
+  eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
+  if (h) ui_hooks::SetRouteTarget(*h, dest && dest->child_count() > 0 ? dest->child(0) : nullptr, true);
+  Dialogue(DialogueType::SetTarget, false);
+}
+
+void UIManager::RemoveTarget() {
+  GamePlayInfo* h = hub();
+  if (h) ui_hooks::SetRouteTarget(*h, nullptr, false);
+  Dialogue(DialogueType::RemoveTarget, false);
+  if (h) h->destination_update.reset();
+}
+
+void UIManager::UpdateMapTarget() {
+  GamePlayInfo* h = hub();
+  eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
+  if (!dest) return;
+  bool is_target = dest->child_count() > 0 && ui_hooks::RouteTarget(*h) == dest->child(0);
+  int child = is_target ? 3 : 2;
+  if (child < dest->child_count()) dest->child(child)->set_active(true);
+}
