@@ -1,0 +1,251 @@
+// Rewarded videos on the gameplay screen: each purpose's reward, paid once,
+// and the double-reward offer at the end of a completed level.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/game_manager.h"
+#include "core/level_designing.h"
+#include "driving/mobile_input_manager.h"
+#include "platform/services/ads.h"
+#include "settings/time_system.h"
+#include "support/gameplay_fixture.h"
+
+namespace {
+
+class Videos : public GameplayFixture {
+ public:
+  using GameplayFixture::hub;
+  using GameplayFixture::Shown;
+  using GameplayFixture::store;
+  using GameplayFixture::ui;
+  eng::AdsService& Ads() { return world.service<eng::AdsService>(); }
+  void LoadWithAds(int level) {
+    Ads().initialize(true);
+    world.frame();
+    Load(level);
+    ui->Dialogue(DialogueType::GamePlayUI, true);
+  }
+  std::string Text(const eng::Ref<CashIncrement>& c) { return c->object().get<eng::ui::Text>()->text; }
+};
+
+struct PurposeCase {
+  const char* name;
+  const char* op;
+  const char* command;
+  std::function<void(Videos&)> setup;
+  std::function<void(Videos&)> check;
+};
+
+class VideoRewards : public Videos, public ::testing::WithParamInterface<PurposeCase> {};
+
+TEST_P(VideoRewards, AreGrantedOnceWhenTheVideoIsWatched) {
+  LoadWithAds(2);
+  const PurposeCase& c = GetParam();
+  if (c.setup) c.setup(*this);
+  ui->invoke(c.op, c.command);
+  EXPECT_FALSE(Ads().reward_claimed());
+  Frames(1);  // headless: the video ends on the next frame
+  EXPECT_TRUE(Ads().reward_claimed());
+  EXPECT_EQ(ui->rewarded_video, RewardedVideo::None);
+  c.check(*this);
+  // The same completion arriving again grants nothing more.
+  ASSERT_TRUE(Ads().show_rewarded(5));
+  Frames(1);
+  c.check(*this);
+}
+
+const std::vector<PurposeCase> kPurposes = {
+    {"ExtraTime", "ControlsHandling", "TimeVideo",
+     [](Videos& f) {
+       f.hub->time_system->time = 10.0f;
+       f.hub->time_system->total_time = 300.0f;
+       f.hub->game_manager->TimeRewardedVideo();
+     },
+     [](Videos& f) {
+       EXPECT_FALSE(f.Shown(DialogueType::TimeRewardedVideo));
+       EXPECT_NEAR(f.hub->time_system->time, 120.0f, 0.1f);
+       EXPECT_FLOAT_EQ(f.hub->time_system->total_time, 420.0f);
+       EXPECT_TRUE(f.hub->time_system->TimeResume());
+       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+     }},
+    {"HealthRefill", "ControlsHandling", "HealthVideo",
+     [](Videos& f) {
+       f.hub->damage_count = 0.0f;
+       f.ui->DamageBarHandling(0.0f);
+     },
+     [](Videos& f) {
+       EXPECT_FALSE(f.Shown(DialogueType::HealthRewardedVideo));
+       EXPECT_FLOAT_EQ(f.hub->damage_count, 1.0f);
+       EXPECT_FLOAT_EQ(f.ui->damage_bar->fill_amount, 1.0f);
+       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+     }},
+    {"FreeCash", "ControlsHandling", "FreeCashVideo",
+     [](Videos& f) {
+       f.store->Cash(20);
+       f.ui->Dialogue(DialogueType::NotEnoughCash, true);
+     },
+     [](Videos& f) {
+       EXPECT_FALSE(f.Shown(DialogueType::NotEnoughCash));
+       EXPECT_EQ(f.store->Cash(), 1020);
+     }},
+    {"ModeUnlock", "ControlsHandling", "ModeVideo",
+     [](Videos& f) { f.ui->Dialogue(DialogueType::ModeVideoDialogue, true); },
+     [](Videos& f) {
+       EXPECT_FALSE(f.Shown(DialogueType::ModeVideoDialogue));
+       EXPECT_TRUE(f.hub->time_system->TimeResume());
+       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Purposes, VideoRewards, ::testing::ValuesIn(kPurposes),
+                         [](const ::testing::TestParamInfo<PurposeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
+  // A generic video button subscribed before the gameplay screen claims the reward first.
+  Ads().subscribe_rewarded_completed([this](int) { Ads().set_reward_claimed(true); });
+  LoadWithAds(2);
+  store->Cash(0);
+  ui->Dialogue(DialogueType::NotEnoughCash, true);
+  ui->ControlsHandling("FreeCashVideo");
+  Frames(1);
+  EXPECT_EQ(store->Cash(), 0);
+  EXPECT_TRUE(Shown(DialogueType::NotEnoughCash));
+  EXPECT_TRUE(world.log().contains("Video Complete True  type  FreeCash"));
+}
+
+TEST_F(Videos, WithoutANetworkTheRequestShowsTheConnectionErrorAndTheOfferStays) {
+  LoadWithAds(2);
+  world.device().set_network(eng::NetworkReachability::NotReachable);
+  world.trace().set_keep(true);
+  hub->game_manager->TimeRewardedVideo();
+  ui->ControlsHandling("TimeVideo");
+  Frames(2);
+  EXPECT_TRUE(world.log().contains("Error. Check internet connection!"));
+  EXPECT_FALSE(Ads().showing().active);
+  EXPECT_EQ(Ads().rewarded_completed_count(), 0);
+  EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
+  bool error_traced = false;
+  for (const auto& l : world.trace().lines()) error_traced |= l.find("connection_error") != std::string::npos;
+  EXPECT_TRUE(error_traced);
+}
+
+TEST_F(Videos, BeforeTheAdsStartARequestDoesNothing) {
+  Load(2);
+  hub->game_manager->TimeRewardedVideo();
+  ui->ControlsHandling("TimeVideo");
+  Frames(2);
+  EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
+  EXPECT_EQ(Ads().rewarded_completed_count(), 0);
+}
+
+TEST_F(Videos, AVideoClosedEarlyGrantsNothingAndKeepsThePurpose) {
+  LoadWithAds(2);
+  Ads().set_close_early(true);
+  hub->game_manager->TimeRewardedVideo();
+  ui->ControlsHandling("TimeVideo");
+  Frames(2);
+  EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
+  EXPECT_EQ(ui->rewarded_video, RewardedVideo::ExtraTime);
+  EXPECT_FALSE(Ads().reward_claimed());
+}
+
+TEST_F(Videos, TheScreenListensOnlyWhileShownAndShowsTheBanner) {
+  LoadWithAds(2);
+  EXPECT_TRUE(Ads().banner_shown());
+  EXPECT_EQ(Ads().banner_placement(), 3);
+  EXPECT_TRUE(Ads().rewarded_available(5));  // preloaded when shown
+  EXPECT_EQ(Ads().rewarded_subscribers(), 1u);
+  ui->object().set_active(false);
+  EXPECT_EQ(Ads().rewarded_subscribers(), 0u);
+  ui->object().set_active(true);
+  EXPECT_EQ(Ads().rewarded_subscribers(), 1u);
+}
+
+TEST_F(Videos, OtherScreensPurposesOnlyResetThePurpose) {
+  LoadWithAds(2);
+  for (RewardedVideo v : {RewardedVideo::LevelUnlock, RewardedVideo::StoreFreeCash}) {
+    Ads().set_reward_claimed(false);
+    ui->rewarded_video = v;
+    ui->VideoComplete();
+    EXPECT_EQ(ui->rewarded_video, RewardedVideo::None);
+    EXPECT_FALSE(Ads().reward_claimed());
+  }
+}
+
+// ---- the double-reward offer ----
+
+class DoubleReward : public Videos {
+ protected:
+  // Completes the level and waits until the completion panel's total is counted.
+  void Complete() {
+    LoadWithAds(2);
+    store->Cash(0);
+    hub->parking_bonus = 500;
+    reward = hub->levels_designing->LevelReward();
+    hub->game_manager->LevelComplete();
+    total = reward + 500;
+    Seconds(5.0f);
+    Frames(90);
+  }
+  int reward = 0;
+  int total = 0;
+};
+
+TEST_F(DoubleReward, WatchedVideoPaysTheLevelRewardOnceMore) {
+  Complete();
+  ASSERT_GT(reward, 20);
+  EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_FALSE(ui->level_Complete_btns->active_self());
+  EXPECT_EQ(Text(ui->points_ui[0].total), std::to_string(total));
+  Seconds(2.2f);
+  int left = std::stoi(ui->double_reward_timer->text);  // the countdown has begun
+  EXPECT_GE(left, 1);
+  EXPECT_LE(left, 8);
+  ui->ControlsHandling("DoubleReward");
+  Frames(1);
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+  EXPECT_EQ(store->Cash(), total + reward);  // the level reward again, not the whole total
+  EXPECT_TRUE(world.log().contains("Double Reward "));
+  Frames(120);
+  EXPECT_EQ(Text(ui->points_ui[0].level_reward), std::to_string(2 * reward));
+  EXPECT_EQ(Text(ui->points_ui[0].total), std::to_string(total + reward));
+  EXPECT_EQ(Text(ui->points_ui[0].parking_bonus), "500");
+  // The stopped countdown does not come back to close anything.
+  std::string timer = ui->double_reward_timer->text;
+  Seconds(5.0f);
+  EXPECT_EQ(ui->double_reward_timer->text, timer);
+  EXPECT_EQ(store->Cash(), total + reward);
+}
+
+TEST_F(DoubleReward, CountdownRunningOutShowsTheButtons) {
+  Complete();
+  ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  Seconds(5.0f);  // 2 s, then about 3.8 s of one-per-cent steps
+  EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  Seconds(1.5f);
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_EQ(ui->double_reward_timer->text, "0");
+  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+  EXPECT_EQ(store->Cash(), total);
+}
+
+TEST_F(DoubleReward, WithoutAReadyVideoTheButtonsComeStraightAfterTheTotal) {
+  Ads().set_videos_ready(false);
+  Complete();
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+}
+
+TEST_F(DoubleReward, FailedLevelsNeverOfferIt) {
+  LoadWithAds(2);
+  hub->reward_points = 40;
+  hub->game_manager->LevelFail();
+  Seconds(8.0f);
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_EQ(Text(ui->points_ui[1].level_reward), "0");
+  EXPECT_EQ(Text(ui->points_ui[1].total), "40");
+}
+
+}  // namespace
