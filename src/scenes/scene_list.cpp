@@ -16,12 +16,8 @@ eng::ObjectTemplate DataStorageTemplate() {
           }};
 }
 
-eng::ObjectTemplate SoundManagerTemplate() {
-  return {"SoundManager", [](eng::GameObject& root) { root.add<SoundManager>(); }};
-}
-
 void EnsureAppWide(eng::World& world) {
-  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), SoundManagerTemplate(), {});
+  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), ::SoundManagerTemplate(), {});
 }
 
 namespace {
@@ -33,7 +29,7 @@ void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
   eng::GameObject* root = world.create("MainMenu");
   auto* menu = root->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
-  menu->sound_template = SoundManagerTemplate();
+  menu->sound_template = ::SoundManagerTemplate();
   for (DialogueType t : {DialogueType::MainMenu, DialogueType::Setting, DialogueType::Exit}) {
     eng::GameObject* panel = world.create(std::string(to_string(t)) + "Panel", root);
     menu->dialogues.push_back({t, panel, {}});

@@ -21,9 +21,8 @@ enum Index {
 
 std::vector<eng::SceneDef> All();
 
-// Templates of the app-wide components.
+// The template of the store (the sound manager's is beside it).
 eng::ObjectTemplate DataStorageTemplate();
-eng::ObjectTemplate SoundManagerTemplate();
 
 // Creates the app-wide components when a run starts past the main menu.
 void EnsureAppWide(eng::World& world);
