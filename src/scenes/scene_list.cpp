@@ -2,6 +2,7 @@
 
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
+#include "frontend/splash_screen.h"
 #include "scenes/content.h"
 #include "settings/sound_manager.h"
 
@@ -25,6 +26,15 @@ namespace {
 void BuildPlaceholder(eng::World& world, const char* name) { world.create(name); }
 }  // namespace
 
+void BuildStartUp(eng::World& world, eng::SceneLoader&) {
+  eng::GameObject* root = world.create("SplashScreen");
+  auto* splash = root->add<SplashScreen>();
+  world.create("LoadingIndicator", root)->set_active(false);
+  root->add<SplashAnimation>()->splash = splash;
+}
+
+void BuildLoading(eng::World& world, eng::SceneLoader&) { world.create("Loading")->add<LoadingScene>(); }
+
 void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
   eng::GameObject* root = world.create("MainMenu");
   auto* menu = root->add<MainMenu>();
@@ -42,14 +52,14 @@ void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
 
 std::vector<eng::SceneDef> All() {
   return {
-      {"StartUp", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "StartUp"); }},
+      {"StartUp", BuildStartUp},
       {"MainMenu", BuildMainMenu},
       {"ModeSelection", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "ModeSelection"); }},
       {"LevelSelection", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "LevelSelection"); }},
-      {"LoadingGarage", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Loading"); }},
+      {"LoadingGarage", BuildLoading},
       {"Garage", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Garage"); }},
       {"TruckRent", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "TruckRent"); }},
-      {"LoadingGameplay", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Loading"); }},
+      {"LoadingGameplay", BuildLoading},
       {"GamePlay", BuildGameplay},
   };
 }

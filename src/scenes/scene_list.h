@@ -28,6 +28,8 @@ eng::ObjectTemplate DataStorageTemplate();
 void EnsureAppWide(eng::World& world);
 
 // Scene builders.
+void BuildStartUp(eng::World& world, eng::SceneLoader& loader);
+void BuildLoading(eng::World& world, eng::SceneLoader& loader);
 void BuildMainMenu(eng::World& world, eng::SceneLoader& loader);
 void BuildGameplay(eng::World& world, eng::SceneLoader& loader);
 
