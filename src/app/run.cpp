@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/script.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -59,9 +61,13 @@ int Run(const Options& o) {
   if (!make_data_dir(dir)) return 1;
   std::string prefs_path = dir + "/prefs.sqlite3";
   if (o.print_prefs) return PrintPrefs(prefs_path);
+  std::vector<ScriptAction> script;
   if (!o.script.empty()) {
-    std::fprintf(stderr, "longhaul: --script is not available in this build yet\n");
-    return 2;
+    std::string error;
+    if (!LoadScript(o.script, script, error)) {
+      std::fprintf(stderr, "longhaul: %s\n", error.c_str());
+      return 2;
+    }
   }
   if (o.autopilot) {
     std::fprintf(stderr, "longhaul: --autopilot is not available in this build yet\n");
@@ -90,6 +96,8 @@ int Run(const Options& o) {
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
 
+  ScriptPlayer player(std::move(script));
+  world.add_system(&player);
   world.set_scenes(scenes::All());
   int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
   world.load_scene_now(scene);

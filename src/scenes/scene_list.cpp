@@ -2,6 +2,7 @@
 
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
+#include "frontend/splash_screen.h"
 #include "scenes/content.h"
 #include "settings/sound_manager.h"
 
@@ -16,12 +17,8 @@ eng::ObjectTemplate DataStorageTemplate() {
           }};
 }
 
-eng::ObjectTemplate SoundManagerTemplate() {
-  return {"SoundManager", [](eng::GameObject& root) { root.add<SoundManager>(); }};
-}
-
 void EnsureAppWide(eng::World& world) {
-  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), SoundManagerTemplate(), {});
+  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), ::SoundManagerTemplate(), {});
 }
 
 namespace {
@@ -29,11 +26,20 @@ namespace {
 void BuildPlaceholder(eng::World& world, const char* name) { world.create(name); }
 }  // namespace
 
+void BuildStartUp(eng::World& world, eng::SceneLoader&) {
+  eng::GameObject* root = world.create("SplashScreen");
+  auto* splash = root->add<SplashScreen>();
+  world.create("LoadingIndicator", root)->set_active(false);
+  root->add<SplashAnimation>()->splash = splash;
+}
+
+void BuildLoading(eng::World& world, eng::SceneLoader&) { world.create("Loading")->add<LoadingScene>(); }
+
 void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
   eng::GameObject* root = world.create("MainMenu");
   auto* menu = root->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
-  menu->sound_template = SoundManagerTemplate();
+  menu->sound_template = ::SoundManagerTemplate();
   for (DialogueType t : {DialogueType::MainMenu, DialogueType::Setting, DialogueType::Exit}) {
     eng::GameObject* panel = world.create(std::string(to_string(t)) + "Panel", root);
     menu->dialogues.push_back({t, panel, {}});
@@ -46,14 +52,14 @@ void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
 
 std::vector<eng::SceneDef> All() {
   return {
-      {"StartUp", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "StartUp"); }},
+      {"StartUp", BuildStartUp},
       {"MainMenu", BuildMainMenu},
       {"ModeSelection", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "ModeSelection"); }},
       {"LevelSelection", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "LevelSelection"); }},
-      {"LoadingGarage", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Loading"); }},
+      {"LoadingGarage", BuildLoading},
       {"Garage", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Garage"); }},
       {"TruckRent", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "TruckRent"); }},
-      {"LoadingGameplay", [](eng::World& w, eng::SceneLoader&) { BuildPlaceholder(w, "Loading"); }},
+      {"LoadingGameplay", BuildLoading},
       {"GamePlay", BuildGameplay},
   };
 }

@@ -21,14 +21,15 @@ enum Index {
 
 std::vector<eng::SceneDef> All();
 
-// Templates of the app-wide components.
+// The template of the store (the sound manager's is beside it).
 eng::ObjectTemplate DataStorageTemplate();
-eng::ObjectTemplate SoundManagerTemplate();
 
 // Creates the app-wide components when a run starts past the main menu.
 void EnsureAppWide(eng::World& world);
 
 // Scene builders.
+void BuildStartUp(eng::World& world, eng::SceneLoader& loader);
+void BuildLoading(eng::World& world, eng::SceneLoader& loader);
 void BuildMainMenu(eng::World& world, eng::SceneLoader& loader);
 void BuildGameplay(eng::World& world, eng::SceneLoader& loader);
 

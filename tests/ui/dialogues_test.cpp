@@ -73,12 +73,12 @@ TEST_F(Dialogues, MuteRulesApplyPerDirectionOrNotAtAll) {
   sound->MuteMusic(false);
   sound->MuteSound(true);
   ui->Dialogue(DialogueType::Pause, true);
-  EXPECT_TRUE(sound->music_muted);
-  EXPECT_FALSE(sound->sound_muted);
+  EXPECT_TRUE(sound->music_muted());
+  EXPECT_FALSE(sound->sound_muted());
   sound->MuteMusic(false);
   ui->Dialogue(DialogueType::Pause, false);  // no entry for hiding: unchanged
-  EXPECT_FALSE(sound->music_muted);
-  EXPECT_FALSE(sound->sound_muted);
+  EXPECT_FALSE(sound->music_muted());
+  EXPECT_FALSE(sound->sound_muted());
 }
 
 TEST_F(Dialogues, OutOfFuelShowsPriceAndLevel) {
