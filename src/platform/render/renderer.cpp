@@ -890,11 +890,11 @@ void Renderer::render(World& world, int width, int height) {
         Vec3 bmin = mesh.bounds_min, bmax = mesh.bounds_max;
         if (bmax.y - bmin.y > 0.3f && it.radius < 30.0f) {
           Vec3 c = Vec3(it.model * Vec4((bmin.x + bmax.x) * 0.5f, bmin.y, (bmin.z + bmax.z) * 0.5f, 1.0f));
-          Vec3 ax = Vec3(it.model * Vec4((bmax.x - bmin.x) * 0.6f + 0.3f, 0, 0, 0));
-          Vec3 az = Vec3(it.model * Vec4(0, 0, (bmax.z - bmin.z) * 0.6f + 0.3f, 0));
+          Vec3 ax = Vec3(it.model * Vec4((bmax.x - bmin.x) * 0.5f + 1.0f, 0, 0, 0));
+          Vec3 az = Vec3(it.model * Vec4(0, 0, (bmax.z - bmin.z) * 0.5f + 1.0f, 0));
           ax.y = az.y = 0;
           c.y += 0.03f;
-          Vec4 col{0, 0, 0, 0.55f};
+          Vec4 col{0, 0, 0, 0.6f};
           Vertex a{c - ax - az, {0, 1, 0}, {0, 0}, col}, b{c + ax - az, {0, 1, 0}, {1, 0}, col};
           Vertex cc{c + ax + az, {0, 1, 0}, {1, 1}, col}, d{c - ax + az, {0, 1, 0}, {0, 1}, col};
           spots.insert(spots.end(), {a, b, cc, a, cc, d});

@@ -94,7 +94,9 @@ TexturePtr soft_spot(int size) {
       float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
       float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
       float r = std::sqrt(u * u + v * v);
-      put(*t, x, y, {1, 1, 1, std::clamp(1.0f - r, 0.0f, 1.0f) * std::clamp(1.0f - r, 0.0f, 1.0f)});
+      // Solid in the middle, fading out over the outer 60 %.
+      float a = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
+      put(*t, x, y, {1, 1, 1, a * std::sqrt(a)});
     }
   return t;
 }

@@ -121,6 +121,27 @@ TEST_F(WindowScene, LitSideIsBrighterThanShadedSide) {
   EXPECT_GT(lit, dark * 1.2f);
 }
 
+TEST_F(WindowScene, ObjectsAreGroundedBySpotsOrShadowsAtEveryQuality) {
+  for (int q : {0, 2}) {
+    world->set_quality_level(q);
+    GameObject* cam = camera({0, 25, 0}, {0, 0, 0.01f});
+    GameObject* s = world->create("Sun");
+    s->set_euler({60, 0, 0});  // high, shining toward +z
+    s->add<Light>()->intensity = 0.6f;
+    GameObject* ground = world->create("Ground");
+    auto* gm = ground->add<MeshRenderer>();
+    gm->mesh = meshes::plane({100, 100});
+    gm->set_material(make_material({0.6f, 0.6f, 0.6f, 1}));
+    box({0, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 1}, {2, 3, 2});
+    Pixels p = frame();
+    float near = glm::length(p.at(on_screen(cam, {0, 0, 1.3f})));
+    float far = glm::length(p.at(on_screen(cam, {0, 0, 8})));
+    EXPECT_LT(near, far * 0.9f) << "quality " << q;
+    for (GameObject* r : world->roots()) world->destroy(r);
+    world->frame();
+  }
+}
+
 TEST_F(WindowScene, UiImageAndTextDrawOverTheWorldInSortingOrder) {
   camera({0, 4, -12}, {0, 0, 0});
   box({0, 1, 0}, {0.9f, 0.1f, 0.1f, 1}, {30, 30, 1});  // fills the view with red
@@ -226,7 +247,6 @@ TEST_F(WindowScene, CameraDrawsIntoItsTargetTextureShownByAnImage) {
   rtr->size = {300, 300};
   im->add<ui::Image>()->sprite = "test minimap";
   Pixels p = frame();
-  if (getenv("SHOT")) backend->save_screenshot(getenv("SHOT"));
   EXPECT_TRUE(greenish(p.at(p.w - 10, p.h - 10)));
   EXPECT_TRUE(reddish(p.at(10, 10)));
 }
