@@ -15,7 +15,7 @@ EXT_MIN, EXT_MAX, CENTRE = (-7792.0, -3877.5), (28.0, 4299.5), (-3882.0, 211.0)
 
 PROFILES = {  # lanes, lane width, median, sidewalk, kerb height
     "highway":    {"lanes": 4, "lane_width": 3.75, "median": 3.0, "sidewalk": 0.0, "kerb_height": 0.25},
-    "ramp":       {"lanes": 1, "lane_width": 6.0, "median": 0.0, "sidewalk": 0.0, "kerb_height": 0.25},
+    "ramp":       {"lanes": 2, "lane_width": 4.5, "median": 0.0, "sidewalk": 0.0, "kerb_height": 0.25},
     "arterial":   {"lanes": 4, "lane_width": 3.5, "median": 0.0, "sidewalk": 3.0, "kerb_height": 0.15},
     "street":     {"lanes": 2, "lane_width": 4.0, "median": 0.0, "sidewalk": 2.5, "kerb_height": 0.15},
     "industrial": {"lanes": 2, "lane_width": 4.5, "median": 0.0, "sidewalk": 1.5, "kerb_height": 0.15},
