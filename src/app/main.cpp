@@ -1,1 +1,21 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::ParseResult parsed = app::Parse(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "longhaul: %s\n%s", parsed.error.c_str(), app::Usage());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  if (parsed.options.bench) return app::RunBench();
+  return app::Run(parsed.options);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of the longhaul executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string data_dir;  // empty: the per-user data folder
+  int scene = -1;        // -1: the start-up scene
+  int level = -1;        // -1: leave current_level alone
+  std::uint64_t frames = 0;
+  double seconds = 0.0;
+  std::string script;
+  std::string trace;
+  std::string screenshot;
+  bool autopilot = false;
+  std::uint64_t seed = 1;
+  int device_memory = -1;  // -1: this machine's
+  bool offline = false;
+  double clock_offset_hours = 0.0;
+  bool bench = false;
+  bool print_prefs = false;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty on success
+};
+
+ParseResult Parse(const std::vector<std::string>& args);
+const char* Usage();
+// $XDG_DATA_HOME/longhaul, else ~/.local/share/longhaul.
+std::string DefaultDataDir();
+
+}  // namespace app

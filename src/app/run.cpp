@@ -1,0 +1,116 @@
+#include "app/run.h"
+
+#include "app/script.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "frontend/level_selection.h"
+#include "platform/backend/headless.h"
+#include "platform/prefs/pref_store.h"
+#include "platform/scene/analytics.h"
+#include "scenes/scene_list.h"
+
+namespace app {
+
+namespace {
+
+std::string float_text(double v) {
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+  if (ec != std::errc()) return "0";
+  std::string s(buf, p);
+  // Keep it a JSON number: "inf" and "nan" cannot be stored by the game.
+  if (s.find_first_not_of("-0123456789.e+") != std::string::npos) return "0";
+  return s;
+}
+
+bool make_data_dir(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "longhaul: cannot create data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int PrintPrefs(const std::string& path) {
+  eng::Log log;
+  eng::PrefStore store(path, &log);
+  for (const auto& e : store.all()) {
+    std::string value;
+    const char* type = "int";
+    switch (e.type) {
+      case eng::PrefType::Int: value = std::to_string(e.int_value); break;
+      case eng::PrefType::Float: type = "float"; value = float_text(e.float_value); break;
+      case eng::PrefType::String: type = "string"; value = eng::json_quote(e.string_value); break;
+    }
+    std::printf("{\"key\":%s,\"type\":\"%s\",\"value\":%s}\n", eng::json_quote(e.key).c_str(), type, value.c_str());
+  }
+  return 0;
+}
+
+int Run(const Options& o) {
+  std::string dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
+  if (!make_data_dir(dir)) return 1;
+  std::string prefs_path = dir + "/prefs.sqlite3";
+  if (o.print_prefs) return PrintPrefs(prefs_path);
+  std::vector<ScriptAction> script;
+  if (!o.script.empty()) {
+    std::string error;
+    if (!LoadScript(o.script, script, error)) {
+      std::fprintf(stderr, "longhaul: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (o.autopilot) {
+    std::fprintf(stderr, "longhaul: --autopilot is not available in this build yet\n");
+    return 2;
+  }
+  if (!o.headless) {
+    std::fprintf(stderr, "longhaul: this build has no window yet; run with --headless\n");
+    return 2;
+  }
+
+  eng::WorldOptions wo;
+  wo.prefs_path = prefs_path;
+  wo.analytics_path = dir + "/analytics.jsonl";
+  wo.seed = o.seed;
+  wo.console_log = true;
+  eng::World world(wo);
+  world.log().set_console_quiet(true);
+  if (!o.trace.empty() && !world.trace().open(o.trace)) {
+    std::fprintf(stderr, "longhaul: cannot write the trace file %s\n", o.trace.c_str());
+    return 1;
+  }
+  auto& dev = world.device();
+  dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
+  dev.set_processor(eng::detect_processor());
+  if (o.offline) dev.set_network(eng::NetworkReachability::NotReachable);
+  dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
+  if (o.level >= 0) LevelSelection::current_level = o.level;
+
+  ScriptPlayer player(std::move(script));
+  world.add_system(&player);
+  world.set_scenes(scenes::All());
+  int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
+  world.load_scene_now(scene);
+
+  std::uint64_t frames = o.frames;
+  if (frames == 0) {
+    double s = o.seconds > 0 ? o.seconds : 10.0;
+    frames = static_cast<std::uint64_t>(std::ceil(s / eng::HeadlessBackend::kFrame - 1e-6));
+  }
+  eng::HeadlessBackend backend(world);
+  std::uint64_t ran = backend.run(frames);
+  world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,154 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/widgets.h"
+
+namespace app {
+
+bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the script file " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseScript(ss.str(), out, error);
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  auto fail = [&](const std::string& why) {
+    error = "script line " + std::to_string(n) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++n;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    ScriptAction a;
+    a.line = n;
+    auto at = j.find("at");
+    if (at == j.end() || !at->is_number() || !std::isfinite(at->get<double>()) || at->get<double>() < 0)
+      return fail("\"at\" must be a number of seconds, 0 or more");
+    a.at = at->get<double>();
+    auto str = [&](const char* key, std::string& dst) {
+      auto it = j.find(key);
+      if (it == j.end()) return false;
+      if (!it->is_string()) return false;
+      dst = it->get<std::string>();
+      return true;
+    };
+    if (j.contains("invoke")) {
+      a.kind = ScriptAction::Invoke;
+      if (!str("invoke", a.target) || !str("op", a.op)) return fail("\"invoke\" and \"op\" must be strings");
+      if (j.contains("arg")) {
+        auto& v = j["arg"];
+        if (v.is_string()) a.arg = v.get<std::string>();
+        else if (v.is_boolean()) a.arg = v.get<bool>() ? "true" : "false";
+        else if (v.is_number()) a.arg = v.dump();
+        else return fail("\"arg\" must be a string, number or bool");
+      }
+    } else if (j.contains("tap")) {
+      a.kind = ScriptAction::Tap;
+      if (!str("tap", a.target)) return fail("\"tap\" must name an object");
+    } else if (j.contains("press")) {
+      a.kind = ScriptAction::Press;
+      if (!str("press", a.target)) return fail("\"press\" must name an object");
+    } else if (j.contains("release")) {
+      a.kind = ScriptAction::Release;
+      if (!str("release", a.target)) return fail("\"release\" must name an object");
+    } else if (j.contains("device")) {
+      a.kind = ScriptAction::Device;
+      auto& d = j["device"];
+      if (!d.is_object()) return fail("\"device\" must be an object");
+      if (d.contains("clock_offset_hours")) {
+        if (!d["clock_offset_hours"].is_number()) return fail("clock_offset_hours must be a number");
+        a.has_offset = true;
+        a.clock_offset_hours = d["clock_offset_hours"].get<double>();
+        if (!std::isfinite(a.clock_offset_hours) || std::abs(a.clock_offset_hours) > 24.0 * 365 * 100)
+          return fail("clock_offset_hours is out of range");
+      }
+      if (d.contains("network")) {
+        if (!d["network"].is_string()) return fail("network must be \"offline\" or \"online\"");
+        a.network = d["network"].get<std::string>();
+        if (a.network != "offline" && a.network != "online") return fail("network must be \"offline\" or \"online\"");
+      }
+      if (d.contains("memory_mb")) {
+        if (!d["memory_mb"].is_number_integer() || d["memory_mb"].get<long long>() <= 0 ||
+            d["memory_mb"].get<long long>() > 1 << 30)
+          return fail("memory_mb must be a positive whole number");
+        a.memory_mb = d["memory_mb"].get<int>();
+      }
+    } else if (j.contains("quit")) {
+      a.kind = ScriptAction::Quit;
+    } else {
+      return fail("no action (invoke, tap, press, release, device or quit)");
+    }
+    out.push_back(std::move(a));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ScriptAction& x, const ScriptAction& y) { return x.at < y.at; });
+  return true;
+}
+
+void ScriptPlayer::input(eng::World& world) {
+  while (next_ < actions_.size() && actions_[next_].at <= world.time() + 1e-6) run(world, actions_[next_++]);
+}
+
+void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
+  auto& log = world.log();
+  std::string where = "script line " + std::to_string(a.line) + ": ";
+  auto button = [&]() -> eng::ui::Button* {
+    eng::GameObject* o = world.find(a.target);
+    eng::ui::Button* b = o ? o->get<eng::ui::Button>() : nullptr;
+    if (!b) log.warning(where + "no active button named " + a.target);
+    return b;
+  };
+  switch (a.kind) {
+    case ScriptAction::Invoke: {
+      eng::Component* c = world.find_component_by_type(a.target);
+      if (!c) {
+        log.warning(where + "no active " + a.target);
+      } else if (!c->invoke(a.op, a.arg)) {
+        log.warning(where + a.target + " has no operation " + a.op);
+      }
+      break;
+    }
+    case ScriptAction::Tap:
+      if (auto* b = button()) {
+        b->press();
+        b->release(true);
+      }
+      break;
+    case ScriptAction::Press:
+      if (auto* b = button()) b->press();
+      break;
+    case ScriptAction::Release:
+      if (auto* b = button()) b->release(true);
+      break;
+    case ScriptAction::Device: {
+      auto& dev = world.device();
+      if (a.has_offset)
+        dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(a.clock_offset_hours * 3600.0))));
+      if (a.network == "offline") dev.set_network(eng::NetworkReachability::NotReachable);
+      if (a.network == "online") dev.set_network(eng::NetworkReachability::ViaLocalArea);
+      if (a.memory_mb > 0) dev.set_memory_mb(a.memory_mb);
+      break;
+    }
+    case ScriptAction::Quit:
+      world.device().request_quit();
+      break;
+  }
+}
+
+}  // namespace app

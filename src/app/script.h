@@ -1,0 +1,48 @@
+#pragma once
+// Scripted runs: JSON lines of timed actions, played through the game's own
+// buttons and operations. Untrusted input: every line is checked before the
+// run starts and a bad one stops the run with a clear message.
+//
+//   {"at": 1.0, "invoke": "UIManager", "op": "ControlsHandling", "arg": "Pause"}
+//   {"at": 2.0, "tap": "PauseButton"}          press and release a button by object name
+//   {"at": 2.0, "press": "ThrottlePedal"}       hold a button ...
+//   {"at": 5.0, "release": "ThrottlePedal"}     ... and let it go
+//   {"at": 6.0, "device": {"clock_offset_hours": 24, "network": "offline", "memory_mb": 1000}}
+//   {"at": 9.0, "quit": true}
+#include <string>
+#include <vector>
+
+#include "platform/scene/world.h"
+
+namespace app {
+
+struct ScriptAction {
+  double at = 0.0;
+  enum Kind { Invoke, Tap, Press, Release, Device, Quit } kind = Invoke;
+  std::string target;  // component type or object name
+  std::string op;
+  std::string arg;
+  bool has_offset = false;
+  double clock_offset_hours = 0.0;
+  std::string network;  // "offline" / "online" / ""
+  int memory_mb = 0;
+  int line = 0;
+};
+
+// Parses the file; on error returns false with `error` saying which line and why.
+bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error);
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error);
+
+class ScriptPlayer : public eng::System {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+  void input(eng::World& world) override;
+  bool finished() const { return next_ >= actions_.size(); }
+
+ private:
+  void run(eng::World& world, const ScriptAction& a);
+  std::vector<ScriptAction> actions_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#include "frontend/splash_screen.h"
+
+void SplashScreen::EnableLoading() {
+  if (loading_) return;
+  loading_ = true;
+  if (eng::GameObject* indicator = object().child(0)) indicator->set_active(true);
+  start_routine(LoadNext());
+}
+
+eng::Routine SplashScreen::LoadNext() {
+  co_await eng::wait_seconds(5.0f);
+  world().load_scene(world().active_scene() + 1);
+}
+
+bool SplashScreen::invoke(std::string_view op, std::string_view) {
+  if (op != "EnableLoading") return false;
+  EnableLoading();
+  return true;
+}
+
+void SplashAnimation::on_first_run() { start_routine(Play()); }
+
+eng::Routine SplashAnimation::Play() {
+  co_await eng::wait_seconds(seconds);
+  if (auto* s = splash.get()) s->EnableLoading();
+}
+
+void LoadingScene::on_first_run() { load_ = world().load_scene_async(world().active_scene() + 1); }

@@ -1,0 +1,36 @@
+#pragma once
+// The nine scenes of the game in build order. Every scene change is an offset
+// from the current index, so this order is binding.
+#include <vector>
+
+#include "platform/scene/world.h"
+
+namespace scenes {
+
+enum Index {
+  kStartUp = 0,
+  kMainMenu = 1,
+  kModeSelection = 2,
+  kLevelSelection = 3,
+  kLoadingGarage = 4,
+  kGarage = 5,
+  kTruckRent = 6,
+  kLoadingGameplay = 7,
+  kGameplay = 8,
+};
+
+std::vector<eng::SceneDef> All();
+
+// The template of the store (the sound manager's is beside it).
+eng::ObjectTemplate DataStorageTemplate();
+
+// Creates the app-wide components when a run starts past the main menu.
+void EnsureAppWide(eng::World& world);
+
+// Scene builders.
+void BuildStartUp(eng::World& world, eng::SceneLoader& loader);
+void BuildLoading(eng::World& world, eng::SceneLoader& loader);
+void BuildMainMenu(eng::World& world, eng::SceneLoader& loader);
+void BuildGameplay(eng::World& world, eng::SceneLoader& loader);
+
+}  // namespace scenes

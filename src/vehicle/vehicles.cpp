@@ -1,0 +1,89 @@
+#include "vehicle/vehicles.h"
+
+#include "core/data_storage.h"
+
+namespace {
+std::string key(int v, const char* what) { return "Vehicle" + std::to_string(v) + what; }
+std::string key(int v, const char* what, int n) { return key(v, what) + std::to_string(n); }
+}  // namespace
+
+void Vehicles::on_created() {
+  instance = this;
+  if (prefs().get_int("StartUpSetting") == 1) return;
+  for (int v = 0; v < static_cast<int>(vehicleInfos.size()); ++v) {
+    TextureState(v, 0, 1);
+    EngineState(v, -1, 1);
+    CurrentEngine(v, -1);
+    CurrentWheel(v, -1);
+  }
+  SteeringSensitivity(0.5f);
+  CurrentVehicle(0);
+  VehicleState(0, 1);
+  prefs().set_int("StartUpSetting", 1);
+}
+
+int Vehicles::VehicleState(int v) const { return prefs().get_int("Vehicle" + std::to_string(v)); }
+void Vehicles::VehicleState(int v, int value) { prefs().set_int("Vehicle" + std::to_string(v), value); }
+int Vehicles::VehicleRentState(int v) const { return prefs().get_int("VehicleRent" + std::to_string(v)); }
+void Vehicles::VehicleRentState(int v, int value) { prefs().set_int("VehicleRent" + std::to_string(v), value); }
+int Vehicles::TextureState(int v, int t) const { return prefs().get_int(key(v, "Texture", t)); }
+void Vehicles::TextureState(int v, int t, int value) { prefs().set_int(key(v, "Texture", t), value); }
+int Vehicles::CurrentTexture(int v) const { return prefs().get_int(key(v, "CurrentTexture")); }
+void Vehicles::CurrentTexture(int v, int value) { prefs().set_int(key(v, "CurrentTexture"), value); }
+int Vehicles::EngineState(int v, int k) const { return prefs().get_int(key(v, "Engine", k)); }
+void Vehicles::EngineState(int v, int k, int value) { prefs().set_int(key(v, "Engine", k), value); }
+int Vehicles::CurrentEngine(int v) const { return prefs().get_int(key(v, "CurrentEngine")); }
+void Vehicles::CurrentEngine(int v, int value) { prefs().set_int(key(v, "CurrentEngine"), value); }
+int Vehicles::WheelState(int v, int w) const { return prefs().get_int(key(v, "Wheel", w)); }
+void Vehicles::WheelState(int v, int w, int value) { prefs().set_int(key(v, "Wheel", w), value); }
+int Vehicles::CurrentWheel(int v) const { return prefs().get_int(key(v, "CurrentWheel")); }
+void Vehicles::CurrentWheel(int v, int value) { prefs().set_int(key(v, "CurrentWheel"), value); }
+int Vehicles::AccessoryState(int v, int a) const { return prefs().get_int(key(v, "Accessories", a)); }
+void Vehicles::AccessoryState(int v, int a, int value) { prefs().set_int(key(v, "Accessories", a), value); }
+int Vehicles::CurrentAccessory(int v, int a) const { return prefs().get_int(key(v, "CurrentAccessories", a)); }
+void Vehicles::CurrentAccessory(int v, int a, int value) { prefs().set_int(key(v, "CurrentAccessories", a), value); }
+std::string Vehicles::VehicleRentDate(int v) const { return prefs().get_string(key(v, "Date")); }
+void Vehicles::VehicleRentDate(int v, const std::string& time) { prefs().set_string(key(v, "Date"), time); }
+int Vehicles::VehicleCurrentRentHours(int v) const { return prefs().get_int(key(v, "Hours")); }
+void Vehicles::VehicleCurrentRentHours(int v, int hours) { prefs().set_int(key(v, "Hours"), hours); }
+int Vehicles::CurrentVehicle() const { return prefs().get_int("CurrentVehicle"); }
+void Vehicles::CurrentVehicle(int v) { prefs().set_int("CurrentVehicle", v); }
+int Vehicles::DrivingTechnique() const { return prefs().get_int("DrivingTechnique"); }
+void Vehicles::DrivingTechnique(int v) { prefs().set_int("DrivingTechnique", v); }
+float Vehicles::SteeringSensitivity() const { return prefs().get_float("SteeringSensitivity"); }
+void Vehicles::SteeringSensitivity(float v) { prefs().set_float("SteeringSensitivity", v); }
+
+const VehicleInfo* Vehicles::Info(int v) const {
+  if (v < 0 || v >= static_cast<int>(vehicleInfos.size())) return nullptr;
+  return &vehicleInfos[static_cast<std::size_t>(v)];
+}
+
+const Engine* Vehicles::EngineRecord(int v, int k) const {
+  const VehicleInfo* info = Info(v);
+  if (!info || k + 1 < 0 || k + 1 >= static_cast<int>(info->engine.size())) return nullptr;
+  return &info->engine[static_cast<std::size_t>(k + 1)];
+}
+
+void Vehicles::VehicleStatus(bool value, int temp, bool value2) {
+  for (int i = 0; i < static_cast<int>(vehicleInfos.size()); ++i)
+    if (auto* o = vehicleInfos[static_cast<std::size_t>(i)].vehicle.get()) o->set_active(i == temp ? value2 : value);
+}
+
+void Vehicles::WheelApply(int current_vehicle, int value) {
+  const VehicleInfo* info = Info(current_vehicle);
+  if (!info) return;
+  for (int i = 0; i < static_cast<int>(info->wheels.size()); ++i)
+    for (auto& rim : info->wheels[static_cast<std::size_t>(i)].rim)
+      if (auto* o = rim.get()) o->set_active(i == value);
+}
+
+void Vehicles::AccessoriesApply(int current_vehicle) {
+  const VehicleInfo* info = Info(current_vehicle);
+  if (!info) return;
+  DataStorage* store = DataStorage::instance.get();
+  bool rent_mode = store && store->CurrentMode() == 2;
+  for (int a = 0; a < static_cast<int>(info->accessories.size()); ++a) {
+    if (!rent_mode && CurrentAccessory(current_vehicle, a) != 1) continue;
+    if (auto* o = info->accessories[static_cast<std::size_t>(a)].accessory.get()) o->set_active(true);
+  }
+}

@@ -1,0 +1,72 @@
+// Scripted runs.
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "frontend/main_menu.h"
+#include "scenes/scene_list.h"
+
+namespace {
+
+TEST(Script, BadLinesNameTheLineAndTheReason) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\"at\": 1, \"tap\": \"A\"}\nnot json", "line 2: not a JSON object"},
+      {"{\"tap\": \"A\"}", "\"at\" must be"},
+      {"{\"at\": -1, \"tap\": \"A\"}", "\"at\" must be"},
+      {"{\"at\": 1, \"invoke\": \"UIManager\"}", "\"invoke\" and \"op\""},
+      {"{\"at\": 1, \"invoke\": \"UIManager\", \"op\": \"X\", \"arg\": [1]}", "\"arg\" must be"},
+      {"{\"at\": 1, \"device\": {\"network\": \"maybe\"}}", "network must be"},
+      {"{\"at\": 1, \"device\": {\"memory_mb\": -3}}", "memory_mb must be"},
+      {"{\"at\": 1, \"dance\": true}", "no action"},
+  };
+  for (const auto& c : cases) {
+    std::vector<app::ScriptAction> out;
+    std::string error;
+    EXPECT_FALSE(app::ParseScript(c.text, out, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::vector<app::ScriptAction> out;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript("{\"at\": 2, \"quit\": true}\n\n{\"at\": 1, \"invoke\": \"MainMenu\", \"op\": "
+                               "\"ControlsHandling\", \"arg\": \"Play\"}\n",
+                               out, error))
+      << error;
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, app::ScriptAction::Invoke);  // sorted by time
+  EXPECT_EQ(out[1].kind, app::ScriptAction::Quit);
+}
+
+TEST(Script, ActionsRunThroughTheGamesOwnOperationsAtTheirTime) {
+  std::vector<app::ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript(
+      "{\"at\": 0.5, \"invoke\": \"MainMenu\", \"op\": \"ControlsHandling\", \"arg\": \"Exit\"}\n"
+      "{\"at\": 1.0, \"tap\": \"NoSuchButton\"}\n"
+      "{\"at\": 1.0, \"device\": {\"clock_offset_hours\": 30, \"network\": \"offline\", \"memory_mb\": 900}}\n"
+      "{\"at\": 1.5, \"invoke\": \"MainMenu\", \"op\": \"ControlsHandling\", \"arg\": \"Play\"}\n"
+      "{\"at\": 3.0, \"quit\": true}\n",
+      actions, error));
+  eng::World w;
+  app::ScriptPlayer player(std::move(actions));
+  w.add_system(&player);
+  w.set_scenes(scenes::All());
+  w.load_scene_now(scenes::kMainMenu);
+  for (int i = 0; i < 45; ++i) w.frame();  // 0.75 s
+  EXPECT_FALSE(w.find("Logo"));             // the exit question hides the logo
+  for (int i = 0; i < 30; ++i) w.frame();
+  EXPECT_EQ(w.device().clock_offset(), std::chrono::hours(30));
+  EXPECT_EQ(w.device().network(), eng::NetworkReachability::NotReachable);
+  EXPECT_EQ(w.device().memory_mb(), 900);
+  EXPECT_TRUE(w.log().contains("no active button named NoSuchButton"));
+  for (int i = 0; i < 31; ++i) w.frame();
+  EXPECT_EQ(w.active_scene(), scenes::kModeSelection);
+  for (int i = 0; i < 120 && !w.device().quit_requested(); ++i) w.frame();
+  EXPECT_TRUE(w.device().quit_requested());
+  EXPECT_TRUE(player.finished());
+  w.remove_system(&player);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Start-up, main menu and the loading scenes.
+#include <gtest/gtest.h>
+
+#include "core/data_storage.h"
+#include "frontend/main_menu.h"
+#include "scenes/scene_list.h"
+#include "settings/sound_manager.h"
+
+namespace {
+
+class FrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { w.set_scenes(scenes::All()); }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) w.frame();
+  }
+  eng::World w;
+};
+
+TEST_F(FrontEnd, StartUpMovesToTheMainMenuWhichCreatesTheAppWideComponents) {
+  w.load_scene_now(scenes::kStartUp);
+  EXPECT_FALSE(DataStorage::instance);
+  Seconds(6.0f);
+  EXPECT_EQ(w.active_scene(), scenes::kStartUp);
+  Seconds(1.0f);
+  EXPECT_EQ(w.active_scene(), scenes::kMainMenu);
+  EXPECT_TRUE(DataStorage::instance);
+  EXPECT_TRUE(SoundManager::instance);
+  EXPECT_EQ(w.quality_level(), 3);  // the menus run at the top level
+}
+
+TEST_F(FrontEnd, ReturningHomeCreatesNoSecondStoreOrSoundManager) {
+  w.load_scene_now(scenes::kMainMenu);
+  eng::Ref<DataStorage> store = DataStorage::instance;
+  eng::Ref<SoundManager> sound = SoundManager::instance;
+  w.load_scene(scenes::kGameplay);
+  w.frame();
+  w.load_scene(scenes::kMainMenu);
+  w.frame();
+  w.frame();
+  EXPECT_EQ(DataStorage::instance, store);
+  EXPECT_EQ(SoundManager::instance, sound);
+  EXPECT_TRUE(store);
+  EXPECT_FALSE(w.log().contains("Destroy duplicate instance"));  // the menu did not even try
+}
+
+TEST_F(FrontEnd, MenuFunnelStepOnlyAfterConsentAndOnlyOnce) {
+  w.load_scene_now(scenes::kMainMenu);
+  w.frame();
+  EXPECT_EQ(w.analytics().count("MainMenu_Scene"), 0);  // no consent yet
+  DataStorage::instance->FirstCycleTest(1);
+  w.load_scene(scenes::kMainMenu);
+  w.frame();
+  w.frame();
+  w.load_scene(scenes::kMainMenu);
+  w.frame();
+  w.frame();
+  EXPECT_EQ(w.analytics().count("MainMenu_Scene"), 1);
+  EXPECT_EQ(DataStorage::instance->FirstCycleTest(), 2);
+}
+
+TEST_F(FrontEnd, MenuPanelsAndTheLogo) {
+  w.load_scene_now(scenes::kMainMenu);
+  w.frame();
+  auto* menu = w.find_component<MainMenu>();
+  auto shown = [&](const char* name) { return w.find(name) != nullptr; };
+  EXPECT_TRUE(shown("MainMenuPanel"));
+  menu->ControlsHandling("Exit");
+  EXPECT_TRUE(shown("ExitPanel"));
+  EXPECT_FALSE(shown("MainMenuPanel"));
+  EXPECT_FALSE(shown("Logo"));
+  menu->ControlsHandling("ExitClose");
+  EXPECT_TRUE(shown("Logo"));
+  menu->ControlsHandling("Setting");
+  EXPECT_TRUE(shown("SettingPanel"));
+  menu->ControlsHandling("SettingClose");
+  EXPECT_TRUE(shown("MainMenuPanel"));
+  EXPECT_TRUE(shown("Logo"));
+  menu->ControlsHandling("Nonsense");
+  EXPECT_EQ(SoundManager::instance->requests.back(), "ButtonClickSound");
+  menu->ControlsHandling("Play");
+  w.frame();
+  EXPECT_EQ(w.active_scene(), scenes::kModeSelection);
+}
+
+TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackground) {
+  w.load_scene_now(scenes::kLoadingGameplay);
+  for (int i = 0; i < 10 && w.active_scene() != scenes::kGameplay; ++i) w.frame();
+  EXPECT_EQ(w.active_scene(), scenes::kGameplay);
+}
+
+}  // namespace

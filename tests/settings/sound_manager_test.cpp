@@ -1,0 +1,116 @@
+// Music, effects and the mute rules.
+#include <gtest/gtest.h>
+
+#include "core/game_play_info.h"
+#include "settings/sound_manager.h"
+
+namespace {
+
+class Sounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.instantiate(SoundManagerTemplate());
+    sm = SoundManager::instance.get();
+    ASSERT_NE(sm, nullptr);
+    w.frame();
+  }
+  // A gameplay hub with a weather object and a truck carrying four ambience sources and two of its own.
+  void Gameplay() {
+    eng::GameObject* g = w.create("GamePlay");
+    hub = g->add<GamePlayInfo>();
+    hub->weather_maker = w.create("Weather", g)->add<eng::AudioListener>();
+    eng::GameObject* truck = w.create("Truck", g);
+    hub->truck = truck;
+    truck->add<eng::AudioSource>();
+    truck->add<eng::AudioSource>();
+    eng::GameObject* holder = w.create("SFX Holder(Clone)", w.create("Effect Holder", truck));
+    for (int i = 0; i < 4; ++i) w.create("Ambience" + std::to_string(i), holder)->add<eng::AudioSource>();
+    sm->GamePlayBackgroudSound();
+    sm->VehicleSound();
+    for (int i = 0; i < 10; ++i) w.frame();
+  }
+  eng::AudioSource* Effect(std::size_t i) { return sm->sound_source[i].get(); }
+  eng::AudioSource* Ambience(std::size_t i) { return sm->runtime_background_sound[i].get(); }
+  eng::World w;
+  SoundManager* sm = nullptr;
+  GamePlayInfo* hub = nullptr;
+};
+
+TEST_F(Sounds, FirstStartStoresDefaultsAndSetsSourceVolumes) {
+  EXPECT_FLOAT_EQ(w.prefs().get_float("MusicVolume"), 0.3f);
+  EXPECT_FLOAT_EQ(w.prefs().get_float("SoundVolume"), 0.5f);
+  EXPECT_EQ(w.prefs().get_int("FirstTimeMusicSoundSet"), 1);
+  EXPECT_FLOAT_EQ(sm->music_source[0]->volume, 0.3f / 7.0f);
+  ASSERT_EQ(sm->sound_source.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Effect(i)->volume, 0.5f / 3.0f);
+  sm->BackGroundMusicChange(0);
+  EXPECT_TRUE(sm->music_source[0]->is_playing());
+  sm->BackGroundMusicChange(-1);
+  EXPECT_FALSE(sm->music_source[0]->is_playing());
+  EXPECT_EQ(sm->music_source[0]->clip, nullptr);
+}
+
+TEST_F(Sounds, MuteRulesPerSourceGroup) {
+  sm->MuteSound(true);
+  EXPECT_FLOAT_EQ(Effect(0)->volume, 0.5f / 3.0f);  // one-shots always heard
+  EXPECT_FLOAT_EQ(Effect(1)->volume, 0.0f);
+  EXPECT_FLOAT_EQ(Effect(2)->volume, 0.05f);  // the last source keeps a whisper
+  sm->MuteMusic(true);
+  EXPECT_FLOAT_EQ(sm->music_source[0]->volume, 0.0f);
+  sm->MuteMusic(false);
+  EXPECT_FLOAT_EQ(sm->music_source[0]->volume, 0.3f / 7.0f);
+}
+
+TEST_F(Sounds, AmbienceAndTruckSoundsFollowTheSettings) {
+  Gameplay();
+  ASSERT_EQ(sm->runtime_background_sound.size(), 4u);
+  ASSERT_EQ(sm->vehicle_sound.size(), 2u);
+  EXPECT_TRUE(Ambience(0)->mute);           // starts muted
+  EXPECT_TRUE(sm->vehicle_sound[0]->mute);  // the truck is silent at first
+  EXPECT_FLOAT_EQ(sm->vehicle_sound[0]->min_distance, 0.7f);
+  sm->MuteMusic(false);
+  EXPECT_FALSE(Ambience(0)->mute);
+  EXPECT_FLOAT_EQ(Ambience(0)->volume, 0.15f);
+  EXPECT_FLOAT_EQ(Ambience(3)->volume, 0.2f);
+  sm->MuteSound(false);
+  EXPECT_FALSE(sm->vehicle_sound[0]->mute);
+
+  sm->Music(0.05f);  // too quiet: the ambience stays muted
+  sm->MuteMusic(false);
+  EXPECT_TRUE(Ambience(1)->mute);
+  sm->Sound(0.1f);  // too quiet: the truck stays muted
+  sm->MuteSound(false);
+  EXPECT_TRUE(sm->vehicle_sound[1]->mute);
+}
+
+TEST_F(Sounds, RainRemovesTheThirdAmbienceAndLoopsSkipIt) {
+  Gameplay();
+  sm->RemoveGamePlayBackgroundSource();
+  w.frame();
+  EXPECT_EQ(Ambience(2), nullptr);
+  sm->MusicVolume(0.6f);
+  EXPECT_FLOAT_EQ(Ambience(3)->volume, 0.4f);
+  sm->AddRemoveClipGPBackground(true);  // nothing to play on
+}
+
+TEST_F(Sounds, IndicatorTickStopsWhenTheSceneIsLeft) {
+  sm->IndicatorSound(true);
+  EXPECT_TRUE(Effect(1)->is_playing());
+  w.frame();
+  sm->IndicatorSound(true);
+  EXPECT_NEAR(Effect(1)->time(), 0.0f, 1e-4f);  // restarted
+  sm->ResetSounds();
+  EXPECT_FALSE(Effect(1)->is_playing());
+  EXPECT_EQ(Effect(1)->clip, nullptr);
+  EXPECT_TRUE(sm->vehicle_sound.empty());
+}
+
+TEST_F(Sounds, SecondInstanceRemovesItself) {
+  eng::ObjectRef second = w.instantiate(SoundManagerTemplate());
+  w.frame();
+  EXPECT_FALSE(second);
+  EXPECT_EQ(SoundManager::instance.get(), sm);
+  EXPECT_TRUE(w.log().contains("Destroy duplicate instance"));
+}
+
+}  // namespace
