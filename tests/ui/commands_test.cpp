@@ -269,8 +269,8 @@ TEST_P(SceneChanges, LandByOffsetAndLeaveTheSoundsReset) {
   sound->MuteSound(true);
   ui->ControlsHandling(GetParam().command);
   EXPECT_TRUE(TruckHeld());
-  EXPECT_FALSE(sound->music_muted);
-  EXPECT_FALSE(sound->sound_muted);
+  EXPECT_FALSE(sound->music_muted());
+  EXPECT_FALSE(sound->sound_muted());
   EXPECT_EQ(world.active_scene(), scenes::kGameplay);  // at the end of the frame
   Frames(1);
   EXPECT_EQ(world.active_scene(), GetParam().scene);
