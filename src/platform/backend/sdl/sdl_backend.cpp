@@ -1,0 +1,308 @@
+#include "platform/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+
+std::string lower(const char* s) {
+  std::string out = s ? s : "";
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void audio_callback(void* user, Uint8* stream, int len) {
+  auto* mixer = static_cast<AudioMixer*>(user);
+  mixer->render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * 2));
+}
+
+const char* axis_name(int a) {
+  switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return "gamepad leftx";
+    case SDL_CONTROLLER_AXIS_LEFTY: return "gamepad lefty";
+    case SDL_CONTROLLER_AXIS_RIGHTX: return "gamepad rightx";
+    case SDL_CONTROLLER_AXIS_RIGHTY: return "gamepad righty";
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return "gamepad lefttrigger";
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return "gamepad righttrigger";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world), opt_(std::move(options)) {
+  if (opt_.offscreen) {
+    opt_.fixed_step = true;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    error_ = std::string("SDL video: ") + SDL_GetError();
+    world_.log().error("Window: " + error_);
+    return;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opt_.offscreen) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* win = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(1, opt_.width), std::max(1, opt_.height), flags);
+  if (!win) {
+    error_ = std::string("SDL window: ") + SDL_GetError();
+    world_.log().error("Window: " + error_);
+    return;
+  }
+  window_ = win;
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) {
+    error_ = std::string("OpenGL 3.3 context: ") + SDL_GetError();
+    world_.log().error("Window: " + error_);
+    return;
+  }
+  gl_ = ctx;
+  SDL_GL_SetSwapInterval(opt_.vsync && !opt_.offscreen ? 1 : 0);
+  if (!renderer_.init(world_.log())) {
+    error_ = "renderer set-up failed";
+    return;
+  }
+  sync_size();
+  render_system_ = std::make_unique<RenderSystem>(renderer_, width_, height_);
+  world_.add_system(render_system_.get());
+
+  // Controllers present at start; more arrive as events.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i))
+      if (SDL_GameController* gc = SDL_GameControllerOpen(i)) controllers_.push_back(gc);
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+      accel_ = SDL_SensorOpen(i);
+      if (accel_) break;
+    }
+  world_.device().set_has_accelerometer(accel_ != nullptr);
+
+  if (opt_.audio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = mixer_.sample_rate();
+      want.format = AUDIO_F32SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      want.callback = audio_callback;
+      want.userdata = &mixer_;
+      audio_dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (audio_dev_) {
+      audio_system_ = std::make_unique<AudioSystem>(mixer_);
+      world_.add_system(audio_system_.get());
+      SDL_PauseAudioDevice(audio_dev_, 0);
+    } else {
+      world_.log().warning(std::string("Audio: no sound device, running silent (") + SDL_GetError() + ")");
+    }
+  }
+  last_url_ = world_.device().last_opened_url();
+  last_ticks_ = SDL_GetPerformanceCounter();
+  ok_ = true;
+}
+
+SdlBackend::~SdlBackend() {
+  if (render_system_) world_.remove_system(render_system_.get());
+  if (audio_system_) world_.remove_system(audio_system_.get());
+  if (audio_dev_) SDL_CloseAudioDevice(audio_dev_);
+  for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+  if (accel_) SDL_SensorClose(static_cast<SDL_Sensor*>(accel_));
+  if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_Quit();
+}
+
+void SdlBackend::sync_size() {
+  auto* win = static_cast<SDL_Window*>(window_);
+  Device& dev = world_.device();
+  // The game asked for another resolution through the device facts.
+  if (device_w_ > 0 && (dev.screen_width() != device_w_ || dev.screen_height() != device_h_) &&
+      dev.screen_width() > 0 && dev.screen_height() > 0) {
+    SDL_SetWindowSize(win, dev.screen_width(), dev.screen_height());
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(win, &w, &h);
+  width_ = std::max(1, w);
+  height_ = std::max(1, h);
+  float dpi = 160.0f;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(win)), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    dpi = ddpi;
+  dev.set_screen(width_, height_, dpi);
+  device_w_ = width_;
+  device_h_ = height_;
+  Input::instance().set_screen_size({static_cast<float>(width_), static_cast<float>(height_)});
+  if (render_system_) render_system_->set_size(width_, height_);
+}
+
+void SdlBackend::pointer_down(int id, Vec2 p, bool mouse) {
+  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+  router_.down(world_, screen, id, p);
+  Input::instance().touch_down(id, p, mouse, router_.captured(id));
+}
+void SdlBackend::pointer_move(int id, Vec2 p) {
+  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+  router_.move(world_, screen, id, p);
+  Input::instance().touch_move(id, p);
+}
+void SdlBackend::pointer_up(int id, Vec2 p, bool cancel) {
+  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+  if (cancel) router_.cancel(id);
+  else router_.up(world_, screen, id, p);
+  Input::instance().touch_up(id, p, cancel);
+}
+
+void SdlBackend::poll_events() {
+  Input& in = Input::instance();
+  in.begin_frame();
+  auto* win = static_cast<SDL_Window*>(window_);
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(win, &ww, &wh);
+  // Window coordinates (y down) to drawable pixels (y up).
+  auto to_px = [&](float x, float y) {
+    return Vec2(x * static_cast<float>(width_) / static_cast<float>(std::max(1, ww)),
+                static_cast<float>(height_) - y * static_cast<float>(height_) / static_cast<float>(std::max(1, wh)));
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: world_.device().request_quit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          device_w_ = 0;  // the player resized: take the new size as it is
+          sync_size();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!e.key.repeat) in.key(lower(SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        in.set_mouse_button(b, down);
+        Vec2 p = to_px(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        in.set_mouse(p);
+        if (b == 0) {
+          if (down) pointer_down(Input::kMouseFinger, p, true);
+          else pointer_up(Input::kMouseFinger, p, false);
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Vec2 p = to_px(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        in.set_mouse(p);
+        if (in.mouse_button(0)) pointer_move(Input::kMouseFinger, p);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int id = static_cast<int>(e.tfinger.fingerId % 1000);
+        Vec2 p{e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_)};
+        if (e.type == SDL_FINGERDOWN) pointer_down(id, p, false);
+        else if (e.type == SDL_FINGERMOTION) pointer_move(id, p);
+        else pointer_up(id, p, false);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(gc);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const char* n = axis_name(e.caxis.axis)) in.set_axis(n, static_cast<float>(e.caxis.value) / 32767.0f);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (n) in.key(std::string("gamepad ") + lower(n), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (accel_) {
+    float v[3] = {0, 0, 0};
+    if (SDL_SensorGetData(static_cast<SDL_Sensor*>(accel_), v, 3) == 0)
+      world_.device().set_acceleration({v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY,
+                                        v[2] / SDL_STANDARD_GRAVITY});
+  }
+}
+
+bool SdlBackend::step() {
+  if (!ok_) return false;
+  if (world_.device().quit_requested()) return false;
+  poll_events();
+  sync_size();
+  const std::string& url = world_.device().last_opened_url();
+  if (url != last_url_) {
+    last_url_ = url;
+    if (!url.empty() && !opt_.offscreen) SDL_OpenURL(url.c_str());
+  }
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  float dt = static_cast<float>(static_cast<double>(now - last_ticks_) / static_cast<double>(SDL_GetPerformanceFrequency()));
+  last_ticks_ = now;
+  if (opt_.fixed_step) dt = kFixedFrame;
+  dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
+  world_.frame(dt);
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  return !world_.device().quit_requested();
+}
+
+std::uint64_t SdlBackend::run(std::uint64_t max_frames, double max_seconds, const std::function<bool()>& stop) {
+  std::uint64_t n = 0;
+  std::uint64_t start = SDL_GetPerformanceCounter();
+  double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (ok_) {
+    if (max_frames && n >= max_frames) break;
+    if (max_seconds > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq >= max_seconds) break;
+    if (stop && stop()) break;
+    if (!step()) {
+      break;
+    }
+    ++n;
+  }
+  return n;
+}
+
+std::vector<std::uint8_t> SdlBackend::capture(int& w, int& h) {
+  w = width_;
+  h = height_;
+  if (!ok_) return {};
+  renderer_.render(world_, width_, height_);
+  return renderer_.read_pixels(width_, height_);
+}
+
+bool SdlBackend::save_screenshot(const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = capture(w, h);
+  if (px.empty()) {
+    world_.log().error("Screenshot: no window to take it from");
+    return false;
+  }
+  if (!write_png(path, w, h, px)) {
+    world_.log().error("Screenshot: cannot write " + path);
+    return false;
+  }
+  world_.log().info("Screenshot: saved " + path);
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,91 @@
+#pragma once
+// A tiled navigation mesh baked from triangle geometry (the drivable surfaces of a world).
+//
+// Baking a large world takes seconds, so a mesh is baked once and cached: load_or_bake() keys a
+// cache file by a hash of the input triangles and the settings and only bakes when no valid file
+// with that key exists. Coordinates are world units, y up.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/nav/nav_types.h"
+
+class dtNavMesh;
+
+namespace eng::nav {
+
+// Triangles to bake: indices into vertices, three per triangle; areas holds one area kind per
+// triangle (empty: every triangle is kAreaRoad). Triangles steeper than max_slope are left out.
+struct NavGeometry {
+  std::vector<glm::vec3> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<uint8_t> areas;
+};
+
+struct BakeSettings {
+  float cell_size = 1.0f;          // horizontal voxel size
+  float cell_height = 0.25f;       // vertical voxel size; path points sit about this much above the surface
+  float agent_radius = 1.5f;       // walkable area is shrunk by this from every edge
+  float agent_height = 3.0f;
+  float agent_max_climb = 0.6f;    // kerbs lower than this are stepped over
+  float agent_max_slope = 40.0f;   // degrees
+  int tile_size = 256;             // cells per tile side
+  float edge_max_len = 24.0f;
+  float edge_max_error = 1.3f;
+  float region_min_size = 8.0f;    // cells (square root of the area)
+  float region_merge_size = 20.0f;
+  int threads = 4;                 // tiles are built in parallel; 1 builds on the calling thread
+};
+
+struct BakeReport {
+  NavStatus status = NavStatus::NoMesh;
+  bool from_cache = false;
+  int tiles = 0;                   // tiles that hold polygons
+  int polygons = 0;
+  std::size_t bytes = 0;           // size of the tile data
+  double seconds = 0.0;            // time spent baking or loading
+  std::string message;             // why it failed, empty when it did not
+};
+
+class NavMesh {
+ public:
+  NavMesh();
+  ~NavMesh();
+  NavMesh(const NavMesh&) = delete;
+  NavMesh& operator=(const NavMesh&) = delete;
+  NavMesh(NavMesh&&) noexcept;
+  NavMesh& operator=(NavMesh&&) noexcept;
+
+  // Bakes from scratch, replacing any previous mesh.
+  BakeReport bake(const NavGeometry& geometry, const BakeSettings& settings = {});
+  // Loads the cache file of this geometry and settings from cache_dir, or bakes and writes it
+  // there. A damaged or foreign cache file is replaced; an unwritable folder only costs the cache.
+  BakeReport load_or_bake(const NavGeometry& geometry, const BakeSettings& settings,
+                          const std::filesystem::path& cache_dir);
+
+  // Raw file form. load() checks the file's key when expected_key is not 0.
+  BakeReport save(const std::filesystem::path& file) const;
+  BakeReport load(const std::filesystem::path& file, uint64_t expected_key = 0);
+
+  bool ready() const { return mesh_ != nullptr; }
+  uint64_t key() const { return key_; }  // hash of the input it was baked from
+  BakeReport stats() const;
+
+  // The cache key of an input: changes with any vertex, index, area or setting.
+  static uint64_t input_key(const NavGeometry& geometry, const BakeSettings& settings);
+  static std::string cache_file_name(uint64_t key);
+
+  // For the other classes of this module.
+  dtNavMesh* detour() const { return mesh_; }
+
+ private:
+  void clear();
+  dtNavMesh* mesh_ = nullptr;
+  uint64_t key_ = 0;
+};
+
+}  // namespace eng::nav

@@ -1,0 +1,131 @@
+#include "platform/render/components.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace eng {
+
+namespace {
+template <class T>
+std::vector<Ref<T>>& registry() {
+  static std::vector<Ref<T>> list;
+  return list;
+}
+template <class T>
+void track(T* c, bool shown) {
+  auto& reg = registry<T>();
+  Ref<T> ref(c);
+  reg.erase(std::remove_if(reg.begin(), reg.end(), [&](const Ref<T>& r) { return r == ref || !r; }), reg.end());
+  if (shown) reg.push_back(ref);
+}
+}  // namespace
+
+template <class T>
+std::vector<T*> shown_components() {
+  std::vector<T*> out;
+  auto& reg = registry<T>();
+  out.reserve(reg.size());
+  for (auto& r : reg)
+    if (T* c = r.get(); c && c->is_shown()) out.push_back(c);
+  return out;
+}
+template std::vector<MeshRenderer*> shown_components<MeshRenderer>();
+template std::vector<Camera*> shown_components<Camera>();
+template std::vector<Light*> shown_components<Light>();
+template std::vector<LineRenderer*> shown_components<LineRenderer>();
+
+void MeshRenderer::on_shown() { track(this, true); }
+void MeshRenderer::on_hidden() { track(this, false); }
+void Camera::on_shown() { track(this, true); }
+void Camera::on_hidden() { track(this, false); }
+void Light::on_shown() { track(this, true); }
+void Light::on_hidden() { track(this, false); }
+void LineRenderer::on_shown() { track(this, true); }
+void LineRenderer::on_hidden() { track(this, false); }
+
+void Material::set_texture_scale(std::string_view property, Vec2 scale) {
+  if (property == "_MainTex" || property.empty()) main_texture_scale = scale;
+}
+Vec2 Material::texture_scale(std::string_view property) const {
+  return property == "_MainTex" || property.empty() ? main_texture_scale : Vec2(1, 1);
+}
+
+MaterialPtr make_material(Color c, TexturePtr tex) {
+  auto m = std::make_shared<Material>();
+  m->color = c;
+  m->texture = std::move(tex);
+  return m;
+}
+
+Mat4 Camera::view_matrix() const {
+  GameObject& o = object();
+  Mat4 world = glm::translate(Mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+  // Camera space keeps the object's right (+x) and up (+y); GL looks down -z
+  // while the object looks down +z, so z flips (and so does the winding:
+  // the renderer treats clockwise triangles as front faces).
+  return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 Camera::projection_matrix(float aspect) const {
+  float n = std::max(0.01f, near_clip), f = std::max(n + 0.01f, far_clip);
+  aspect = aspect > 0 ? aspect : 1.0f;
+  if (projection == Projection::Orthographic) {
+    float h = std::max(0.001f, orthographic_size);
+    return glm::ortho(-h * aspect, h * aspect, -h, h, n, f);
+  }
+  return glm::perspective(glm::radians(std::clamp(field_of_view, 1.0f, 179.0f)), aspect, n, f);
+}
+
+Vec3 Camera::world_to_viewport_point(Vec3 p, float aspect) const {
+  Vec4 c = projection_matrix(aspect) * view_matrix() * Vec4(p, 1.0f);
+  Vec3 local = object().inverse_transform_point(p);
+  float w = std::fabs(c.w) > 1e-6f ? c.w : 1e-6f;
+  return {(c.x / w) * 0.5f + 0.5f, (c.y / w) * 0.5f + 0.5f, local.z};
+}
+
+Vec3 Camera::viewport_ray(Vec2 vp, float aspect, Vec3& origin) const {
+  Mat4 inv = glm::inverse(projection_matrix(aspect) * view_matrix());
+  Vec4 a = inv * Vec4(vp.x * 2 - 1, vp.y * 2 - 1, -1, 1);
+  Vec4 b = inv * Vec4(vp.x * 2 - 1, vp.y * 2 - 1, 1, 1);
+  Vec3 pa = Vec3(a) / a.w, pb = Vec3(b) / b.w;
+  origin = pa;
+  return glm::normalize(pb - pa);
+}
+
+Camera* Camera::main(World& world) {
+  Camera* first = nullptr;
+  for (Camera* c : shown_components<Camera>()) {
+    if (&c->world() != &world) continue;
+    if (c->object().compare_tag("MainCamera")) return c;
+    if (!first && !c->target_texture) first = c;
+  }
+  return first;
+}
+
+Material& LineRenderer::own_material() {
+  if (!material) {
+    material = std::make_shared<Material>();
+    material->unlit = true;
+    material->transparent = true;
+    material->double_sided = true;
+  }
+  return *material;
+}
+
+RenderSettings& RenderSettings::get(World& world) {
+  if (auto* s = world.find_component<RenderSettings>()) return *s;
+  return *world.create("Render Settings")->add<RenderSettings>();
+}
+
+QualityProfile quality_profile(int level) {
+  switch (std::clamp(level, 0, 3)) {
+    case 0: return {0, 1, 0, 0, 250.0f, 0.75f};
+    case 1: return {1024, 1, 0, 2, 450.0f, 1.0f};
+    case 2: return {2048, 2, 2, 4, 800.0f, 1.0f};
+    default: return {2048, 3, 4, 8, 5000.0f, 1.0f};
+  }
+}
+
+}  // namespace eng

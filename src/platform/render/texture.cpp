@@ -1,0 +1,173 @@
+#include "platform/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace eng::textures {
+
+namespace {
+std::uint8_t to8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+TexturePtr make(const std::string& name, int w, int h) {
+  auto t = std::make_shared<Texture>();
+  t->name = name;
+  t->width = w;
+  t->height = h;
+  t->rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
+  return t;
+}
+
+void put(Texture& t, int x, int y, Color c) {
+  auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
+  t.rgba[i] = to8(c.r);
+  t.rgba[i + 1] = to8(c.g);
+  t.rgba[i + 2] = to8(c.b);
+  t.rgba[i + 3] = to8(c.a);
+}
+
+// Shape by signed distance (negative inside), anti-aliased over a pixel.
+TexturePtr shape(const std::string& name, int size, float (*sd)(float, float, float)) {
+  auto t = make(name, size, size);
+  t->repeat = false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float d = sd(u, v, 2.0f / static_cast<float>(size));
+      put(*t, x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
+    }
+  return t;
+}
+}  // namespace
+
+TexturePtr solid(Color c) {
+  auto t = make("solid", 1, 1);
+  put(*t, 0, 0, c);
+  return t;
+}
+
+TexturePtr checker(int size, Color a, Color b, int cells) {
+  auto t = make("checker", size, size);
+  int cell = std::max(1, size / std::max(1, cells));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) put(*t, x, y, ((x / cell + y / cell) % 2) ? b : a);
+  return t;
+}
+
+TexturePtr asphalt(int size) {
+  auto t = make("asphalt", size, size);
+  std::uint32_t s = 0x9e3779b9u;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      float g = 0.9f + 0.1f * static_cast<float>(s & 0xff) / 255.0f;
+      put(*t, x, y, {g, g, g, 1});
+    }
+  return t;
+}
+
+TexturePtr arrows(int size, Color c) {
+  auto t = make("arrows", size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = static_cast<float>(x) / static_cast<float>(size), v = static_cast<float>(y) / static_cast<float>(size);
+      float dv = std::fabs(v - 0.5f);
+      // A chevron: a band whose u position shifts with distance from the centre line.
+      float band = std::fmod(u + dv * 0.8f + 1.0f, 1.0f);
+      bool on = band > 0.35f && band < 0.65f && dv < 0.42f;
+      Color col = on ? Color{1, 1, 1, 1} : c;
+      col.a = dv < 0.48f ? (on ? 1.0f : 0.85f) : 0.0f;
+      put(*t, x, y, col);
+    }
+  return t;
+}
+
+TexturePtr soft_spot(int size) {
+  auto t = make("spot", size, size);
+  t->repeat = false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float r = std::sqrt(u * u + v * v);
+      // Solid in the middle, fading out over the outer 60 %.
+      float a = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
+      put(*t, x, y, {1, 1, 1, a * std::sqrt(a)});
+    }
+  return t;
+}
+
+TexturePtr render_target(int width, int height, const std::string& name) {
+  auto t = std::make_shared<Texture>();
+  t->name = name;
+  t->width = std::max(1, width);
+  t->height = std::max(1, height);
+  t->render_target = true;
+  t->repeat = false;
+  return t;
+}
+
+}  // namespace eng::textures
+
+namespace eng {
+
+namespace {
+float sd_circle(float u, float v, float) { return (std::sqrt(u * u + v * v) - 1.0f) * 32.0f; }
+float sd_ring(float u, float v, float) { return (std::fabs(std::sqrt(u * u + v * v) - 0.85f) - 0.13f) * 32.0f; }
+float sd_rounded(float u, float v, float) {
+  const float r = 0.35f;
+  float qx = std::fabs(u) - (1 - r), qy = std::fabs(v) - (1 - r);
+  float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+  return (out + std::min(std::max(qx, qy), 0.0f) - r) * 32.0f;
+}
+float sd_arrow(float u, float v, float) {
+  // Triangle pointing to +u: inside when |v| < (1 - u) / 2 and u > -0.6, plus a shaft.
+  float head = std::max(std::fabs(v) - (0.9f - u) * 0.6f, -0.1f - u);
+  float shaft = std::max(std::fabs(v) - 0.18f, std::max(-0.9f - u, u + 0.05f));
+  return std::min(std::max(head, u - 0.9f), shaft) * 32.0f;
+}
+
+struct Registry {
+  std::mutex mu;
+  std::map<std::string, TexturePtr> sprites;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+void register_sprite(const std::string& name, TexturePtr tex) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  r.sprites[name] = std::move(tex);
+}
+
+TexturePtr find_sprite(const std::string& name) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  auto it = r.sprites.find(name);
+  if (it != r.sprites.end()) return it->second;
+  TexturePtr t;
+  if (name == "circle") t = textures::shape(name, 64, sd_circle);
+  else if (name == "ring") t = textures::shape(name, 64, sd_ring);
+  else if (name == "rounded") t = textures::shape(name, 64, sd_rounded);
+  else if (name == "arrow") t = textures::shape(name, 64, sd_arrow);
+  else if (name == "spot") t = textures::soft_spot(64);
+  if (!t) {
+    auto w = r.sprites.find("white");
+    if (w != r.sprites.end()) return w->second;
+    t = textures::solid({1, 1, 1, 1});
+    t->name = "white";
+    r.sprites["white"] = t;
+    return t;
+  }
+  r.sprites[name] = t;
+  return t;
+}
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#pragma once
+// Textures (RGBA8, CPU side; the renderer uploads them) and named sprites for
+// UI images. Render textures are drawn into by a camera and can be shown by
+// an image (the mini-map) or used as a material's texture.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace eng {
+
+struct Texture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // row 0 is the bottom row
+  bool repeat = true;
+  bool smooth = true;
+  std::uint32_t version = 0;
+  // Render target: no pixels on the CPU, the renderer owns its contents.
+  bool render_target = false;
+  int msaa = 0;
+
+  void changed() { ++version; }
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+namespace textures {
+TexturePtr solid(Color c);
+TexturePtr checker(int size, Color a, Color b, int cells = 8);
+// Asphalt with a little grain.
+TexturePtr asphalt(int size = 128);
+// Chevrons pointing along +u (the route trail).
+TexturePtr arrows(int size = 64, Color c = {0.1f, 0.6f, 1.0f, 1.0f});
+// Soft round spot, white with alpha falling off (contact shadows, glows).
+TexturePtr soft_spot(int size = 64);
+TexturePtr render_target(int width, int height, const std::string& name = {});
+}  // namespace textures
+
+// Sprites by name for UI images. Built in: "" and "white" (plain), "circle",
+// "rounded" (rounded box), "ring", "arrow" (pointing right), "spot".
+// Others (render textures, game sprites) are registered by name.
+void register_sprite(const std::string& name, TexturePtr tex);
+TexturePtr find_sprite(const std::string& name);  // plain white when unknown
+
+}  // namespace eng

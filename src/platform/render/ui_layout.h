@@ -1,0 +1,84 @@
+#pragma once
+// Layout and hit-testing of UI widgets, without drawing.
+//
+// Canvases scale with the screen from a 1280 x 720 reference: one reference
+// unit is sqrt((w / 1280) x (h / 720)) pixels, so widgets keep their size
+// relative to the screen whatever its shape. Screen coordinates are pixels
+// from the bottom-left corner, y up.
+//
+// A RectTransform places its rectangle inside the parent's: the anchors mark
+// fractions of the parent; where an axis has equal anchors `size` is the
+// width (height), otherwise the rectangle spans the anchors plus `size`
+// (0 fills the span exactly). The pivot (fractions of the rectangle) sits at
+// the anchor point plus `anchored_position`. Objects without a RectTransform
+// take their parent's rectangle.
+//
+// Only root canvases (without a canvas above them) are layers, drawn in
+// increasing sorting order (equal orders in hierarchy order); within a canvas
+// later siblings draw over earlier ones, children over parents.
+#include <vector>
+
+#include "platform/ui/widgets.h"
+
+namespace eng::ui {
+
+inline constexpr Vec2 kReferenceResolution{1280.0f, 720.0f};
+
+struct Rect {
+  Vec2 min{0}, max{0};
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+float canvas_scale(Vec2 screen);
+Rect place(const RectTransform& rt, const Rect& parent, float scale);
+
+struct Widget {
+  GameObject* object = nullptr;
+  Rect rect;        // screen pixels
+  float scale = 1;  // pixels per reference unit
+  int canvas = 0;   // index of its canvas in draw order
+};
+
+// Every active widget object under a canvas, back to front.
+std::vector<Widget> layout(World& world, Vec2 screen);
+// The screen rectangle of one object (its canvas must be active), or an
+// empty rect when it is not under a canvas.
+Rect screen_rect(GameObject& object, Vec2 screen);
+
+// Topmost interactable button or slider at `point`: later in draw order wins.
+struct Hit {
+  Ref<Button> button;
+  Ref<Slider> slider;
+  Rect rect;
+};
+Hit hit_test(World& world, Vec2 screen, Vec2 point);
+
+// Slider value for a pointer at x inside the slider's rectangle (left = min).
+float slider_value_at(const Slider& s, const Rect& r, Vec2 point);
+
+// Presses buttons and drags sliders from pointers (touch fingers and the
+// mouse). A button is pressed when a pointer goes down on it and released
+// when that pointer lifts: inside the button that is a click. A slider
+// follows the pointer that went down on it until it lifts.
+class PointerRouter {
+ public:
+  void down(World& world, Vec2 screen, int pointer, Vec2 point);
+  void move(World& world, Vec2 screen, int pointer, Vec2 point);
+  void up(World& world, Vec2 screen, int pointer, Vec2 point);
+  void cancel(int pointer);  // releases without a click
+  // True while the pointer holds a widget (the game may ignore it then).
+  bool captured(int pointer) const;
+
+ private:
+  struct Grab {
+    int pointer;
+    Ref<Button> button;
+    Ref<Slider> slider;
+  };
+  Grab* find(int pointer);
+  std::vector<Grab> grabs_;
+};
+
+}  // namespace eng::ui

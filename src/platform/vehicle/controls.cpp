@@ -1,0 +1,76 @@
+#include "platform/vehicle/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(p.y - center.y, p.x - center.x)); }
+}  // namespace
+
+void SteeringWheelWidget::pointer_down(Vec2 screen) {
+  pressed_ = true;
+  last_pointer_angle_ = pointer_angle(center, screen);
+}
+
+void SteeringWheelWidget::pointer_drag(Vec2 screen) {
+  if (!pressed_) return;
+  float a = pointer_angle(center, screen);
+  float delta = a - last_pointer_angle_;
+  // Across the +-180 seam the short way round is the real turn.
+  if (delta > 180.0f) delta -= 360.0f;
+  if (delta < -180.0f) delta += 360.0f;
+  last_pointer_angle_ = a;
+  if (std::isfinite(delta)) wheel_angle_ = std::clamp(wheel_angle_ + delta, -max_angle, max_angle);
+}
+
+void SteeringWheelWidget::pointer_up() { pressed_ = false; }
+
+void SteeringWheelWidget::on_frame() {
+  if (!pressed_) {
+    float step = return_speed * world().delta_time();
+    wheel_angle_ = wheel_angle_ > 0 ? std::max(0.0f, wheel_angle_ - step) : std::min(0.0f, wheel_angle_ + step);
+  }
+  // Screen clockwise is a negative turn about the view axis.
+  if (GameObject* g = graphic.get()) g->set_local_euler({0, 0, -wheel_angle_});
+}
+
+void KeyboardInputManager::key_down(std::string_view key) {
+  std::string k(key);
+  if (held_.count(k)) return;
+  held_.insert(k);
+  VehicleController* vc = vehicle_controller.get();
+  if (!vc) return;
+  VehicleInput& in = vc->input();
+  if (k == "L") in.toggle_low_beam();
+  else if (k == "H") in.toggle_full_beam();
+  else if (k == "T") in.trailer_request = !in.trailer_request;
+  else if (k == "E") vc->toggle_engine();
+}
+
+void KeyboardInputManager::key_up(std::string_view key) { held_.erase(std::string(key)); }
+
+void KeyboardInputManager::on_hidden() {
+  held_.clear();
+  steering_ = 0.0f;
+}
+
+void KeyboardInputManager::on_frame() {
+  VehicleController* vc = vehicle_controller.get();
+  if (!vc) return;
+  float dt = world().delta_time();
+  int dir = (held("Right") || held("D") ? 1 : 0) - (held("Left") || held("A") ? 1 : 0);
+  if (dir != 0) {
+    steering_ = std::clamp(steering_ + float(dir) * steer_speed * dt, -1.0f, 1.0f);
+  } else {
+    float step = return_speed * dt;
+    steering_ = steering_ > 0 ? std::max(0.0f, steering_ - step) : std::min(0.0f, steering_ + step);
+  }
+  VehicleInput& in = vc->input();
+  in.set_steering(steering_);
+  in.set_throttle(float((held("Up") || held("W") ? 1 : 0) - (held("Down") || held("S") ? 1 : 0)));
+  in.set_handbrake(held("Space") ? 1.0f : 0.0f);
+}
+
+}  // namespace eng

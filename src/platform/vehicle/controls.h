@@ -1,0 +1,62 @@
+#pragma once
+// Driver controls of the vehicle package: the on-screen steering wheel and
+// the keyboard input manager.
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/vehicle/vehicle.h"
+
+namespace eng {
+
+// An on-screen wheel turned by dragging around its centre (screen pixels,
+// y down: clockwise turns right). Released, it springs back to the centre.
+// It owns its graphic: the graphic object's rotation shows the wheel angle.
+class SteeringWheelWidget : public Component {
+  ENG_COMPONENT(SteeringWheelWidget)
+ public:
+  ObjectRef graphic;
+  Vec2 center{0.0f};
+  float max_angle = 450.0f;     // wheel degrees at full lock
+  float return_speed = 500.0f;  // degrees per second back to the centre
+
+  float value() const { return max_angle > 0 ? wheel_angle_ / max_angle : 0.0f; }  // -1..1
+  float wheel_angle() const { return wheel_angle_; }
+  bool pressed() const { return pressed_; }
+
+  void pointer_down(Vec2 screen);
+  void pointer_drag(Vec2 screen);
+  void pointer_up();
+
+  void on_frame() override;
+  void on_hidden() override { pointer_up(); }
+
+ private:
+  float wheel_angle_ = 0.0f;
+  float last_pointer_angle_ = 0.0f;
+  bool pressed_ = false;
+};
+
+// Arrow keys or WASD drive, Space is the hand brake, L and H toggle low and
+// full beam, T asks to couple or uncouple, E starts or stops the engine.
+// Keys are named as the window backend names them ("Up", "W", "Space", ...).
+class KeyboardInputManager : public Component {
+  ENG_COMPONENT(KeyboardInputManager)
+ public:
+  Ref<VehicleController> vehicle_controller;
+  float steer_speed = 2.5f;    // input units per second while held
+  float return_speed = 4.0f;   // back to straight when released
+
+  void key_down(std::string_view key);
+  void key_up(std::string_view key);
+  bool held(std::string_view key) const { return held_.count(std::string(key)) > 0; }
+
+  void on_frame() override;
+  void on_hidden() override;
+
+ private:
+  std::set<std::string> held_;
+  float steering_ = 0.0f;
+};
+
+}  // namespace eng

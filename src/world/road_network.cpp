@@ -1,0 +1,395 @@
+#include "world/road_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+namespace world {
+
+glm::vec2 heading_direction(float heading_degrees) {
+  const float h = glm::radians(heading_degrees);
+  return {std::sin(h), std::cos(h)};
+}
+
+float heading_of(glm::vec2 d) {
+  float h = glm::degrees(std::atan2(d.x, d.y));
+  return h < 0 ? h + 360.0f : h;
+}
+
+bool Lot::contains(glm::vec2 p, float margin) const {
+  const glm::vec2 fwd = heading_direction(heading);
+  const glm::vec2 right{fwd.y, -fwd.x};
+  const glm::vec2 d = p - centre;
+  return std::abs(glm::dot(d, right)) <= size.x / 2 + margin && std::abs(glm::dot(d, fwd)) <= size.y / 2 + margin;
+}
+
+namespace {
+
+using nlohmann::json;
+
+struct ParseError {
+  std::string what;
+};
+
+[[noreturn]] void fail(const std::string& what) { throw ParseError{what}; }
+
+float num(const json& j, const char* key, const std::string& where) {
+  if (!j.contains(key) || !j[key].is_number()) fail(where + ": '" + key + "' must be a number");
+  const float v = j[key].get<float>();
+  if (!std::isfinite(v)) fail(where + ": '" + key + "' is not finite");
+  return v;
+}
+
+float num_or(const json& j, const char* key, float fallback, const std::string& where) {
+  return j.contains(key) ? num(j, key, where) : fallback;
+}
+
+std::string str(const json& j, const char* key, const std::string& where) {
+  if (!j.contains(key) || !j[key].is_string()) fail(where + ": '" + key + "' must be a string");
+  return j[key].get<std::string>();
+}
+
+glm::vec2 vec2(const json& j, const char* key, const std::string& where) {
+  if (!j.contains(key) || !j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number())
+    fail(where + ": '" + key + "' must be [x, z]");
+  const glm::vec2 v{j[key][0].get<float>(), j[key][1].get<float>()};
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) fail(where + ": '" + key + "' is not finite");
+  return v;
+}
+
+const json& array(const json& j, const char* key) {
+  static const json empty = json::array();
+  if (!j.contains(key)) return empty;
+  if (!j[key].is_array()) fail(std::string("'") + key + "' must be an array");
+  return j[key];
+}
+
+template <class E>
+E enum_of(const std::string& name, const std::map<std::string, E>& table, const std::string& where) {
+  auto it = table.find(name);
+  if (it == table.end()) fail(where + ": unknown kind '" + name + "'");
+  return it->second;
+}
+
+const std::map<std::string, RoadKind> kRoadKinds = {
+    {"highway", RoadKind::Highway}, {"ramp", RoadKind::Ramp}, {"arterial", RoadKind::Arterial},
+    {"street", RoadKind::Street}, {"industrial", RoadKind::Industrial}, {"port", RoadKind::Port},
+    {"driveway", RoadKind::Driveway}};
+const std::map<std::string, NodeKind> kNodeKinds = {
+    {"junction", NodeKind::Junction}, {"merge", NodeKind::Merge}, {"interchange", NodeKind::Interchange},
+    {"entrance", NodeKind::Entrance}, {"end", NodeKind::End}};
+const std::map<std::string, LotKind> kLotKinds = {
+    {"yard", LotKind::Yard}, {"parking", LotKind::Parking}, {"fuel", LotKind::Fuel},
+    {"service", LotKind::Service}, {"job", LotKind::Job}};
+const std::map<std::string, AnchorKind> kAnchorKinds = {
+    {"truck_start", AnchorKind::TruckStart}, {"trailer_spot", AnchorKind::TrailerSpot},
+    {"drop_parking", AnchorKind::DropParking}, {"fuel_station", AnchorKind::FuelStation},
+    {"service_station", AnchorKind::ServiceStation}, {"toll_plaza", AnchorKind::TollPlaza},
+    {"job_spot", AnchorKind::JobSpot}, {"destination", AnchorKind::Destination}};
+
+RoadProfile profile_of(const json& j, const std::string& where) {
+  RoadProfile p;
+  if (!j.is_object()) fail(where + ": profile must be an object");
+  if (!j.contains("lanes") || !j["lanes"].is_number_integer()) fail(where + ": 'lanes' must be an integer");
+  p.lanes = j["lanes"].get<int>();
+  p.lane_width = num(j, "lane_width", where);
+  p.median = num_or(j, "median", 0.0f, where);
+  p.sidewalk = num_or(j, "sidewalk", 0.0f, where);
+  p.kerb_height = num_or(j, "kerb_height", 0.15f, where);
+  if (p.lanes < 1 || p.lanes > 12 || p.lane_width <= 0.5f || p.lane_width > 20 || p.median < 0 || p.sidewalk < 0 ||
+      p.kerb_height < 0 || p.kerb_height > 2)
+    fail(where + ": profile out of range");
+  return p;
+}
+
+float dist_to_polyline(glm::vec2 p, const std::vector<glm::vec2>& pts) {
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const glm::vec2 a = pts[i - 1], ab = pts[i] - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, glm::distance(p, a + ab * t));
+  }
+  return best;
+}
+
+}  // namespace
+
+std::filesystem::path RoadNetwork::default_file() {
+#ifdef LONGHAUL_CONTENT_DIR
+  return std::filesystem::path(LONGHAUL_CONTENT_DIR) / "world" / "road_network.json";
+#else
+  return std::filesystem::path("content") / "world" / "road_network.json";
+#endif
+}
+
+std::optional<RoadNetwork> RoadNetwork::load(const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + file.string();
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), error);
+}
+
+std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string* error) {
+  const json root = json::parse(text.begin(), text.end(), nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "road network: not valid JSON";
+    return std::nullopt;
+  }
+  RoadNetwork net;
+  try {
+    if (!root.contains("extents") || !root["extents"].is_object()) fail("'extents' missing");
+    const json& ext = root["extents"];
+    net.extents_.min = vec2(ext, "min", "extents");
+    net.extents_.max = vec2(ext, "max", "extents");
+    net.extents_.centre = ext.contains("centre") ? vec2(ext, "centre", "extents") : (net.extents_.min + net.extents_.max) * 0.5f;
+    if (!(net.extents_.min.x < net.extents_.max.x && net.extents_.min.y < net.extents_.max.y)) fail("extents are empty");
+
+    std::unordered_map<std::string, RoadProfile> profiles;
+    if (root.contains("profiles")) {
+      if (!root["profiles"].is_object()) fail("'profiles' must be an object");
+      for (const auto& [name, p] : root["profiles"].items()) profiles[name] = profile_of(p, "profile " + name);
+    }
+
+    std::unordered_map<std::string, int> node_ids;
+    for (const json& n : array(root, "nodes")) {
+      Node node;
+      const std::string where = "node " + std::to_string(net.nodes_.size());
+      node.id = str(n, "id", where);
+      node.pos = vec2(n, "pos", where);
+      node.kind = n.contains("kind") ? enum_of(str(n, "kind", where), kNodeKinds, where) : NodeKind::Junction;
+      node.signalised = n.value("signalised", false);
+      node.turn_zone = n.value("turn_zone", false);
+      if (!node_ids.emplace(node.id, static_cast<int>(net.nodes_.size())).second) fail(where + ": duplicate id " + node.id);
+      net.nodes_.push_back(std::move(node));
+    }
+    if (net.nodes_.empty()) fail("no nodes");
+
+    for (const json& s : array(root, "segments")) {
+      Segment seg;
+      const std::string where = "segment " + std::to_string(net.segments_.size());
+      seg.id = str(s, "id", where);
+      seg.name = s.contains("name") ? str(s, "name", where) : std::string();
+      const std::string kind = str(s, "kind", where);
+      seg.kind = enum_of(kind, kRoadKinds, where);
+      auto pit = profiles.find(kind);
+      if (s.contains("profile")) seg.profile = profile_of(s["profile"], where);
+      else if (pit != profiles.end()) seg.profile = pit->second;
+      else fail(where + ": no profile for kind " + kind);
+      auto from = node_ids.find(str(s, "from", where)), to = node_ids.find(str(s, "to", where));
+      if (from == node_ids.end() || to == node_ids.end()) fail(where + ": unknown node");
+      if (from->second == to->second) fail(where + ": starts and ends at the same node");
+      seg.from = from->second;
+      seg.to = to->second;
+      seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.from)].pos);
+      for (const json& p : array(s, "points")) {
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) fail(where + ": bad point");
+        seg.points.emplace_back(p[0].get<float>(), p[1].get<float>());
+        if (!std::isfinite(seg.points.back().x) || !std::isfinite(seg.points.back().y)) fail(where + ": bad point");
+      }
+      seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.to)].pos);
+      for (std::size_t i = 1; i < seg.points.size(); ++i) seg.length += glm::distance(seg.points[i - 1], seg.points[i]);
+      if (seg.length < 0.5f) fail(where + ": shorter than half a metre");
+      const int index = static_cast<int>(net.segments_.size());
+      net.nodes_[static_cast<std::size_t>(seg.from)].segments.push_back(index);
+      net.nodes_[static_cast<std::size_t>(seg.to)].segments.push_back(index);
+      net.segments_.push_back(std::move(seg));
+    }
+
+    for (const json& l : array(root, "lots")) {
+      Lot lot;
+      const std::string where = "lot " + std::to_string(net.lots_.size());
+      lot.id = str(l, "id", where);
+      lot.kind = enum_of(str(l, "kind", where), kLotKinds, where);
+      lot.centre = vec2(l, "centre", where);
+      lot.size = vec2(l, "size", where);
+      lot.heading = num(l, "heading", where);
+      lot.entrance = vec2(l, "entrance", where);
+      if (lot.size.x <= 0 || lot.size.y <= 0) fail(where + ": empty size");
+      net.lots_.push_back(std::move(lot));
+    }
+
+    std::unordered_map<std::string, int> block_ids;
+    for (const json& b : array(root, "blocks")) {
+      Block block;
+      const std::string where = "block " + std::to_string(net.blocks_.size());
+      block.id = str(b, "id", where);
+      block.district = str(b, "district", where);
+      block.min = vec2(b, "min", where);
+      block.max = vec2(b, "max", where);
+      block_ids.emplace(block.id, static_cast<int>(net.blocks_.size()));
+      net.blocks_.push_back(std::move(block));
+    }
+    for (const json& b : array(root, "buildings")) {
+      Building bld;
+      const std::string where = "building " + std::to_string(net.buildings_.size());
+      if (b.contains("block")) {
+        auto it = block_ids.find(str(b, "block", where));
+        if (it == block_ids.end()) fail(where + ": unknown block");
+        bld.block = it->second;
+      }
+      bld.centre = vec2(b, "centre", where);
+      if (!b.contains("size") || !b["size"].is_array() || b["size"].size() != 3) fail(where + ": 'size' must be [w, h, d]");
+      bld.size = {b["size"][0].get<float>(), b["size"][1].get<float>(), b["size"][2].get<float>()};
+      if (!(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0) || !std::isfinite(bld.size.x + bld.size.y + bld.size.z))
+        fail(where + ": bad size");
+      bld.heading = num_or(b, "heading", 0.0f, where);
+      net.buildings_.push_back(bld);
+    }
+
+    std::unordered_map<std::string, int> anchor_names;
+    for (const json& a : array(root, "anchors")) {
+      Anchor anc;
+      const std::string where = "anchor " + std::to_string(net.anchors_.size());
+      anc.name = str(a, "name", where);
+      anc.kind = enum_of(str(a, "kind", where), kAnchorKinds, where);
+      const glm::vec2 p = vec2(a, "pos", where);
+      anc.position = {p.x, 0.0f, p.y};
+      anc.heading = num(a, "heading", where);
+      anc.lot = a.contains("lot") ? str(a, "lot", where) : std::string();
+      anc.width = num_or(a, "width", 0.0f, where);
+      for (const json& s : array(a, "spots")) {
+        Spot spot;
+        const glm::vec2 sp = vec2(s, "pos", where + " spot");
+        spot.position = {sp.x, 0.0f, sp.y};
+        spot.heading = num(s, "heading", where + " spot");
+        spot.size = vec2(s, "size", where + " spot");
+        anc.spots.push_back(spot);
+      }
+      if (!anc.lot.empty() && !net.lot(anc.lot)) fail(where + ": unknown lot " + anc.lot);
+      if (!anchor_names.emplace(anc.name, 0).second) fail(where + ": duplicate name " + anc.name);
+      net.anchors_.push_back(std::move(anc));
+    }
+  } catch (const ParseError& e) {
+    if (error) *error = "road network: " + e.what;
+    return std::nullopt;
+  } catch (const json::exception& e) {
+    if (error) *error = std::string("road network: ") + e.what();
+    return std::nullopt;
+  }
+  return net;
+}
+
+const Anchor* RoadNetwork::anchor(std::string_view name) const {
+  for (const auto& a : anchors_)
+    if (a.name == name) return &a;
+  return nullptr;
+}
+
+std::vector<const Anchor*> RoadNetwork::anchors_of(AnchorKind kind) const {
+  std::vector<const Anchor*> out;
+  for (const auto& a : anchors_)
+    if (a.kind == kind) out.push_back(&a);
+  return out;
+}
+
+int RoadNetwork::node_index(std::string_view id) const {
+  for (std::size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+const Lot* RoadNetwork::lot(std::string_view id) const {
+  for (const auto& l : lots_)
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+float RoadNetwork::junction_radius(int node) const {
+  if (node < 0 || node >= static_cast<int>(nodes_.size())) return 0.0f;
+  const Node& n = nodes_[static_cast<std::size_t>(node)];
+  float widest = 0.0f;
+  for (int s : n.segments) widest = std::max(widest, segments_[static_cast<std::size_t>(s)].profile.width());
+  if (n.segments.size() <= 2 && n.kind != NodeKind::Merge) return widest / 2;  // a bend or an end: no corners to round
+  return widest / 2 + 4.0f;
+}
+
+std::vector<Approach> RoadNetwork::approaches(int node) const {
+  std::vector<Approach> out;
+  if (node < 0 || node >= static_cast<int>(nodes_.size())) return out;
+  const Node& n = nodes_[static_cast<std::size_t>(node)];
+  const float r = junction_radius(node);
+  for (int si : n.segments) {
+    const Segment& s = segments_[static_cast<std::size_t>(si)];
+    const bool starts_here = s.from == node;
+    const glm::vec2 next = starts_here ? s.points[1] : s.points[s.points.size() - 2];
+    const glm::vec2 dir = glm::normalize(next - n.pos);
+    Approach a;
+    a.node = node;
+    a.segment = si;
+    const glm::vec2 p = n.pos + dir * r;
+    a.stop_line = {p.x, 0.0f, p.y};
+    a.heading = heading_of(-dir);
+    a.road_width = s.profile.width();
+    out.push_back(a);
+  }
+  return out;
+}
+
+glm::vec4 RoadNetwork::paved_bounds() const {
+  glm::vec4 b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+              -std::numeric_limits<float>::max()};
+  auto grow = [&](glm::vec2 p, float r) {
+    b.x = std::min(b.x, p.x - r);
+    b.y = std::min(b.y, p.y - r);
+    b.z = std::max(b.z, p.x + r);
+    b.w = std::max(b.w, p.y + r);
+  };
+  for (const auto& s : segments_)
+    for (glm::vec2 p : s.points) grow(p, s.profile.width() / 2 + s.profile.sidewalk);
+  for (const auto& l : lots_) grow(l.centre, glm::length(l.size) / 2);
+  return b;
+}
+
+float RoadNetwork::distance_to_pavement(glm::vec2 p) const {
+  float best = std::numeric_limits<float>::max();
+  for (const auto& s : segments_) best = std::min(best, dist_to_polyline(p, s.points) - s.profile.width() / 2);
+  for (std::size_t i = 0; i < nodes_.size(); ++i)
+    best = std::min(best, glm::distance(p, nodes_[i].pos) - junction_radius(static_cast<int>(i)));
+  for (const auto& l : lots_) {
+    const glm::vec2 fwd = heading_direction(l.heading);
+    const glm::vec2 right{fwd.y, -fwd.x};
+    const glm::vec2 d = p - l.centre;
+    const glm::vec2 out{std::max(0.0f, std::abs(glm::dot(d, right)) - l.size.x / 2),
+                        std::max(0.0f, std::abs(glm::dot(d, fwd)) - l.size.y / 2)};
+    best = std::min(best, glm::length(out));
+  }
+  return std::max(best, 0.0f);
+}
+
+bool RoadNetwork::connected() const {
+  if (nodes_.empty()) return false;
+  std::vector<char> seen(nodes_.size(), 0);
+  std::vector<int> stack{0};
+  seen[0] = 1;
+  std::size_t count = 1;
+  while (!stack.empty()) {
+    const int n = stack.back();
+    stack.pop_back();
+    for (int si : nodes_[static_cast<std::size_t>(n)].segments) {
+      const Segment& s = segments_[static_cast<std::size_t>(si)];
+      const int other = s.from == n ? s.to : s.from;
+      if (!seen[static_cast<std::size_t>(other)]) {
+        seen[static_cast<std::size_t>(other)] = 1;
+        ++count;
+        stack.push_back(other);
+      }
+    }
+  }
+  return count == nodes_.size();
+}
+
+}  // namespace world

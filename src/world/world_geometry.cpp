@@ -1,0 +1,363 @@
+#include "world/world_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/vec4.hpp>
+
+namespace world {
+
+namespace {
+
+constexpr float kKerbTop = 0.25f;   // width of the kerb stone's top
+constexpr float kMarkWidth = 0.15f;
+constexpr float kDash = 3.0f, kGap = 6.0f;
+constexpr glm::vec3 kUp{0, 1, 0};
+
+glm::vec3 at(glm::vec2 p, float y) { return {p.x, y, p.y}; }
+glm::vec2 right_of(glm::vec2 fwd) { return {fwd.y, -fwd.x}; }
+
+struct Builder {
+  const RoadNetwork& net;
+  const GeometryOptions& opt;
+  WorldGeometry& out;
+  bool render = true;
+  glm::vec2 origin{0.0f};
+  int nx = 1, nz = 1;
+
+  GeometryChunk& chunk_at(glm::vec2 p) {
+    const int cx = std::clamp(static_cast<int>(std::floor((p.x - origin.x) / opt.chunk_size)), 0, nx - 1);
+    const int cz = std::clamp(static_cast<int>(std::floor((p.y - origin.y) / opt.chunk_size)), 0, nz - 1);
+    return out.chunks[static_cast<std::size_t>(cz * nx + cx)];
+  }
+
+  static void tri_to(TriangleMesh& m, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const auto base = static_cast<uint32_t>(m.positions.size());
+    m.positions.insert(m.positions.end(), {a, b, c});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+
+  // Quad a-b-c-d, normal cross(b - a, c - a). uv: per corner.
+  void quad(MaterialKind k, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const glm::vec2 (&uv)[4],
+            TriangleMesh* collider, int nav_area) {
+    if (render) {
+      MeshData& m = chunk_at(glm::vec2((a.x + c.x) * 0.5f, (a.z + c.z) * 0.5f)).mesh(k);
+      glm::vec3 n = glm::cross(b - a, c - a);
+      const float len = glm::length(n);
+      n = len > 1e-9f ? n / len : kUp;
+      const auto base = static_cast<uint32_t>(m.positions.size());
+      m.positions.insert(m.positions.end(), {a, b, c, d});
+      m.normals.insert(m.normals.end(), {n, n, n, n});
+      m.uvs.insert(m.uvs.end(), {uv[0], uv[1], uv[2], uv[3]});
+      m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (collider) {
+      tri_to(*collider, a, b, c);
+      tri_to(*collider, a, c, d);
+    }
+    if (nav_area >= 0) {
+      auto& g = out.nav_input;
+      const auto base = static_cast<uint32_t>(g.vertices.size());
+      g.vertices.insert(g.vertices.end(), {a, b, c, d});
+      g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      g.areas.insert(g.areas.end(), 2, static_cast<uint8_t>(nav_area));
+    }
+  }
+
+  void flat_quad(MaterialKind k, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, float uv_scale,
+                 TriangleMesh* collider, int nav_area) {
+    const glm::vec2 uv[4] = {{a.x / uv_scale, a.z / uv_scale}, {b.x / uv_scale, b.z / uv_scale},
+                             {c.x / uv_scale, c.z / uv_scale}, {d.x / uv_scale, d.z / uv_scale}};
+    quad(k, a, b, c, d, uv, collider, nav_area);
+  }
+
+  // Vertical face from p to q between heights y0 and y1, facing right of p->q.
+  void wall(MaterialKind k, glm::vec2 p, glm::vec2 q, float y0, float y1, TriangleMesh* collider) {
+    const float len = glm::distance(p, q);
+    const glm::vec2 uv[4] = {{0, y0}, {0, y1}, {len, y1}, {len, y0}};
+    quad(k, at(p, y0), at(p, y1), at(q, y1), at(q, y0), uv, collider, -1);
+  }
+};
+
+// Centre line of a segment with its ends cut back to the junction discs, in pieces of at most max_len.
+std::vector<glm::vec2> trimmed(const std::vector<glm::vec2>& pts, float cut_start, float cut_end, float max_len) {
+  float total = 0.0f;
+  for (std::size_t i = 1; i < pts.size(); ++i) total += glm::distance(pts[i - 1], pts[i]);
+  const float s0 = std::min(cut_start, total * 0.5f), s1 = std::max(total - cut_end, total * 0.5f);
+  std::vector<glm::vec2> out;
+  if (s1 - s0 < 0.05f) return out;
+  float acc = 0.0f;
+  auto point_at = [&](float s) {
+    float a = 0.0f;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      const float l = glm::distance(pts[i - 1], pts[i]);
+      if (a + l >= s || i + 1 == pts.size()) return glm::mix(pts[i - 1], pts[i], l > 0 ? (s - a) / l : 0.0f);
+      a += l;
+    }
+    return pts.back();
+  };
+  out.push_back(point_at(s0));
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const float l = glm::distance(pts[i - 1], pts[i]);
+    const float a = acc, b = acc + l;
+    acc = b;
+    const float lo = std::max(a, s0), hi = std::min(b, s1);
+    if (hi <= lo) continue;
+    const int pieces = std::max(1, static_cast<int>(std::ceil((hi - lo) / max_len)));
+    for (int k = 1; k <= pieces; ++k) out.push_back(point_at(lo + (hi - lo) * static_cast<float>(k) / pieces));
+  }
+  // Drop points that came out doubled at corners.
+  std::vector<glm::vec2> clean;
+  for (glm::vec2 p : out)
+    if (clean.empty() || glm::distance(clean.back(), p) > 0.01f) clean.push_back(p);
+  return clean;
+}
+
+// The line at a sideways offset (positive: right of travel), mitred at the bends.
+std::vector<glm::vec2> offset(const std::vector<glm::vec2>& pts, float lateral) {
+  std::vector<glm::vec2> out(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const glm::vec2 din = i > 0 ? glm::normalize(pts[i] - pts[i - 1]) : glm::normalize(pts[1] - pts[0]);
+    const glm::vec2 dout = i + 1 < pts.size() ? glm::normalize(pts[i + 1] - pts[i]) : din;
+    glm::vec2 n = right_of(din) + right_of(dout);
+    const float l = glm::length(n);
+    n = l > 1e-4f ? n / l : right_of(din);
+    const float c = std::max(0.5f, glm::dot(n, right_of(din)));
+    out[i] = pts[i] + n * (lateral / c);
+  }
+  return out;
+}
+
+int area_of(RoadKind k) {
+  if (k == RoadKind::Highway || k == RoadKind::Ramp) return eng::nav::kAreaHighway;
+  if (k == RoadKind::Driveway) return eng::nav::kAreaLot;
+  return eng::nav::kAreaRoad;
+}
+
+void band(Builder& b, MaterialKind k, const std::vector<glm::vec2>& line, float l0, float l1, float y, float uv_scale,
+          TriangleMesh* collider, int nav_area) {
+  const auto left = offset(line, l0), right = offset(line, l1);
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    b.flat_quad(k, at(left[i], y), at(left[i + 1], y), at(right[i + 1], y), at(right[i], y), uv_scale, collider, nav_area);
+}
+
+void wall_line(Builder& b, MaterialKind k, const std::vector<glm::vec2>& line, float lateral, float y0, float y1,
+               bool face_right, TriangleMesh* collider) {
+  const auto edge = offset(line, lateral);
+  for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
+    if (face_right) b.wall(k, edge[i], edge[i + 1], y0, y1, collider);
+    else b.wall(k, edge[i + 1], edge[i], y0, y1, collider);
+  }
+}
+
+void dashes(Builder& b, const std::vector<glm::vec2>& line, float lateral, float y) {
+  const auto mid = offset(line, lateral);
+  float phase = 0.0f;  // distance into the current dash + gap period
+  for (std::size_t i = 0; i + 1 < mid.size(); ++i) {
+    const glm::vec2 p = mid[i], q = mid[i + 1];
+    const float len = glm::distance(p, q);
+    if (len < 1e-3f) continue;
+    const glm::vec2 f = (q - p) / len, r = right_of(f) * (kMarkWidth / 2);
+    float s = 0.0f;
+    while (s < len) {
+      const float in_period = std::fmod(phase + s, kDash + kGap);
+      if (in_period < kDash) {
+        const float e = std::min(len, s + (kDash - in_period));
+        const glm::vec2 a = p + f * s, c = p + f * e;
+        const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        b.quad(MaterialKind::LaneMarking, at(a - r, y), at(c - r, y), at(c + r, y), at(a + r, y), uv, nullptr, -1);
+        s = e;
+      } else {
+        s += (kDash + kGap) - in_period;
+      }
+    }
+    phase = std::fmod(phase + len, kDash + kGap);
+  }
+}
+
+void road(Builder& b, const Segment& s) {
+  const float r0 = b.net.junction_radius(s.from), r1 = b.net.junction_radius(s.to);
+  const auto line = trimmed(s.points, std::max(0.0f, r0 - 0.5f), std::max(0.0f, r1 - 0.5f), b.opt.max_piece_length);
+  if (line.size() < 2) return;
+  const RoadProfile& p = s.profile;
+  const float hw = p.width() / 2;
+  band(b, MaterialKind::Asphalt, line, -hw, hw, 0.0f, 8.0f, &b.out.road_collider, area_of(s.kind));
+  if (p.kerb_height > 0.0f) {
+    for (int side : {-1, 1}) {
+      const float inner = hw * static_cast<float>(side), outer = (hw + kKerbTop) * static_cast<float>(side);
+      wall_line(b, MaterialKind::Kerb, line, inner, 0.0f, p.kerb_height, side < 0, &b.out.road_collider);
+      band(b, MaterialKind::Kerb, line, std::min(inner, outer), std::max(inner, outer), p.kerb_height, 1.0f,
+           &b.out.road_collider, -1);
+      const float far = (hw + kKerbTop + p.sidewalk) * static_cast<float>(side);
+      if (p.sidewalk > 0.0f)
+        band(b, MaterialKind::Sidewalk, line, std::min(outer, far), std::max(outer, far), p.kerb_height, 2.0f,
+             &b.out.road_collider, -1);
+      wall_line(b, p.sidewalk > 0.0f ? MaterialKind::Sidewalk : MaterialKind::Kerb, line, far, b.opt.ground_y,
+                p.kerb_height, side > 0, &b.out.road_collider);
+    }
+  }
+  if (!b.opt.lane_markings || s.kind == RoadKind::Driveway) return;
+  const float y = b.opt.marking_y;
+  auto solid = [&](float l) { band(b, MaterialKind::LaneMarking, line, l - kMarkWidth / 2, l + kMarkWidth / 2, y, 1.0f, nullptr, -1); };
+  solid(-hw + 0.4f);
+  solid(hw - 0.4f);
+  const int half = p.lanes / 2;
+  for (int k = 1; k < p.lanes; ++k) {
+    float l = -hw + static_cast<float>(k) * p.lane_width;
+    if (k >= half && p.median > 0.0f) l += p.median;
+    if (k == half && p.lanes % 2 == 0) {
+      if (p.median > 0.0f) {
+        solid(l - p.median + 0.3f);  // both edges of the median
+        solid(l - 0.3f);
+      } else {
+        solid(l - 0.15f);
+        solid(l + 0.15f);
+      }
+    } else {
+      dashes(b, line, l, y);
+    }
+  }
+}
+
+void disc(Builder& b, glm::vec2 c, float r, int area) {
+  constexpr int kSides = 24;
+  for (int i = 0; i < kSides; ++i) {
+    const float a0 = 6.2831853f * static_cast<float>(i) / kSides, a1 = 6.2831853f * static_cast<float>(i + 1) / kSides;
+    const glm::vec2 p0 = c + r * glm::vec2(std::cos(a0), std::sin(a0)), p1 = c + r * glm::vec2(std::cos(a1), std::sin(a1));
+    // Degenerate quad (centre twice) keeps one emit path; cross(b - a, c - a) points up.
+    b.flat_quad(MaterialKind::Asphalt, at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f), at(c, 0.0f), 8.0f, nullptr, -1);
+    Builder::tri_to(b.out.road_collider, at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f));
+    if (area >= 0) {
+      auto& g = b.out.nav_input;
+      const auto base = static_cast<uint32_t>(g.vertices.size());
+      g.vertices.insert(g.vertices.end(), {at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f)});
+      g.indices.insert(g.indices.end(), {base, base + 1, base + 2});
+      g.areas.push_back(static_cast<uint8_t>(area));
+    }
+  }
+}
+
+void lot(Builder& b, const Lot& l) {
+  const glm::vec2 f = heading_direction(l.heading), r = right_of(f);
+  const glm::vec2 hx = r * (l.size.x / 2), hz = f * (l.size.y / 2);
+  const glm::vec2 c = l.centre;
+  // Corners: near-left, far-left, far-right, near-right (near = entrance side).
+  b.flat_quad(MaterialKind::Asphalt, at(c - hx - hz, 0.0f), at(c - hx + hz, 0.0f), at(c + hx + hz, 0.0f),
+              at(c + hx - hz, 0.0f), 8.0f, &b.out.road_collider, eng::nav::kAreaLot);
+}
+
+void spot_lines(Builder& b, const Spot& s) {
+  const glm::vec2 f = heading_direction(s.heading), r = right_of(f);
+  const glm::vec2 c{s.position.x, s.position.z};
+  const float y = b.opt.marking_y;
+  const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (int side : {-1, 1}) {  // the two long sides and the far end
+    const glm::vec2 o = c + r * (static_cast<float>(side) * s.size.x / 2);
+    const glm::vec2 a = o - f * (s.size.y / 2), e = o + f * (s.size.y / 2), w = r * (kMarkWidth / 2);
+    b.quad(MaterialKind::LaneMarking, at(a - w, y), at(e - w, y), at(e + w, y), at(a + w, y), uv, nullptr, -1);
+  }
+  const glm::vec2 endc = c + f * (s.size.y / 2), hw = r * (s.size.x / 2), w = f * (kMarkWidth / 2);
+  b.quad(MaterialKind::LaneMarking, at(endc - hw - w, y), at(endc - hw + w, y), at(endc + hw + w, y),
+         at(endc + hw - w, y), uv, nullptr, -1);
+}
+
+void building(Builder& b, const Building& bl) {
+  const glm::vec2 f = heading_direction(bl.heading), r = right_of(f);
+  const glm::vec2 hx = r * (bl.size.x / 2), hz = f * (bl.size.z / 2);
+  const glm::vec2 c = bl.centre;
+  const glm::vec2 corners[4] = {c - hx - hz, c - hx + hz, c + hx + hz, c + hx - hz};  // counter-clockwise from above? see walls
+  const float h = bl.size.y;
+  for (int i = 0; i < 4; ++i) {
+    // Walls face outward: from corner i+1 to i keeps the outside on the right.
+    const glm::vec2 p = corners[(i + 1) % 4], q = corners[i];
+    const float len = glm::distance(p, q);
+    const glm::vec2 uv[4] = {{0, 0}, {0, h / 8}, {len / 8, h / 8}, {len / 8, 0}};
+    b.quad(MaterialKind::Building, at(p, b.opt.ground_y), at(p, h), at(q, h), at(q, b.opt.ground_y), uv, nullptr, -1);
+  }
+  b.flat_quad(MaterialKind::Building, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), 8.0f,
+              nullptr, -1);
+  b.out.building_colliders.push_back({{c.x, h / 2, c.y}, {bl.size.x / 2, h / 2, bl.size.z / 2}, bl.heading});
+}
+
+void surfaces(Builder& b) {
+  for (const auto& s : b.net.segments()) road(b, s);
+  for (std::size_t i = 0; i < b.net.nodes().size(); ++i) {
+    const Node& n = b.net.nodes()[i];
+    if (n.segments.empty()) continue;
+    int area = eng::nav::kAreaRoad;
+    for (int si : n.segments) area = std::max(area, area_of(b.net.segments()[static_cast<std::size_t>(si)].kind));
+    disc(b, n.pos, b.net.junction_radius(static_cast<int>(i)), area);
+  }
+  for (const auto& l : b.net.lots()) lot(b, l);
+}
+
+}  // namespace
+
+std::size_t WorldGeometry::triangles(MaterialKind k) const {
+  std::size_t n = 0;
+  for (const auto& c : chunks) n += c.mesh(k).triangles();
+  return n;
+}
+
+WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions& options) {
+  GeometryOptions opt = options;
+  if (!(opt.chunk_size >= 16.0f)) opt.chunk_size = 512.0f;
+  if (!(opt.max_piece_length >= 1.0f)) opt.max_piece_length = 40.0f;
+  WorldGeometry out;
+  Builder b{net, opt, out};
+  const Extents& e = net.extents();
+  b.origin = e.min;
+  b.nx = std::max(1, static_cast<int>(std::ceil((e.max.x - e.min.x) / opt.chunk_size)));
+  b.nz = std::max(1, static_cast<int>(std::ceil((e.max.y - e.min.y) / opt.chunk_size)));
+  out.chunks.resize(static_cast<std::size_t>(b.nx * b.nz));
+  for (int z = 0; z < b.nz; ++z)
+    for (int x = 0; x < b.nx; ++x) {
+      auto& c = out.chunks[static_cast<std::size_t>(z * b.nx + x)];
+      c.min = e.min + glm::vec2(static_cast<float>(x), static_cast<float>(z)) * opt.chunk_size;
+      c.max = glm::min(c.min + glm::vec2(opt.chunk_size), e.max);
+    }
+
+  surfaces(b);
+  for (const auto& a : net.anchors())
+    for (const auto& s : a.spots) spot_lines(b, s);
+  for (const auto& bl : net.buildings()) building(b, bl);
+  // Ground: one quad per chunk, over the whole map.
+  for (auto& c : out.chunks) {
+    const float y = opt.ground_y;
+    b.flat_quad(MaterialKind::Ground, at(c.min, y), at({c.min.x, c.max.y}, y), at(c.max, y), at({c.max.x, c.min.y}, y),
+                16.0f, &out.ground_collider, -1);
+  }
+  std::erase_if(out.chunks, [](const GeometryChunk& c) {
+    return std::all_of(c.meshes.begin(), c.meshes.end(), [](const MeshData& m) { return m.empty(); });
+  });
+  return out;
+}
+
+eng::nav::NavGeometry build_nav_input(const RoadNetwork& net) {
+  WorldGeometry out;
+  GeometryOptions opt;
+  opt.lane_markings = false;
+  Builder b{net, opt, out};
+  b.render = false;
+  surfaces(b);
+  return std::move(out.nav_input);
+}
+
+eng::nav::BakeSettings world_nav_settings() {
+  eng::nav::BakeSettings s;
+  s.cell_size = 1.0f;
+  s.cell_height = 0.25f;
+  s.agent_radius = 1.5f;
+  s.agent_height = 3.5f;
+  s.agent_max_climb = 0.3f;   // kerbs (0.15) yes, nothing taller
+  s.tile_size = 256;
+  return s;
+}
+
+eng::nav::BakeReport bake_world_navmesh(const RoadNetwork& net, eng::nav::NavMesh& mesh,
+                                        const std::filesystem::path& cache_dir) {
+  return mesh.load_or_bake(build_nav_input(net), world_nav_settings(), cache_dir);
+}
+
+}  // namespace world

@@ -1,0 +1,77 @@
+#pragma once
+// Plain geometry generated from the road network: vertex and index arrays per material kind for
+// the renderer, triangle meshes and boxes for static colliders, and the road-surface triangles
+// the navigation mesh is baked from. Knows neither renderer nor physics; they take these arrays.
+//
+// Triangles wind counter-clockwise seen from the side their normal points to; y is up.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/nav/nav_mesh.h"
+#include "world/road_network.h"
+
+namespace world {
+
+enum class MaterialKind : uint8_t { Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground };
+inline constexpr std::size_t kMaterialKinds = 6;
+
+struct MeshData {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec2> uvs;
+  std::vector<uint32_t> indices;
+  bool empty() const { return indices.empty(); }
+  std::size_t triangles() const { return indices.size() / 3; }
+};
+
+// A square piece of the world (for culling), with one mesh per material kind.
+struct GeometryChunk {
+  glm::vec2 min{0.0f}, max{0.0f};  // plan bounds of the chunk's cell
+  std::array<MeshData, kMaterialKinds> meshes;
+  MeshData& mesh(MaterialKind k) { return meshes[static_cast<std::size_t>(k)]; }
+  const MeshData& mesh(MaterialKind k) const { return meshes[static_cast<std::size_t>(k)]; }
+};
+
+struct TriangleMesh {
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> indices;
+};
+
+struct BoxCollider {
+  glm::vec3 centre{0.0f};
+  glm::vec3 half_extents{0.0f};
+  float heading = 0.0f;  // degrees about y
+};
+
+struct WorldGeometry {
+  std::vector<GeometryChunk> chunks;     // only chunks that hold something
+  TriangleMesh road_collider;            // asphalt, lots, kerbs and sidewalks
+  TriangleMesh ground_collider;          // the ground under the whole map
+  std::vector<BoxCollider> building_colliders;
+  eng::nav::NavGeometry nav_input;       // drivable surfaces only, with their area kinds
+  std::size_t triangles(MaterialKind k) const;
+};
+
+struct GeometryOptions {
+  float chunk_size = 512.0f;
+  float ground_y = -0.03f;      // just below the roads, so they never fight for the same pixels
+  float marking_y = 0.02f;      // lane paint above the asphalt
+  float max_piece_length = 40.0f;  // long straights are cut so chunks and texture scales stay local
+  bool lane_markings = true;
+};
+
+WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});
+// The drivable surfaces alone (what build_world_geometry puts in nav_input).
+eng::nav::NavGeometry build_nav_input(const RoadNetwork& network);
+
+// Bake settings for trucks on this world; and the bake itself, cached under cache_dir.
+eng::nav::BakeSettings world_nav_settings();
+eng::nav::BakeReport bake_world_navmesh(const RoadNetwork& network, eng::nav::NavMesh& mesh,
+                                        const std::filesystem::path& cache_dir);
+
+}  // namespace world

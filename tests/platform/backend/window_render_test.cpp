@@ -1,0 +1,298 @@
+// The real window and renderer on SDL's offscreen driver (Mesa): a small
+// scene with coloured boxes, a UI image and a text, checked by pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/render/components.h"
+
+using namespace eng;
+
+namespace {
+
+struct Pixels {
+  std::vector<std::uint8_t> px;
+  int w = 0, h = 0;
+  // x, y from the bottom-left corner.
+  Vec3 at(int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    auto i = (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f};
+  }
+  Vec3 at(Vec2 p) const { return at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+};
+
+bool reddish(Vec3 c) { return c.r > 0.35f && c.r > 2.0f * c.g && c.r > 2.0f * c.b; }
+bool bluish(Vec3 c) { return c.b > 0.35f && c.b > 1.6f * c.r && c.b > 1.3f * c.g; }
+bool greenish(Vec3 c) { return c.g > 0.5f && c.g > 2.0f * c.r && c.g > 2.0f * c.b; }
+
+class WindowScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void SetUp() override {
+    world = std::make_unique<World>();
+    backend = std::make_unique<SdlBackend>(*world, SdlBackendOptions{320, 180, "test", true});
+    if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
+  }
+  void TearDown() override {
+    backend.reset();
+    world.reset();
+  }
+
+  GameObject* camera(Vec3 pos, Vec3 target) {
+    GameObject* cam = world->create("Main Camera");
+    cam->set_tag("MainCamera");
+    cam->set_position(pos);
+    cam->look_at(target);
+    cam->add<Camera>();
+    return cam;
+  }
+  GameObject* box(Vec3 pos, Color c, Vec3 size = {2, 2, 2}) {
+    GameObject* o = world->create("Box");
+    o->set_position(pos);
+    auto* mr = o->add<MeshRenderer>();
+    mr->mesh = meshes::box(size);
+    mr->set_material(make_material(c));
+    return o;
+  }
+  void sun() {
+    GameObject* s = world->create("Sun");
+    s->set_euler({50, 30, 0});
+    s->add<Light>();
+  }
+  Pixels frame() {
+    backend->run(2);
+    Pixels p;
+    p.px = backend->capture(p.w, p.h);
+    return p;
+  }
+  Vec2 on_screen(GameObject* cam, Vec3 p) {
+    Vec3 v = cam->get<Camera>()->world_to_viewport_point(p, static_cast<float>(backend->width()) / backend->height());
+    return {v.x * backend->width(), v.y * backend->height()};
+  }
+
+  std::unique_ptr<World> world;
+  std::unique_ptr<SdlBackend> backend;
+};
+
+TEST_F(WindowScene, BoxesShowInTheirColoursOnTheCorrectSide) {
+  for (int q = 0; q <= 3; ++q) {
+    world->set_quality_level(q);
+    GameObject* cam = camera({0, 4, -12}, {0, 0, 0});
+    sun();
+    box({-3, 1, 0}, {0.9f, 0.1f, 0.1f, 1});  // left of the camera (its right is +x)
+    box({3, 1, 0}, {0.1f, 0.2f, 0.9f, 1});
+    Pixels p = frame();
+    Vec2 red = on_screen(cam, {-3, 1, 0}), blue = on_screen(cam, {3, 1, 0});
+    EXPECT_LT(red.x, p.w / 2) << "quality " << q;
+    EXPECT_GT(blue.x, p.w / 2) << "quality " << q;
+    EXPECT_TRUE(reddish(p.at(red))) << "quality " << q;
+    EXPECT_TRUE(bluish(p.at(blue))) << "quality " << q;
+    // Above the horizon: sky, lighter at the top.
+    Vec3 sky = p.at(p.w / 2, p.h - 3);
+    EXPECT_GT(sky.b, sky.r) << "quality " << q;
+    world->load_scene_now(-1);
+    for (GameObject* r : world->roots()) world->destroy(r);
+    world->frame();
+  }
+}
+
+TEST_F(WindowScene, LitSideIsBrighterThanShadedSide) {
+  GameObject* cam = camera({8, 6, -8}, {0, 1, 0});
+  GameObject* s = world->create("Sun");
+  s->look_at({1, -1, 0});  // light comes from -x, shining toward +x
+  s->set_position({0, 0, 0});
+  s->set_rotation(glm::quatLookAtLH(glm::normalize(Vec3(1, -1, 0)), Vec3(0, 1, 0)));
+  s->add<Light>();
+  box({0, 1, 0}, {0.8f, 0.8f, 0.8f, 1});
+  Pixels p = frame();
+  // Faces -z (lit only by ambient) and +x (away from the sun) vs the top face.
+  Vec2 top = on_screen(cam, {0, 2.0f, 0});
+  Vec2 side_away = on_screen(cam, {1.0f, 1, -0.2f});
+  float lit = glm::length(p.at(top + Vec2(0, -2)));
+  float dark = glm::length(p.at(side_away));
+  EXPECT_GT(lit, dark * 1.2f);
+}
+
+TEST_F(WindowScene, ObjectsAreGroundedBySpotsOrShadowsAtEveryQuality) {
+  for (int q : {0, 2}) {
+    world->set_quality_level(q);
+    GameObject* cam = camera({0, 25, 0}, {0, 0, 0.01f});
+    GameObject* s = world->create("Sun");
+    s->set_euler({60, 0, 0});  // high, shining toward +z
+    s->add<Light>()->intensity = 0.6f;
+    GameObject* ground = world->create("Ground");
+    auto* gm = ground->add<MeshRenderer>();
+    gm->mesh = meshes::plane({100, 100});
+    gm->set_material(make_material({0.6f, 0.6f, 0.6f, 1}));
+    box({0, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 1}, {2, 3, 2});
+    Pixels p = frame();
+    float near = glm::length(p.at(on_screen(cam, {0, 0, 1.3f})));
+    float far = glm::length(p.at(on_screen(cam, {0, 0, 8})));
+    EXPECT_LT(near, far * 0.9f) << "quality " << q;
+    for (GameObject* r : world->roots()) world->destroy(r);
+    world->frame();
+  }
+}
+
+TEST_F(WindowScene, UiImageAndTextDrawOverTheWorldInSortingOrder) {
+  camera({0, 4, -12}, {0, 0, 0});
+  box({0, 1, 0}, {0.9f, 0.1f, 0.1f, 1}, {30, 30, 1});  // fills the view with red
+  GameObject* back = world->create("Back Canvas");
+  back->add<ui::Canvas>()->sorting_order = 5;
+  GameObject* front = world->create("Front Canvas");
+  front->add<ui::Canvas>()->sorting_order = 1;  // drawn first despite being made later
+  auto add_image = [&](GameObject* canvas, Color c, Vec2 anchor, Vec2 size) {
+    GameObject* o = world->create("Image", canvas);
+    auto* rt = o->add<ui::RectTransform>();
+    rt->anchor_min = rt->anchor_max = anchor;
+    rt->pivot = anchor;
+    rt->size = size;
+    o->add<ui::Image>()->color = c;
+    return o;
+  };
+  // Bottom-left green panel 400 x 300 reference units; on top of it a
+  // yellow one from the lower canvas, which must end up underneath.
+  add_image(back, {0.1f, 0.9f, 0.1f, 1}, {0, 0}, {400, 300});
+  add_image(front, {0.9f, 0.9f, 0.1f, 1}, {0, 0}, {300, 200});
+  GameObject* label = world->create("Label", back);
+  auto* rt = label->add<ui::RectTransform>();
+  rt->anchor_min = {0, 1};
+  rt->anchor_max = {1, 1};
+  rt->pivot = {0.5f, 1};
+  rt->size = {0, 200};
+  auto* t = label->add<ui::Text>();
+  t->text = "HELLO 123";
+  t->font_size = 120;
+  t->color = {1, 1, 1, 1};
+  Pixels p = frame();
+  float s = ui::canvas_scale({320, 180});
+  EXPECT_TRUE(greenish(p.at(static_cast<int>(50 * s), static_cast<int>(50 * s))));
+  EXPECT_TRUE(greenish(p.at(static_cast<int>(350 * s), static_cast<int>(250 * s))));
+  EXPECT_TRUE(reddish(p.at(p.w - 5, 5)));
+  // The text band at the top: some white glyph pixels, the rest still red.
+  int white = 0, red = 0;
+  for (int y = p.h - static_cast<int>(200 * s); y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      Vec3 c = p.at(x, y);
+      white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+      red += reddish(c);
+    }
+  EXPECT_GT(white, 100);
+  EXPECT_GT(red, white);
+}
+
+TEST_F(WindowScene, FilledImageCoversOnlyItsFillAmount) {
+  camera({0, 4, -12}, {0, 0, 0})->get<Camera>()->clear_flags = ClearFlags::SolidColor;
+  world->find("Main Camera")->get<Camera>()->background = {0, 0, 0, 1};
+  GameObject* canvas = world->create("Canvas");
+  canvas->add<ui::Canvas>();
+  struct Case { int method; float fill; Vec2 inside; Vec2 outside; };
+  // Rect is the whole screen; probes in fractions of it.
+  const Case cases[] = {
+      {0, 0.25f, {0.2f, 0.5f}, {0.3f, 0.5f}},   // horizontal from the left
+      {1, 0.5f, {0.5f, 0.45f}, {0.5f, 0.55f}},  // vertical from the bottom
+      {2, 0.25f, {0.7f, 0.8f}, {0.3f, 0.8f}},   // radial clockwise from the top
+  };
+  GameObject* o = world->create("Bar", canvas);
+  auto* rt = o->add<ui::RectTransform>();
+  rt->anchor_min = {0, 0};
+  rt->anchor_max = {1, 1};
+  rt->size = {0, 0};
+  auto* img = o->add<ui::Image>();
+  img->color = {1, 1, 1, 1};
+  img->filled = true;
+  for (const Case& c : cases) {
+    img->fill_method = c.method;
+    img->set_fill(c.fill);
+    Pixels p = frame();
+    Vec3 in = p.at(static_cast<int>(c.inside.x * p.w), static_cast<int>(c.inside.y * p.h));
+    Vec3 out = p.at(static_cast<int>(c.outside.x * p.w), static_cast<int>(c.outside.y * p.h));
+    EXPECT_GT(in.r, 0.9f) << "method " << c.method;
+    EXPECT_LT(out.r, 0.1f) << "method " << c.method;
+  }
+}
+
+TEST_F(WindowScene, CameraDrawsIntoItsTargetTextureShownByAnImage) {
+  // A top-down camera sees a green box into a render texture; the main
+  // camera sees only red; an image shows the texture in the corner.
+  auto rt_tex = textures::render_target(64, 64, "minimap");
+  register_sprite("test minimap", rt_tex);
+  GameObject* main_cam = camera({0, 4, -12}, {0, 4, 0});
+  main_cam->get<Camera>()->culling_mask = 1u << 0;
+  box({0, 4, 10}, {0.9f, 0.1f, 0.1f, 1}, {80, 40, 1});
+  GameObject* top = world->create("Map Camera");
+  top->set_position({100, 50, 0});
+  top->set_euler({90, 0, 0});
+  auto* mc = top->add<Camera>();
+  mc->projection = Projection::Orthographic;
+  mc->orthographic_size = 10;
+  mc->target_texture = rt_tex;
+  mc->culling_mask = 1u << 12;
+  mc->clear_flags = ClearFlags::SolidColor;
+  GameObject* g = box({100, 0, 0}, {0.1f, 0.9f, 0.1f, 1}, {30, 1, 30});
+  g->set_layer(12);
+  GameObject* canvas = world->create("Canvas");
+  canvas->add<ui::Canvas>();
+  GameObject* im = world->create("Map", canvas);
+  auto* rtr = im->add<ui::RectTransform>();
+  rtr->anchor_min = rtr->anchor_max = rtr->pivot = {1, 1};
+  rtr->size = {300, 300};
+  im->add<ui::Image>()->sprite = "test minimap";
+  Pixels p = frame();
+  EXPECT_TRUE(greenish(p.at(p.w - 10, p.h - 10)));
+  EXPECT_TRUE(reddish(p.at(10, 10)));
+}
+
+TEST_F(WindowScene, LineRendererDrawsAFlatTrail) {
+  GameObject* cam = camera({0, 30, 0}, {0, 0, 0.01f});
+  cam->get<Camera>()->clear_flags = ClearFlags::SolidColor;
+  cam->get<Camera>()->background = {0, 0, 0, 1};
+  GameObject* lo = world->create("Trail");
+  lo->set_local_euler({90, 0, 0});
+  auto* lr = lo->add<LineRenderer>();
+  lr->alignment = LineAlignment::TransformZ;
+  lr->set_positions({{-10, 2, 0}, {0, 2, 0}, {0, 2, 10}});
+  lr->width_multiplier = 2;
+  lr->start_color = lr->end_color = {0.1f, 0.9f, 0.1f, 1};
+  Pixels p = frame();
+  EXPECT_TRUE(greenish(p.at(on_screen(cam, {-5, 2, 0}))));
+  EXPECT_TRUE(greenish(p.at(on_screen(cam, {0, 2, 5}))));
+  EXPECT_FALSE(greenish(p.at(on_screen(cam, {5, 2, -5}))));
+}
+
+TEST_F(WindowScene, ScreenshotIsAPngFile) {
+  camera({0, 4, -12}, {0, 0, 0});
+  box({0, 1, 0}, {0.9f, 0.1f, 0.1f, 1});
+  backend->run(3);
+  std::string path = ::testing::TempDir() + "/window_test_shot.png";
+  ASSERT_TRUE(backend->save_screenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_FALSE(backend->save_screenshot("/nonexistent-dir/x.png"));
+  std::remove(path.c_str());
+}
+
+TEST_F(WindowScene, RunsSilentOrWithTheDummyAudioDevice) {
+  // With the dummy driver a device opens and the mixer is fed; either way
+  // frames run and nothing crashes.
+  auto* s = world->create("S")->add<AudioSource>();
+  s->clip = builtin_clip("engine");
+  s->loop = true;
+  s->play();
+  EXPECT_EQ(backend->run(5), 5u);
+  if (backend->audio_open()) {
+    EXPECT_EQ(backend->mixer().voice_count(), 1u);
+  }
+}
+
+}  // namespace

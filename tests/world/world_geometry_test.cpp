@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/nav/nav_corridor.h"
+#include "platform/nav/nav_query.h"
+#include "world/world_geometry.h"
+
+using namespace world;
+using eng::nav::NavStatus;
+
+namespace {
+
+const RoadNetwork& network() {
+  static const RoadNetwork net = [] {
+    std::string error;
+    auto n = RoadNetwork::load(RoadNetwork::default_file(), &error);
+    if (!n) ADD_FAILURE() << error;
+    return n ? std::move(*n) : RoadNetwork{};
+  }();
+  return net;
+}
+
+const eng::nav::NavMesh& world_mesh() {
+  static eng::nav::NavMesh mesh;
+  static const bool baked = [] {
+    const auto report = bake_world_navmesh(network(), mesh, std::filesystem::temp_directory_path() / "longhaul_test_nav_cache");
+    EXPECT_EQ(report.status, NavStatus::Ok) << report.message;
+    std::printf("world navmesh: %d tiles, %d polygons, %zu bytes, %.2f s%s\n", report.tiles, report.polygons,
+                report.bytes, report.seconds, report.from_cache ? " (cache)" : "");
+    return report.status == NavStatus::Ok;
+  }();
+  (void)baked;
+  return mesh;
+}
+
+glm::vec3 node_pos(int i) {
+  const glm::vec2 p = network().nodes()[static_cast<std::size_t>(i)].pos;
+  return {p.x, 0.0f, p.y};
+}
+
+void expect_on_pavement(const std::vector<glm::vec3>& corners, const char* what) {
+  for (std::size_t i = 1; i < corners.size(); ++i) {
+    const float len = glm::distance(corners[i - 1], corners[i]);
+    for (float t = 0; t <= len; t += 4.0f) {
+      const glm::vec3 p = glm::mix(corners[i - 1], corners[i], len > 0 ? t / len : 0.0f);
+      ASSERT_LT(network().distance_to_pavement({p.x, p.z}), 0.5f) << what << " leaves the roads at " << p.x << "," << p.z;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
+  const WorldGeometry g = build_world_geometry(network());
+  for (std::size_t k = 0; k < kMaterialKinds; ++k) EXPECT_GT(g.triangles(static_cast<MaterialKind>(k)), 0u) << k;
+  const Extents& e = network().extents();
+  for (const auto& c : g.chunks) {
+    EXPECT_GE(c.min.x, e.min.x);
+    EXPECT_LE(c.max.y, e.max.y);
+    for (std::size_t k = 0; k < kMaterialKinds; ++k) {
+      const MeshData& m = c.meshes[k];
+      ASSERT_EQ(m.normals.size(), m.positions.size());
+      ASSERT_EQ(m.uvs.size(), m.positions.size());
+      ASSERT_EQ(m.indices.size() % 3, 0u);
+      for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
+      for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], cc = m.positions[m.indices[t + 2]];
+        const glm::vec3 n = glm::cross(b - a, cc - a);
+        if (glm::length(n) < 1e-6f) continue;  // the closing triangle of a disc fan
+        // Winding agrees with the stored normal; flat paving faces up.
+        ASSERT_GT(glm::dot(glm::normalize(n), m.normals[m.indices[t]]), 0.99f) << "material " << k;
+        if (k == static_cast<std::size_t>(MaterialKind::Asphalt) || k == static_cast<std::size_t>(MaterialKind::Ground)) {
+          ASSERT_GT(n.y, 0.0f);
+        }
+      }
+    }
+  }
+  // Ground covers the whole map.
+  float ground_area = 0.0f;
+  for (std::size_t t = 0; t < g.ground_collider.indices.size(); t += 3) {
+    const auto& p = g.ground_collider.positions;
+    const auto& ix = g.ground_collider.indices;
+    ground_area += 0.5f * glm::length(glm::cross(p[ix[t + 1]] - p[ix[t]], p[ix[t + 2]] - p[ix[t]]));
+  }
+  EXPECT_NEAR(ground_area, (e.max.x - e.min.x) * (e.max.y - e.min.y), 1000.0f);
+  EXPECT_EQ(g.building_colliders.size(), network().buildings().size());
+  for (const auto& b : g.building_colliders) ASSERT_NEAR(b.centre.y, b.half_extents.y, 1e-3f);
+  EXPECT_GT(g.road_collider.indices.size(), g.nav_input.indices.size());
+  // The navmesh input is the drivable paving only, all facing up, one area per triangle.
+  const auto& nav = g.nav_input;
+  ASSERT_EQ(nav.areas.size(), nav.indices.size() / 3);
+  for (std::size_t t = 0; t < nav.indices.size(); t += 3) {
+    const glm::vec3 a = nav.vertices[nav.indices[t]], b = nav.vertices[nav.indices[t + 1]], c = nav.vertices[nav.indices[t + 2]];
+    ASSERT_GE(glm::cross(b - a, c - a).y, 0.0f);
+    ASSERT_LT(nav.areas[t / 3], eng::nav::kAreaCount);
+  }
+  EXPECT_EQ(build_nav_input(network()).indices, nav.indices);
+}
+
+TEST(WorldNavigation, PathsBetweenJunctionsFollowTheRoads) {
+  const auto& mesh = world_mesh();
+  ASSERT_TRUE(mesh.ready());
+  eng::nav::NavQuery q(mesh);
+  const int n = static_cast<int>(network().nodes().size());
+  // Pairs across the map: first and last, and a spread of others.
+  for (int k = 0; k < 12; ++k) {
+    const int a = (k * 37) % n, b = (k * 101 + n / 2) % n;
+    if (a == b) continue;
+    const auto r = q.find_path(node_pos(a), node_pos(b));
+    ASSERT_EQ(r.status, NavStatus::Ok) << network().nodes()[static_cast<std::size_t>(a)].id << " -> "
+                                       << network().nodes()[static_cast<std::size_t>(b)].id;
+    EXPECT_LT(glm::distance(r.corners.back(), node_pos(b)), 2.0f);
+    EXPECT_GE(eng::nav::NavQuery::path_length(r.corners) + 1.0f, glm::distance(node_pos(a), node_pos(b)));
+    expect_on_pavement(r.corners, "junction route");
+  }
+  // Off the roads, in the middle of a block: no path rather than a guess.
+  const Block& blk = network().blocks().front();
+  const glm::vec2 mid = (blk.min + blk.max) * 0.5f;
+  std::vector<glm::vec3> corners;
+  EXPECT_EQ(q.find_path(node_pos(0), {mid.x, 0, mid.y}, corners), NavStatus::NoPath);
+}
+
+TEST(WorldNavigation, EveryLevelRouteExists) {
+  eng::nav::NavQuery q(world_mesh());
+  for (int level = 0; level < 18; ++level) {
+    char truck[32], trailer[32], drop[32];
+    std::snprintf(truck, sizeof truck, "truck_start_%02d", level);
+    std::snprintf(trailer, sizeof trailer, "trailer_spot_%02d", level);
+    std::snprintf(drop, sizeof drop, "drop_parking_%02d", level);
+    const Anchor* t = network().anchor(truck);
+    const Anchor* tr = network().anchor(trailer);
+    const Anchor* d = network().anchor(drop);
+    ASSERT_TRUE(t && tr && d);
+    const auto leg1 = q.find_path(t->position, tr->position);
+    ASSERT_EQ(leg1.status, NavStatus::Ok) << truck;
+    expect_on_pavement(leg1.corners, truck);
+    const auto leg2 = q.find_path(tr->position, d->spots[0].position);
+    ASSERT_EQ(leg2.status, NavStatus::Ok) << drop;
+    expect_on_pavement(leg2.corners, drop);
+    EXPECT_LT(glm::distance(leg2.corners.back(), d->spots[0].position), 1.0f) << drop;
+  }
+}
+
+TEST(WorldNavigation, CorridorMatchesFreshQueriesAlongALongRoute) {
+  eng::nav::NavQuery fresh_q(world_mesh()), q(world_mesh());
+  eng::nav::NavCorridor corridor(q);
+  const Anchor* from = network().anchor("trailer_spot_17");
+  const Anchor* to = network().anchor("drop_parking_17");
+  ASSERT_TRUE(from && to);
+  const glm::vec3 end = to->spots[0].position;
+  std::vector<glm::vec3> route, fresh, kept;
+  ASSERT_EQ(fresh_q.find_path(from->position, end, route), NavStatus::Ok);
+  ASSERT_GT(eng::nav::NavQuery::path_length(route), 7000.0f);
+  std::vector<glm::vec3> kept_full, fresh_full;
+  int compared = 0, identical = 0;
+  float worst = 0.0f;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const float len = glm::distance(route[i - 1], route[i]);
+    for (float t = 0; t < len; t += 8.0f) {
+      const glm::vec3 p = glm::mix(route[i - 1], route[i], t / len);
+      ASSERT_EQ(corridor.update(p, end, kept, 10), NavStatus::Ok);
+      ASSERT_EQ(fresh_q.find_path(p, end, fresh, 10), NavStatus::Ok);
+      ++compared;
+      bool equal = kept.size() == fresh.size();
+      for (std::size_t c = 0; equal && c < kept.size(); ++c) equal = glm::distance(kept[c], fresh[c]) < 0.05f;
+      identical += equal;
+      if (!equal && compared % 16 == 0) {
+        // A grid has many ways of nearly the same length and the polygon search is not exact, so
+        // a fresh search may pick another street: it must not be a longer way round.
+        ASSERT_EQ(corridor.update(p, end, kept_full), NavStatus::Ok);
+        ASSERT_EQ(fresh_q.find_path(p, end, fresh_full), NavStatus::Ok);
+        worst = std::max(worst, eng::nav::NavQuery::path_length(kept_full) / eng::nav::NavQuery::path_length(fresh_full) - 1.0f);
+      }
+    }
+  }
+  EXPECT_LT(worst, 0.01f);
+  EXPECT_GE(identical, compared * 9 / 10) << identical << " of " << compared;
+  EXPECT_LT(corridor.replans(), 5);
+}
