@@ -8,12 +8,12 @@
 // The per-frame query runs on a kept polygon corridor, so driving along the route costs a
 // straight-path rebuild, not a search; it gives the corners a fresh query would.
 //
-// Needs: a WorldNavMesh with a mesh in the world (without one the lines stay empty), the
+// Needs: the road network's mesh from world::WorldService (without one the lines stay empty), the
 // DataStorage instance for the trail setting (none: trail off), the hub's `full_screen_map`
 // for the distance label.
 #include <array>
 
-#include "navigation/world_nav_mesh.h"
+#include "navigation/nav_access.h"
 #include "platform/render/components.h"
 #include "platform/scene/world.h"
 

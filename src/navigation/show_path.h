@@ -4,7 +4,7 @@
 // mesh from `startTransform` (none: the selected truck) to `target` (none: `endTransform`) as a
 // flat textured ribbon at height 2, on layer 12. Disabling it or hiding its object destroys the
 // line for good; neither the line nor the redraw routine is made again.
-#include "navigation/world_nav_mesh.h"
+#include "navigation/nav_access.h"
 #include "platform/render/components.h"
 #include "platform/scene/world.h"
 

@@ -71,7 +71,7 @@ TEST_F(RouteFinder, LeadsFromTheTruckAlongTheRoadToTheTarget) {
   EXPECT_LT(dist_xz(trail->points.back(), kDropPoint), 1.0f);
   // Every leg of the drawn line stays on the roads: it never cuts across the blocks.
   for (const auto& p : routetest::sample(map_line->points, 2.0f))
-    EXPECT_TRUE(navtest::on_roads({p.x, 0, p.z}, 1.0f)) << p.x << ", " << p.z;
+    EXPECT_TRUE(on_roads({p.x, 0, p.z}, 1.0f)) << p.x << ", " << p.z;
   // The short way, not the detour.
   EXPECT_LT(eng::nav::NavQuery::path_length(trail->points), 820.0f);
 }
@@ -194,7 +194,7 @@ TEST_F(RouteFinder, TargetOffTheRoadsKeepsTheLastRouteAndAnIslandGetsTheClosestR
   const auto fresh = fresh_path(from(), {1000, 0, 1000});
   ExpectLinesFollow(fresh, true, "island");
   EXPECT_GT(dist_xz(map_line->points.back(), {1000, 0, 1000}), 300.0f);
-  EXPECT_TRUE(navtest::on_roads(map_line->points.back(), 1.0f));
+  EXPECT_TRUE(on_roads(map_line->points.back(), 1.0f));
 }
 
 // The per-frame route runs on a kept corridor; it must still match a fresh search every frame.
@@ -229,6 +229,7 @@ TEST_F(RouteFinder, CornersAgreeWithAFreshQueryAsTheTruckDrives) {
 
 TEST(RouteFinderWithoutMesh, DrawsNothingUntilTheWorldHasAMesh) {
   eng::World world;
+  world.service<world::WorldService>().set_network_file("/nonexistent/road_network.json");
   world.create("DataStorage")->add<DataStorage>();
   eng::GameObject* truck = world.create("Truck");
   truck->set_position(kTruckStart);
@@ -243,13 +244,13 @@ TEST(RouteFinderWithoutMesh, DrawsNothingUntilTheWorldHasAMesh) {
   finder->FullScreenMapPath(true);  // no full-screen line set: only the distance
   EXPECT_TRUE(finder->distance_shown());
 
-  routetest::install_mesh(world);
+  routetest::use_small_network(world);
   world.frame();
   EXPECT_GT(line->points.size(), 2u);
   EXPECT_LT(dist_xz(line->points.back(), kDropPoint), 1.0f);
 
-  // A mesh baked again (another world loaded) replaces the old one under the route finder.
-  routetest::install_mesh(world);
+  // The network loaded again: a new mesh under the route finder.
+  routetest::use_small_network(world);
   world.frame();
   EXPECT_LT(dist_xz(line->points.back(), kDropPoint), 1.0f);
 }
