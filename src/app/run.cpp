@@ -6,13 +6,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/analytics.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/services/ads.h"
+#include "platform/services/notifications.h"
+#include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
+#include "world/world_service.h"
 
 namespace app {
 
@@ -73,8 +79,8 @@ int Run(const Options& o) {
     std::fprintf(stderr, "longhaul: --autopilot is not available in this build yet\n");
     return 2;
   }
-  if (!o.headless) {
-    std::fprintf(stderr, "longhaul: this build has no window yet; run with --headless\n");
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "longhaul: --screenshot needs a window; run without --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
     return 2;
   }
 
@@ -96,21 +102,45 @@ int Run(const Options& o) {
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
 
+  scenes::GameSystems systems(world);
+  world.service<eng::NotificationService>().set_folder(dir);
+  world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
   world.set_scenes(scenes::All());
   int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
   world.load_scene_now(scene);
 
-  std::uint64_t frames = o.frames;
-  if (frames == 0) {
-    double s = o.seconds > 0 ? o.seconds : 10.0;
-    frames = static_cast<std::uint64_t>(std::ceil(s / eng::HeadlessBackend::kFrame - 1e-6));
+  std::uint64_t ran = 0;
+  int status = 0;
+  if (o.headless) {
+    std::uint64_t frames = o.frames;
+    if (frames == 0) {
+      double s = o.seconds > 0 ? o.seconds : 10.0;
+      frames = static_cast<std::uint64_t>(std::ceil(s / eng::HeadlessBackend::kFrame - 1e-6));
+    }
+    eng::HeadlessBackend backend(world);
+    ran = backend.run(frames);
+  } else {
+    eng::SdlBackendOptions so;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    so.offscreen = driver && std::string(driver) == "offscreen";
+    eng::SdlBackend backend(world, so);
+    if (!backend.ok()) {
+      std::fprintf(stderr, "longhaul: cannot open a window: %s (use --headless to run without one)\n",
+                   backend.error().c_str());
+      return 1;
+    }
+    world.service<eng::AdsService>().set_video_seconds(5.0f);
+    ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
+    if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
+      std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());
+      status = 1;
+    }
   }
-  eng::HeadlessBackend backend(world);
-  std::uint64_t ran = backend.run(frames);
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
-  return 0;
+  world.remove_system(&player);
+  return status;
 }
 
 }  // namespace app

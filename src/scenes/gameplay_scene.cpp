@@ -8,6 +8,7 @@
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
 #include "scenes/scene_list.h"
+#include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
 #include "settings/time_system.h"
 #include "ui/cash_increment.h"
@@ -249,6 +250,7 @@ void WireHud(World& w, UIManager* ui) {
 
 void BuildGameplay(World& w, eng::SceneLoader&) {
   EnsureAppWide(w);
+  BuildWorld(w);
   GameObject* root = w.create("GamePlay");
   auto* hub = root->add<GamePlayInfo>();
   hub->damage_ratio = 0.1f;

@@ -143,11 +143,12 @@ inline void PointerAnimation(GamePlayInfo& hub, bool value) {
 // ---- route finder ----
 
 // Sets the route target (null: none) and draws or clears the full-screen map's route.
-inline void SetRouteTarget(GamePlayInfo& hub, eng::GameObject* target, bool draw) {
+template <class H>
+void SetRouteTarget(H& hub, eng::GameObject* target, bool draw) {
 #ifdef LONGHAUL_HAS_SHORTEST_PATH
   if (auto* sp = hub.shortest_path.get()) {
     sp->target = target;
-    sp->FullScreenMapPath(draw);
+    if constexpr (requires { sp->FullScreenMapPath(draw); }) sp->FullScreenMapPath(draw);
   }
 #else
   (void)hub;
@@ -156,7 +157,8 @@ inline void SetRouteTarget(GamePlayInfo& hub, eng::GameObject* target, bool draw
 #endif
 }
 
-inline eng::GameObject* RouteTarget(GamePlayInfo& hub) {
+template <class H>
+eng::GameObject* RouteTarget(H& hub) {
 #ifdef LONGHAUL_HAS_SHORTEST_PATH
   if (auto* sp = hub.shortest_path.get()) {
     eng::ObjectRef t = sp->target;

@@ -417,6 +417,8 @@ struct Impl {
   void flush() {
     if (!any_dirty) return;
     any_dirty = false;
+    // Objects moved by game code first: joints anchor on the new poses.
+    sync_in();
     for (std::size_t i = 0; i < dirty_bodies.size(); ++i) {
       BodyRec* b = dirty_bodies[i];
       if (!b->comp || !b->comp->is_shown()) remove_body(b);

@@ -208,7 +208,7 @@ struct RaycastHit {
 struct PhysicsSettings {
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   int substeps = 2;            // Bullet steps per 0.02 s world step
-  int solver_iterations = 20;  // truck-trailer mass ratios want more than Bullet's 10
+  int solver_iterations = 20;  // the truck-trailer mass ratio wants more than Bullet's 10
 };
 
 struct PhysicsStats {
