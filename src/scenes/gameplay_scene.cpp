@@ -11,6 +11,7 @@
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
 #include "scenes/scene_list.h"
+#include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
 #include "settings/time_system.h"
@@ -346,6 +347,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   WireHud(w, ui);
   WireDialogueButtons(w, ui);
+  BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
 
   // The truck's odometer until the truck set-up owns it.
   hub->distance_calculate = w.create("Odometer", root)->add<DistanceCalculation>();
