@@ -7,6 +7,7 @@
 #include "driving/fuel_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
+#include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
@@ -334,6 +335,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   // The truck's odometer until the truck set-up owns it.
   hub->distance_calculate = w.create("Odometer", root)->add<DistanceCalculation>();
+  LayoutGameplay(w, ui);
 }
 
 }  // namespace scenes
