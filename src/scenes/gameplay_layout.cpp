@@ -288,7 +288,7 @@ const std::vector<DialogueLook>& DialogueLooks() {
        "Hook up the trailer and bring the cargo to the drop point before the time runs out."},
       {DialogueType::EngineStart, {460, 260}, "Ready to drive", "Start the engine to begin."},
       {DialogueType::GameOver, {640, 500}, "Game over", ""},
-      {DialogueType::DoubleRewardPanel, {520, 420}, "Double your reward!", "Watch a video before the time runs out."},
+      {DialogueType::DoubleRewardPanel, {520, 420}, "Double your reward!", "Watch a video before the time is up."},
       {DialogueType::JobSelection, {1160, 480}, "Choose a job", ""},
       {DialogueType::QuitJob, {620, 320}, "Quit this job?", "Drop the trailer here? This delivery will not be paid."},
       {DialogueType::HealthRewardedVideo, {620, 340}, "Truck wrecked",
@@ -315,8 +315,12 @@ GameObject* Card(World& w, GameObject* panel, const DialogueLook& look) {
   }
   GameObject* card = Child(w, panel, "Card");
   if (look.card.x > 0) {
+    // Sharp edges: a 64-texel rounded sprite blurs when stretched this large.
     Place(card, {0.5f, 0.5f}, {0, 0}, look.card);
-    Look(card, "rounded", kPanel);
+    Look(card, "", kPanel);
+    GameObject* accent = Child(w, card, "Accent");
+    Place(accent, {0.5f, 1}, {0, 0}, {look.card.x, 6});
+    Look(accent, "", kTitle);
   } else {
     Stretch(card, 16);
   }
@@ -342,7 +346,7 @@ void ButtonRow(GameObject* parent, float y = 28.0f, float height = 68.0f) {
   auto* pr = parent->get<ui::RectTransform>();
   float avail = (pr ? pr->size.x : 600.0f) - 40.0f;
   const float gap = 20.0f;
-  float width = std::min(250.0f, (avail - gap * static_cast<float>(row.size() - 1)) / static_cast<float>(row.size()));
+  float width = std::min(300.0f, (avail - gap * static_cast<float>(row.size() - 1)) / static_cast<float>(row.size()));
   float total = width * static_cast<float>(row.size()) + gap * static_cast<float>(row.size() - 1);
   for (std::size_t i = 0; i < row.size(); ++i) {
     float x = -total / 2 + width / 2 + static_cast<float>(i) * (width + gap);
@@ -447,17 +451,17 @@ void LayoutDialogues(World& w, UIManager* ui) {
       }
       case DialogueType::DoubleRewardPanel: {
         GameObject* track = Child(w, card, "CountdownTrack");
-        Place(track, {0.5f, 0.5f}, {0, 10}, {150, 150});
+        Place(track, {0.5f, 0.5f}, {0, -10}, {150, 150});
         Look(track, "ring", {1, 1, 1, 0.15f});
         if (auto* c = ui->double_reward_circle.get()) {
           MoveTo(&c->object(), card);
-          Place(&c->object(), {0.5f, 0.5f}, {0, 10}, {150, 150});
+          Place(&c->object(), {0.5f, 0.5f}, {0, -10}, {150, 150});
           c->sprite = "ring";
           c->color = kCash;
         }
         if (auto* t = ui->double_reward_timer.get()) {
           MoveTo(&t->object(), card);
-          Place(&t->object(), {0.5f, 0.5f}, {0, 10}, {120, 80});
+          Place(&t->object(), {0.5f, 0.5f}, {0, -10}, {120, 80});
           Label(&t->object(), "", 52, kWhite);
         }
         break;
@@ -475,7 +479,7 @@ void LayoutDialogues(World& w, UIManager* ui) {
           }
           if (auto* img = j.img_position.get()) {
             Place(&img->object(), {0.5f, 0}, {0, 20}, {150, 140}, {0.5f, 0});
-            img->color = {1, 1, 1, 0.9f};
+            img->color = {0.65f, 0.72f, 0.85f, 0.6f};  // the cargo picture's frame until one is set
           }
         }
         break;
@@ -538,7 +542,7 @@ void LayoutPrompts(World& w, UIManager* ui) {
     Color tone = p.prompt_type == PromotType::RedSignalViolation || p.prompt_type == PromotType::TurnSignalViolation
                      ? Color{0.45f, 0.10f, 0.10f, 0.85f}
                      : kPlate;
-    Look(o, "rounded", tone);
+    Look(o, "", tone);
     if (gauge) {
       // Children 0 and 1 are the gauge's fills, 2 the distance (UIManager fills them).
       GameObject* back = o->child(0);
@@ -597,13 +601,13 @@ void LayoutHud(World& w, UIManager* ui, GamePlayInfo* hub) {
   if (auto* title = ui->job_title.get()) {
     GameObject* job = title->object().parent();
     Place(job, {0.5f, 1}, {0, -14}, {520, 50});
-    Look(job, "rounded", kPlate);
+    Look(job, "", kPlate);
     Stretch(&title->object(), 8);
     Label(&title->object(), "", 26, kWhite);
   }
   if (GameObject* free = ui->free_roaming_text.get()) {
     Place(free, {0.5f, 1}, {0, -14}, {520, 50});
-    Look(free, "rounded", kPlate);
+    Look(free, "", kPlate);
     Label(free, "", 26, kTitle);
   }
   if (auto* dist = ui->destination_distance.get()) {
