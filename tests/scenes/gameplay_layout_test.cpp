@@ -211,10 +211,14 @@ TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
   ShowHud();
   Shot hud = Take("hud");
   // Pedals: the throttle is green, the brake red, where nothing was drawn before.
-  eng::Color gas = hud.at(1196, 130), brake = hud.at(1058, 100), bg = before.at(1196, 130);
+  eng::Color gas = hud.at(1196, 60), brake = hud.at(1058, 50), bg = before.at(1196, 60);
   EXPECT_GT(gas.g, gas.r + 0.2f);
   EXPECT_GT(brake.r, brake.g + 0.2f);
-  EXPECT_GT(std::abs(gas.g - bg.g) + std::abs(gas.r - bg.r), 0.3f);
+  // Exactly the pedal's own colour (the world behind may be green too).
+  EXPECT_NEAR(gas.r, 0.20f, 0.05f);
+  EXPECT_NEAR(gas.g, 0.68f, 0.05f);
+  EXPECT_NEAR(gas.b, 0.32f, 0.05f);
+  EXPECT_FALSE(std::abs(bg.r - gas.r) < 0.02f && std::abs(bg.g - gas.g) < 0.02f && std::abs(bg.b - gas.b) < 0.02f);
   // The wheel's rim on the left.
   eng::Color rim = hud.at(34 + 6, 22 + 135);
   EXPECT_GT(rim.r + rim.g + rim.b, 1.5f);
@@ -222,7 +226,7 @@ TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
   // A dialogue dims the HUD and draws its card in the middle.
   ui->Dialogue(DialogueType::Pause, true);
   Shot pause = Take("pause");
-  eng::Color dimmed = pause.at(1196, 130), card = pause.at(640, 360 + 150);
+  eng::Color dimmed = pause.at(1196, 60), card = pause.at(640, 360 + 150);
   EXPECT_LT(dimmed.g, gas.g * 0.6f);
   EXPECT_NEAR(card.b, 0.16f, 0.08f);
   ui->Dialogue(DialogueType::Pause, false);
