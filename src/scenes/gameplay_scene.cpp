@@ -10,6 +10,7 @@
 #include "driving/fuel_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
+#include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
 #include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
@@ -351,6 +352,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   // The truck's odometer until the truck set-up owns it.
   hub->distance_calculate = w.create("Odometer", root)->add<DistanceCalculation>();
+  LayoutGameplay(w, ui);
 }
 
 }  // namespace scenes
