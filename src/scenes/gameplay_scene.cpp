@@ -12,6 +12,7 @@
 #include "scenes/content.h"
 #include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
+#include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
@@ -275,6 +276,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
   levels->levels = content::LoadLevels(w.log()).levels;
+  BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
   auto* timer_obj = w.create("TimeSystem", root);
