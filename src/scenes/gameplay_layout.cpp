@@ -777,7 +777,11 @@ void LayoutHud(World& w, UIManager* ui, GamePlayInfo* hub) {
   auto* wheel = wheel_obj->get<eng::SteeringWheelWidget>();
   if (!wheel) wheel = wheel_obj->add<eng::SteeringWheelWidget>();
   wheel->graphic = graphic;
-  if (hub && !hub->steering_wheel) hub->steering_wheel = wheel;
+  if (hub) {
+    // One wheel on screen: this one replaces any the truck set-up made.
+    if (auto* old = hub->steering_wheel.get(); old && &old->object() != wheel_obj) w.destroy(&old->object());
+    hub->steering_wheel = wheel;
+  }
   wheel_obj->set_active(!use_buttons);
   if (input) {
     struct Steer {

@@ -26,7 +26,12 @@ std::vector<ui::Button*> ButtonsUnder(eng::GameObject* o) {
 
 class Layout : public GameplayFixture {
  protected:
-  void SetUp() override { Load(2); }
+  void SetUp() override {
+    Load(2);
+    // The run opens the engine-start dialogue; each test shows what it looks at.
+    for (auto& d : ui->dialogues)
+      if (auto* o = d.dialogue.get()) o->set_active(false);
+  }
   eng::GameObject* Panel(DialogueType t) {
     for (auto& d : ui->dialogues)
       if (d.dialogue_name == t) return d.dialogue.get();
