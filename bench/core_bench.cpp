@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/bench_scene.h"
 #include "platform/scene/world.h"
 
 namespace {
@@ -29,25 +30,9 @@ void BM_PrefWriteDurable(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefWriteDurable)->Unit(benchmark::kMicrosecond);
 
-struct Spin : eng::Component {
-  float angle = 0.0f;
-  void on_frame() override { angle += world().delta_time(); }
-};
-struct Bob : eng::Component {
-  float phase = 0.0f;
-  void on_frame() override { phase += 0.1f; }
-  void on_physics_step() override { phase -= 0.01f; }
-};
-struct Idle : eng::Component {};
-
 void BM_HeadlessFrame1000Objects(benchmark::State& state) {
   eng::World world;
-  for (int i = 0; i < 1000; ++i) {
-    eng::GameObject* o = world.create("object" + std::to_string(i));
-    o->add<Spin>();
-    o->add<Bob>();
-    o->add<Idle>();
-  }
+  app::BuildBenchObjects(world, 1000);
   world.frame();
   for (auto _ : state) world.frame();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "app/bench_scene.h"
 #include "app/run.h"
 #include "platform/scene/world.h"
 
@@ -18,17 +19,6 @@ void print(const char* name, double value, const char* unit) {
   std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
   std::fflush(stdout);
 }
-
-struct Spin : eng::Component {
-  float angle = 0.0f;
-  void on_frame() override { angle += world().delta_time(); }
-};
-struct Bob : eng::Component {
-  float phase = 0.0f;
-  void on_frame() override { phase += 0.1f; }
-  void on_physics_step() override { phase -= 0.01f; }
-};
-struct Idle : eng::Component {};
 
 }  // namespace
 
@@ -56,12 +46,7 @@ int RunBench() {
     t1 = Clock::now();
     print("pref_write_durable", std::chrono::duration<double, std::micro>(t1 - t0).count() / writes, "us");
 
-    for (int i = 0; i < 1000; ++i) {
-      eng::GameObject* o = world.create("object" + std::to_string(i));
-      o->add<Spin>();
-      o->add<Bob>();
-      o->add<Idle>();
-    }
+    BuildBenchObjects(world, 1000);
     for (int i = 0; i < 60; ++i) world.frame();
     const int frames = 3000;
     t0 = Clock::now();

@@ -18,6 +18,7 @@
 #include "platform/services/notifications.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
+#include "world/world_service.h"
 
 namespace app {
 
@@ -103,6 +104,7 @@ int Run(const Options& o) {
 
   scenes::GameSystems systems(world);
   world.service<eng::NotificationService>().set_folder(dir);
+  world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
   world.set_scenes(scenes::All());

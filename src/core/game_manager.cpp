@@ -80,6 +80,15 @@ void GameManager::LevelComplete() {
   stop_truck();
   if (h)
     if (auto* t = h->time_system.get()) t->GameOverTime();
+  int total = PresentCompletionPay();
+  int last = d ? d->total_levels : 17;
+  if (d && level != last) d->LevelStatus(level + 1, 1);
+  if (d) d->Cash(wrap_add(d->Cash(), total));
+  start_routine(ShowCompletionDialogue(level == last));
+}
+
+int GameManager::PresentCompletionPay() {
+  GamePlayInfo* h = hub();
   int reward = 0;
   if (h)
     if (auto* l = h->levels_designing.get()) reward = l->LevelReward();
@@ -87,10 +96,7 @@ void GameManager::LevelComplete() {
   if (auto* u = ui())
     u->EarnedCash(0, reward, h ? h->parking_bonus : 0, h ? h->reward_points : 0, h ? h->rule_violation_points : 0,
                   total);
-  int last = d ? d->total_levels : 17;
-  if (d && level != last) d->LevelStatus(level + 1, 1);
-  if (d) d->Cash(wrap_add(d->Cash(), total));
-  start_routine(ShowCompletionDialogue(level == last));
+  return total;
 }
 
 eng::Routine GameManager::ShowCompletionDialogue(bool last_level) {
@@ -101,14 +107,7 @@ eng::Routine GameManager::ShowCompletionDialogue(bool last_level) {
 void GameManager::JobComplete() {
   world().analytics().log_event("CompleteJob" + std::to_string(LevelSelection::current_level + 1));
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
-  GamePlayInfo* h = hub();
-  int reward = 0;
-  if (h)
-    if (auto* l = h->levels_designing.get()) reward = l->LevelReward();
-  int total = h ? CompletionTotal(reward, *h) : reward;
-  if (auto* u = ui())
-    u->EarnedCash(0, reward, h ? h->parking_bonus : 0, h ? h->reward_points : 0, h ? h->rule_violation_points : 0,
-                  total);
+  int total = PresentCompletionPay();
   if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));
   if (auto* s = sound()) s->LevelComplete();
   stop_truck();

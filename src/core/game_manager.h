@@ -23,5 +23,7 @@ class GameManager : public eng::Component {
 
  private:
   void Fail(bool game_over);
+  // Starts the completion panel's count-up and returns the total it pays.
+  int PresentCompletionPay();
   eng::Routine ShowCompletionDialogue(bool last_level);
 };

@@ -84,4 +84,7 @@ class GamePlayInfo : public eng::Component {
 
   void on_created() override;
   void on_destroyed() override;
+
+  // The truck's speed as its vehicle controller reports it (never negative); 0 without one.
+  float TruckSpeed() const;
 };

@@ -1,5 +1,8 @@
 // The gameplay scene: the hub and every gameplay component, wired.
 #include "cameras/camera_control.h"
+#include "platform/audio/audio_source.h"
+#include "platform/packages/camera_rig.h"
+#include "platform/render/components.h"
 #include "core/distance_calculation.h"
 #include "core/game_manager.h"
 #include "core/game_play_info.h"
@@ -9,6 +12,7 @@
 #include "scenes/content.h"
 #include "scenes/scene_list.h"
 #include "scenes/vehicles_scene.h"
+#include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
 #include "settings/time_system.h"
 #include "ui/cash_increment.h"
@@ -246,10 +250,23 @@ void WireHud(World& w, UIManager* ui) {
   ui->fuel_cash_price = TextWidget(w, fuel, "Price");
 }
 
+// The player's camera: the rig moves it, the camera control picks the view.
+CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
+  GameObject* cam = w.create("Main Camera", root);
+  cam->set_tag("MainCamera");
+  auto* c = cam->add<eng::Camera>();
+  c->far_clip = 1200.0f;
+  c->field_of_view = 55.0f;
+  cam->add<eng::AudioListener>();
+  cam->add<eng::CameraRig>();
+  return cam->add<CameraControl>();
+}
+
 }  // namespace
 
 void BuildGameplay(World& w, eng::SceneLoader&) {
   EnsureAppWide(w);
+  BuildWorld(w);
   GameObject* root = w.create("GamePlay");
   auto* hub = root->add<GamePlayInfo>();
   hub->damage_ratio = 0.1f;
@@ -264,7 +281,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->time_system = timer;
 
   hub->vehicle_setting = w.create("VehicleSetting", root)->add<VehicleSetting>();
-  hub->camera_control = w.create("CameraControl", root)->add<CameraControl>();
+  hub->camera_control = BuildGameplayCamera(w, root);
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;

@@ -1,0 +1,18 @@
+#pragma once
+// The city and highway world in a scene: road and building meshes by chunk,
+// static colliders, the sun, sky and fog.
+#include "platform/scene/world.h"
+
+namespace scenes {
+
+// Physics layers of the world, the scene's half of the collision rules.
+inline constexpr int kLayerGround = 9;     // roads, lots and ground: cargo that lands here is lost
+inline constexpr int kLayerBuildings = 15; // solid scenery: hurts the truck
+inline constexpr int kLayerTraffic = 17;   // AI cars: hurt the truck
+inline constexpr int kLayerRouteLine = 12; // the route line the map camera draws
+
+// Builds the world under a new object "World" (or does nothing, with an
+// error logged, when the road network cannot be loaded). Returns the root.
+eng::GameObject* BuildWorld(eng::World& world);
+
+}  // namespace scenes

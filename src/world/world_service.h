@@ -1,0 +1,42 @@
+#pragma once
+// The world's content for the whole app run: the road network, its geometry
+// and the navigation mesh of its roads. Loaded on first use and kept across
+// scene loads; the navigation mesh is baked once and cached on disk.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/nav/nav_mesh.h"
+#include "platform/scene/world.h"
+#include "world/road_network.h"
+#include "world/world_geometry.h"
+
+namespace world {
+
+class WorldService : public eng::Service {
+ public:
+  explicit WorldService(eng::World& w);
+  ~WorldService() override;
+
+  // Where the baked navigation mesh is kept (default: a folder under the system's temporary folder).
+  void set_cache_dir(std::filesystem::path dir) { cache_dir_ = std::move(dir); }
+  // Another network file (tests); resets what was loaded.
+  void set_network_file(std::filesystem::path file);
+
+  // Null, with an error logged once, when the network file is bad.
+  const RoadNetwork* network();
+  const WorldGeometry* geometry();
+  // Null when there is no network or the bake failed.
+  eng::nav::NavMesh* navmesh();
+
+ private:
+  eng::World& world_;
+  std::filesystem::path cache_dir_;
+  std::filesystem::path file_;
+  bool tried_network_ = false, tried_nav_ = false;
+  std::optional<RoadNetwork> network_;
+  std::unique_ptr<WorldGeometry> geometry_;
+  std::unique_ptr<eng::nav::NavMesh> navmesh_;
+};
+
+}  // namespace world
