@@ -62,7 +62,7 @@ class DriveFixture : public ::testing::Test {
   void Road() {
     eng::GameObject* g = world.create("Road");
     auto* mesh = g->add<eng::MeshCollider>();
-    const float half = 1000.0f, tile = 100.0f;
+    const float half = 3000.0f, tile = 100.0f;
     int n = static_cast<int>(2 * half / tile);
     for (int i = 0; i <= n; ++i)
       for (int j = 0; j <= n; ++j)

@@ -1,0 +1,176 @@
+// The touch driving controls on the real truck: speed caps, the player's
+// limit, the two pedal techniques, gear, cruise, steering modes and detach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "navigation/shortest_path_handling.h"
+#include "platform/packages/minimap.h"
+#include "settings/sound_manager.h"
+#include "vehicle/drive_fixture.h"
+
+namespace {
+
+class Controls : public DriveFixture {
+ protected:
+  std::string LimitText() { return ui->speed_limit_text->text; }
+};
+
+TEST_F(Controls, EngineKitSetsTheSpeedCapThatThePedalLifts) {
+  struct Case {
+    int kit;
+    float cap;
+  };
+  for (Case c : {Case{-1, 26.72f}, Case{0, 30.06f}, Case{1, 33.40f}, Case{2, 36.74f}, Case{3, 40.10f}}) {
+    Load(3, [c](eng::PrefStore& p) { p.set_int("Vehicle0CurrentEngine", c.kit); });
+    EXPECT_FLOAT_EQ(input->engine_speed_capacity, c.cap) << c.kit;
+    EXPECT_FLOAT_EQ(vc->speed_limiter, 13.36f);
+    EXPECT_EQ(LimitText(), "40");
+    input->ThrottleDown();
+    EXPECT_FLOAT_EQ(vc->speed_limiter, c.cap) << c.kit;
+    input->ThrottleUp();
+    EXPECT_FLOAT_EQ(vc->speed_limiter, 13.36f);
+  }
+}
+
+TEST_F(Controls, SpeedLimitIsClampedAndNeverAboveTheEngineCap) {
+  Load(3);
+  struct Step {
+    float by, record;
+    const char* hud;
+    float limiter;
+  };
+  for (Step s : {Step{3.34f, 16.70f, "50", 16.70f}, Step{100.0f, 40.1f, "120", 26.72f}, Step{-100.0f, 0.0f, "0", 0.0f},
+                 Step{10.0f, 10.0f, "30", 10.0f}}) {
+    input->SpeedLimitUpdate(s.by);
+    EXPECT_NEAR(input->speed_limit_record, s.record, 1e-4f) << s.by;
+    EXPECT_EQ(LimitText(), s.hud) << s.by;
+    EXPECT_NEAR(vc->speed_limiter, s.limiter, 1e-4f) << s.by;
+  }
+}
+
+TEST_F(Controls, TechniqueZeroDrivesByTheGearAndBrakesWithTheHandBrake) {
+  Load(3, [](eng::PrefStore& p) { p.set_int("DrivingTechnique", 0); });
+  input->ThrottleDown();
+  EXPECT_EQ(Record().throttle(), 1.0f);
+  input->GearValue();
+  input->ThrottleDown();
+  EXPECT_EQ(Record().throttle(), -1.0f);
+  input->BrakeDown();
+  EXPECT_EQ(Record().handbrake(), 1.0f);
+  EXPECT_EQ(Record().clutch(), 1.0f);
+  EXPECT_EQ(Record().throttle(), -1.0f);  // untouched
+  input->BrakeUp();
+  EXPECT_EQ(Record().handbrake(), 0.0f);
+  EXPECT_EQ(Record().clutch(), 0.0f);
+}
+
+TEST_F(Controls, TechniqueOnePedalsDriveForwardAndBackward) {
+  Load(3, [](eng::PrefStore& p) { p.set_int("DrivingTechnique", 1); });
+  input->GearValue();  // no gear selector in this technique
+  input->ThrottleDown();
+  EXPECT_EQ(Record().throttle(), 1.0f);
+  EXPECT_EQ(input->auto_gearbox, 1);
+  input->ThrottleUp();
+  input->BrakeDown();
+  EXPECT_EQ(Record().throttle(), -1.0f);
+  EXPECT_EQ(Record().handbrake(), 0.0f);
+  EXPECT_EQ(input->auto_gearbox, -1);
+  input->BrakeUp();
+  EXPECT_EQ(Record().throttle(), 0.0f);
+  // Cruise keeps the last pedal's direction.
+  input->AutoAcceleration();
+  Frames(1);
+  EXPECT_EQ(Record().throttle(), -1.0f);
+}
+
+TEST_F(Controls, GearToggleTwiceReturnsToForwardWithTwoGearSounds) {
+  Load(3);
+  auto& r = SoundManager::instance->requests;
+  auto shifts = [&] { return std::count(r.begin(), r.end(), "GearShift"); };
+  auto before = shifts();
+  input->GearValue();
+  EXPECT_EQ(input->gear_value, -1);
+  EXPECT_EQ(input->gear_slider->value(), -1.0f);
+  input->GearValue();
+  EXPECT_EQ(input->gear_value, 1);
+  EXPECT_EQ(input->gear_slider->value(), 1.0f);
+  EXPECT_EQ(shifts() - before, 2);
+}
+
+TEST_F(Controls, HandBrakeButtonToggles) {
+  Load(3);
+  input->HandBrake();
+  EXPECT_TRUE(input->handbrake_press);
+  EXPECT_EQ(Record().handbrake(), 1.0f);
+  input->HandBrake();
+  EXPECT_FALSE(input->handbrake_press);
+  EXPECT_EQ(Record().handbrake(), 0.0f);
+}
+
+// Cruise holds the chosen limit on a flat road; the pedal lifts it to the cap.
+TEST_F(Controls, CruiseHoldsTheLimitAndThePedalLiftsItToTheEngineCap) {
+  Load(18);
+  hub->vehicle_setting->ResumeVehicle();
+  input->AutoAcceleration();
+  ASSERT_TRUE(input->auto_acceleration_on);
+  Seconds(15.0f);
+  float lo = 1e9f, hi = 0.0f;
+  for (int i = 0; i < 300; ++i) {
+    world.frame();
+    lo = std::min(lo, vc->speed());
+    hi = std::max(hi, vc->speed());
+  }
+  EXPECT_NEAR(lo, 13.36f, 13.36f * 0.05f);
+  EXPECT_NEAR(hi, 13.36f, 13.36f * 0.05f);
+  input->ThrottleDown();
+  Seconds(25.0f);
+  EXPECT_GT(vc->speed(), 20.0f);
+  EXPECT_LT(vc->speed(), 26.72f * 1.05f);
+  input->ThrottleUp();
+  EXPECT_FLOAT_EQ(vc->speed_limiter, 13.36f);
+  Seconds(20.0f);
+  EXPECT_LT(vc->speed(), 13.36f * 1.05f);
+}
+
+TEST_F(Controls, SteeringModesPickTheSourceAndShowTheWheelOnlyForTheWheel) {
+  Load(3);
+  eng::GameObject* graphic = hub->steering_wheel->graphic.get();
+  input->inputType = SteeringOptions::Buttons;
+  Frames(1);
+  EXPECT_FALSE(graphic->active_self());
+  input->RightDown();
+  Frames(1);
+  EXPECT_EQ(Record().steering(), 1.0f);
+  input->RightUp();
+  EXPECT_EQ(Record().steering(), 0.0f);
+  input->inputType = SteeringOptions::Tilt;
+  world.device().set_acceleration({0.4f, -0.9f, 0.0f});
+  Frames(1);
+  EXPECT_NEAR(Record().steering(), 0.6f, 1e-5f);
+  input->inputType = SteeringOptions::Steering;
+  Frames(1);
+  EXPECT_TRUE(graphic->active_self());
+  EXPECT_EQ(Record().steering(), hub->steering_wheel->value());
+}
+
+TEST_F(Controls, TrailerDetachRequestsUncouplingAndClearsTheFreeParking) {
+  Load(18);
+  eng::GameObject* parking = world.create("FreeModeParking");
+  auto* marker = world.create("Marker", parking)->add<eng::MapMarker>();
+  hub->free_mode_parking = parking;
+  hub->shortest_path->target = parking;
+  input->TrailerDetach();
+  EXPECT_TRUE(Record().trailer_request);
+  EXPECT_FALSE(parking->active_self());
+  EXPECT_TRUE(marker->removed());
+  EXPECT_EQ(hub->shortest_path->target.get(), nullptr);
+}
+
+TEST_F(Controls, ChangeVehicleWithoutASwitcherLogs) {
+  Load(3);
+  input->ChangeVehicle();
+  EXPECT_TRUE(world.log().contains("Vehicle Changer object is null."));
+}
+
+}  // namespace
