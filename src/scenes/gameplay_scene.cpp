@@ -352,8 +352,6 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   WireDialogueButtons(w, ui);
   BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
 
-  // The truck's odometer until the truck set-up owns it.
-  hub->distance_calculate = w.create("Odometer", root)->add<DistanceCalculation>();
   LayoutGameplay(w, ui);
 }
 

@@ -13,10 +13,17 @@
 #include "settings/sound_manager.h"
 #include "cargo/trailer_items.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_hooks.h"
+#include "cameras/camera_control.h"
+#include "core/level_designing.h"
+#include "core/parking.h"
 #include "vehicle/vehicles.h"
 
 namespace {
+// The free-roaming handler comes with the free-roaming mode; until then the
+// hub's reference stays empty and this does nothing.
+void EnableFreeMode(GamePlayInfo& hub, bool on) {
+  if (auto* c = eng::detail::resolve_component(hub.free_mode.id().index, hub.free_mode.id().gen)) c->set_enabled(on);
+}
 
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
 UIManager* hud() {
@@ -70,9 +77,9 @@ void VehicleSetting::on_created() {
   SteeringValueSet();
 
   if (LevelSelection::current_level > 17) {
-    vehicle_hooks::EnableFreeMode(*h, true);
+    EnableFreeMode(*h, true);
   } else {
-    vehicle_hooks::AddTargetDistance(*h, *truck);
+    h->target_distance = truck->add<TargetDistance>();
     if (trailer) {
       eng::Vec3 at = truck->position() - truck->forward() * kTrailerDistanceBehind;
       eng::GameObject* t = world().instantiate(trailer, at, truck->rotation());
@@ -80,8 +87,8 @@ void VehicleSetting::on_created() {
     } else {
       world().log().error("VehicleSetting: no trailer template for the career level");
     }
-    if (auto* levels = h->levels_designing.get()) vehicle_hooks::ActiveLevel(*levels);
-    vehicle_hooks::EnableFreeMode(*h, false);
+    if (auto* levels = h->levels_designing.get()) levels->ActiveLevel();
+    EnableFreeMode(*h, false);
     if (auto* route = h->shortest_path.get()) route->target = h->trailer;
     if (eng::GameObject* t = h->trailer.get())
       if (eng::GameObject* pointers = t->find_child("AttachmentPointers"); pointers && pointers->child_count() > 2)
@@ -89,7 +96,7 @@ void VehicleSetting::on_created() {
   }
   if (vc) WireTrailerHandler(*vc);
   InputTypeSet(true);
-  if (auto* cam = h->camera_control.get()) vehicle_hooks::SetCamera(*cam);
+  if (auto* cam = h->camera_control.get()) cam->SetCamera();
   if (auto* s = SoundManager::instance.get()) s->VehicleSound();
 }
 
@@ -200,7 +207,7 @@ void VehicleSetting::TrailerValuesSet() {
   }
   if (auto* s = SoundManager::instance.get()) s->TrailerAttach();
   h->is_trailer_attach = true;
-  if (auto* cam = h->camera_control.get()) vehicle_hooks::SetTrailerCamera(*cam);
+  if (auto* cam = h->camera_control.get()) cam->SetTrailerCamera();
   eng::GameObject* t = h->trailer.get();
   h->trailer_lights = t ? t->get<TrailerLights>() : nullptr;
   if (t) {
@@ -208,7 +215,7 @@ void VehicleSetting::TrailerValuesSet() {
     if (auto* pointers = t->find_child("AttachmentPointers")) pointers->set_active(false);
   }
   if (level < 18) {
-    if (auto* levels = h->levels_designing.get()) vehicle_hooks::ActiveDropPointParking(*levels);
+    if (auto* levels = h->levels_designing.get()) levels->ActiveDropPointParking();
   } else if (eng::GameObject* parking = h->free_mode_parking.get()) {
     parking->set_active(true);
     if (parking->child_count() > 0) parking->child(0)->set_active(true);
@@ -219,7 +226,7 @@ void VehicleSetting::ReattachOptionEnable(eng::TrailerHandler& trailer_h) {
   GamePlayInfo* h = hub();
   if (!h) return;
   h->is_trailer_attach = false;
-  if (auto* cam = h->camera_control.get()) vehicle_hooks::SetTruckCamera(*cam);
+  if (auto* cam = h->camera_control.get()) cam->SetTruckCamera();
   trailer_handler = &trailer_h;
   if (eng::GameObject* t = h->trailer.get()) {
     t->set_tag("Untagged");
