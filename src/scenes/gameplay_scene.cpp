@@ -283,8 +283,9 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   auto* timer = timer_obj->add<TimeSystem>();
   hub->time_system = timer;
 
-  hub->vehicle_setting = w.create("VehicleSetting", root)->add<VehicleSetting>();
+  // The camera before the truck set-up, which hands it the truck's views when created.
   hub->camera_control = BuildGameplayCamera(w, root);
+  hub->vehicle_setting = w.create("VehicleSetting", root)->add<VehicleSetting>();
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;

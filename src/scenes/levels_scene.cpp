@@ -42,6 +42,7 @@ eng::GameObject* MapArrow(eng::World& w, eng::GameObject* parent, const std::str
 eng::GameObject* BuildParking(eng::World& w, eng::GameObject* parent, const std::string& name, eng::Vec3 position,
                               float heading, eng::Vec2 spot_size, int parking_type) {
   eng::GameObject* parking = Marker(w, parent, name, position, heading);
+  parking->add<TargetSet>();  // then to the bay, once it is shown
   eng::GameObject* spot = w.create("Spot", parking);
 
   // The painted bay: yellow while free, green while the truck is in it.

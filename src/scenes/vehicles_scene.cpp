@@ -1,5 +1,8 @@
 #include "scenes/vehicles_scene.h"
 
+#include "cameras/camera_info.h"
+#include "core/parking.h"
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -193,6 +196,73 @@ GameObject* Child(eng::World& w, GameObject* parent, const std::string& name, Ve
   return o;
 }
 
+// The route finder on the truck with its two lines: the arrow trail on the
+// road and the route line the mini-map draws.
+void RouteFinder(eng::World& w, GameObject* truck) {
+  auto* route = Child(w, truck, "Navigation", {0.0f, 0.0f, 4.0f})->add<ShortestPathHandling>();
+  static eng::TexturePtr arrows = eng::textures::arrows();
+  for (int i = 0; i < 2; ++i) {
+    GameObject* o = w.create(i == 0 ? "RouteTrail" : "RouteMapLine");
+    o->set_euler({90.0f, 0.0f, 0.0f});  // lying flat, facing up
+    if (i == 1) o->set_layer(12);
+    auto* line = o->add<eng::LineRenderer>();
+    line->alignment = eng::LineAlignment::TransformZ;
+    line->use_world_space = true;
+    line->start_width = line->end_width = i == 0 ? 2.2f : 6.0f;
+    eng::Material& m = line->own_material();
+    m.unlit = true;
+    m.transparent = true;
+    if (i == 0) {
+      m.texture = arrows;
+      line->texture_mode = eng::LineTextureMode::Tile;
+      line->start_color = line->end_color = {1, 1, 1, 0.85f};
+    } else {
+      line->start_color = line->end_color = {0.1f, 0.6f, 1.0f, 1.0f};
+    }
+    route->lineR[static_cast<std::size_t>(i)] = line;
+  }
+}
+
+// A camera anchor; chase anchors carry how far behind and how high the camera rides.
+GameObject* CameraAnchor(eng::World& w, GameObject* parent, int slot, Vec3 at, float chase_height = 0.0f,
+                         float chase_distance = 0.0f) {
+  GameObject* o = Child(w, parent, "View" + std::to_string(slot), at);
+  // Fixed views look back at the vehicle's middle.
+  eng::Vec3 to_middle = eng::Vec3(0.0f, 1.5f, 0.0f) - at;
+  if (glm::length(to_middle) > 0.1f) o->set_local_rotation(glm::quatLookAtLH(glm::normalize(to_middle), eng::kUp));
+  if (chase_distance > 0.0f) {
+    auto* info = o->add<CameraInfo>();
+    info->height = chase_height;
+    info->distance = chase_distance;
+  }
+  return o;
+}
+
+// The truck's seven views: 0 cab, 1 orbit centre, 2-4 fixed, 5 chase, 6 far chase.
+GameObject* TruckCameraAnchors(eng::World& w, GameObject* truck) {
+  GameObject* angles = Child(w, truck, "CameraAngles");
+  CameraAnchor(w, angles, 0, {-0.55f, 2.75f, 3.0f});
+  CameraAnchor(w, angles, 1, {0.0f, 2.0f, 0.0f});
+  CameraAnchor(w, angles, 2, {-6.0f, 2.5f, 9.0f});
+  CameraAnchor(w, angles, 3, {9.0f, 2.0f, -1.0f});
+  CameraAnchor(w, angles, 4, {0.0f, 14.0f, -12.0f});
+  CameraAnchor(w, angles, 5, {0.0f, 1.5f, 0.0f}, 4.5f, 13.0f);
+  CameraAnchor(w, angles, 6, {0.0f, 1.5f, 0.0f}, 6.0f, 19.0f);
+  return angles;
+}
+
+// The trailer's views, taken over once it is coupled, and the level-complete rise point.
+void TrailerCameraAnchors(eng::World& w, GameObject* trailer) {
+  GameObject* views = Child(w, trailer, "CameraView");
+  CameraAnchor(w, views, 1, {0.0f, 2.5f, 0.0f});
+  CameraAnchor(w, views, 2, {0.0f, 2.5f, 0.0f});
+  CameraAnchor(w, views, 3, {-7.0f, 3.0f, -12.0f});
+  CameraAnchor(w, views, 4, {0.0f, 18.0f, -18.0f});
+  CameraAnchor(w, views, 5, {0.0f, 2.0f, 3.0f}, 6.5f, 24.0f);
+  CameraAnchor(w, views, 6, {0.0f, 2.0f, 3.0f}, 8.5f, 30.0f);
+  Child(w, trailer, "GameOverView", {0.0f, 6.0f, -4.0f});
+}
+
 eng::MeshRenderer* Model(GameObject* o, eng::MeshPtr mesh, std::vector<eng::MaterialPtr> mats) {
   auto* r = o->add<eng::MeshRenderer>();
   r->mesh = std::move(mesh);
@@ -296,6 +366,8 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& spec) {
 
     // Cargo: every model hidden until the job's kind is chosen.
     GameObject* cargo = Child(w, &root, "Cargo", {0, 1.45f, -0.5f});
+    TrailerCameraAnchors(w, &root);
+    root.add<TargetSet>();  // the distance read-out leads to the trailer first
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : spec.cargo) {
       TrailerItemInfo info;
@@ -427,7 +499,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
   info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
   info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
-  info.camera_angles = Child(w, truck, "CameraAngles", s.camera_angles);
+  info.camera_angles = TruckCameraAnchors(w, truck);
   info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);
   info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right);
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
@@ -438,7 +510,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   for (const char* view : {"EngineView", "WheelView", "AccessoryView"}) info.parts_camera_view.push_back(Child(w, truck, view, {4, 2.5f, 4}));
   info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
   // The route finder rides on the truck.
-  Child(w, truck, "Navigation")->add<ShortestPathHandling>();
+  RouteFinder(w, truck);
   return info;
 }
 
