@@ -87,9 +87,11 @@ Hit hit_test(World& world, Vec2 screen, Vec2 point) {
   for (const Widget& w : layout(world, screen)) {
     if (!w.rect.contains(point)) continue;
     if (auto* b = w.object->get<Button>(); b && b->enabled() && b->interactable) {
-      hit = {Ref<Button>(b), {}, w.rect};
+      hit = {Ref<Button>(b), {}, {}, w.rect};
     } else if (auto* sl = w.object->get<Slider>(); sl && sl->enabled() && sl->interactable) {
-      hit = {{}, Ref<Slider>(sl), w.rect};
+      hit = {{}, Ref<Slider>(sl), {}, w.rect};
+    } else if (auto* d = w.object->get<Draggable>(); d && d->enabled()) {
+      hit = {{}, {}, Ref<Draggable>(d), w.rect};
     }
   }
   return hit;
@@ -109,16 +111,18 @@ PointerRouter::Grab* PointerRouter::find(int pointer) {
 
 bool PointerRouter::captured(int pointer) const {
   for (auto& g : grabs_)
-    if (g.pointer == pointer && (g.button || g.slider)) return true;
+    if (g.pointer == pointer && (g.button || g.slider || g.drag)) return true;
   return false;
 }
 
 void PointerRouter::down(World& world, Vec2 screen, int pointer, Vec2 point) {
   cancel(pointer);
   Hit h = hit_test(world, screen, point);
-  if (!h.button && !h.slider) return;
-  grabs_.push_back({pointer, h.button, h.slider});
-  if (Button* b = h.button.get()) {
+  if (!h.button && !h.slider && !h.drag) return;
+  grabs_.push_back({pointer, h.button, h.slider, h.drag});
+  if (Draggable* d = h.drag.get()) {
+    d->drag_begin(point, (h.rect.min + h.rect.max) * 0.5f);
+  } else if (Button* b = h.button.get()) {
     // Another finger already holding this button keeps it pressed.
     if (!b->pressed()) b->press();
   } else if (Slider* s = h.slider.get()) {
@@ -131,6 +135,7 @@ void PointerRouter::move(World& world, Vec2 screen, int pointer, Vec2 point) {
   if (!g) return;
   if (Slider* s = g->slider.get(); s && s->interactable)
     s->set_value(slider_value_at(*s, screen_rect(s->object(), screen), point));
+  if (Draggable* d = g->drag.get()) d->drag_move(point);
   (void)world;
 }
 
@@ -139,6 +144,7 @@ void PointerRouter::up(World& world, Vec2 screen, int pointer, Vec2 point) {
   if (!g) return;
   Grab grab = *g;
   grabs_.erase(grabs_.begin() + (g - grabs_.data()));
+  if (Draggable* d = grab.drag.get()) d->drag_end();
   if (Button* b = grab.button.get()) {
     for (auto& other : grabs_)
       if (other.button == grab.button) return;  // still held by another finger
@@ -153,6 +159,7 @@ void PointerRouter::cancel(int pointer) {
   if (!g) return;
   Grab grab = *g;
   grabs_.erase(grabs_.begin() + (g - grabs_.data()));
+  if (Draggable* d = grab.drag.get()) d->drag_end();
   if (Button* b = grab.button.get()) {
     for (auto& other : grabs_)
       if (other.button == grab.button) return;

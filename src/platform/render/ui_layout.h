@@ -51,6 +51,7 @@ Rect screen_rect(GameObject& object, Vec2 screen);
 struct Hit {
   Ref<Button> button;
   Ref<Slider> slider;
+  Ref<Draggable> drag;
   Rect rect;
 };
 Hit hit_test(World& world, Vec2 screen, Vec2 point);
@@ -76,6 +77,7 @@ class PointerRouter {
     int pointer;
     Ref<Button> button;
     Ref<Slider> slider;
+    Ref<Draggable> drag;
   };
   Grab* find(int pointer);
   std::vector<Grab> grabs_;

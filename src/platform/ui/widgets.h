@@ -95,6 +95,16 @@ class Slider : public Component {
   float value_ = 0.0f;
 };
 
+// A widget that follows one pointer from press to release (a steering wheel,
+// a joystick). The pointer router calls it with screen points; `center` is
+// the middle of the widget's rectangle on screen.
+class Draggable : public Component {
+ public:
+  virtual void drag_begin(Vec2 point, Vec2 center) = 0;
+  virtual void drag_move(Vec2 point) = 0;
+  virtual void drag_end() = 0;
+};
+
 // Parameters that drive a widget's or model's animation states.
 class Animator : public Component {
   ENG_COMPONENT(Animator)

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace eng {
@@ -12,7 +13,7 @@ namespace eng {
 // An on-screen wheel turned by dragging around its centre (screen pixels,
 // y down: clockwise turns right). Released, it springs back to the centre.
 // It owns its graphic: the graphic object's rotation shows the wheel angle.
-class SteeringWheelWidget : public Component {
+class SteeringWheelWidget : public ui::Draggable {
   ENG_COMPONENT(SteeringWheelWidget)
  public:
   ObjectRef graphic;
@@ -27,6 +28,13 @@ class SteeringWheelWidget : public Component {
   void pointer_down(Vec2 screen);
   void pointer_drag(Vec2 screen);
   void pointer_up();
+  // From the pointer router: the wheel turns around the middle of its rectangle.
+  void drag_begin(Vec2 point, Vec2 rect_center) override {
+    center = rect_center;
+    pointer_down(point);
+  }
+  void drag_move(Vec2 point) override { pointer_drag(point); }
+  void drag_end() override { pointer_up(); }
 
   void on_frame() override;
   void on_hidden() override { pointer_up(); }
