@@ -146,13 +146,15 @@ YARDS = [
     (find_line("z", -3000, "industrial"), 1, +1), (find_line("z", -2000, "industrial"), 2, -1),
     (find_line("x", -1000, "industrial"), 1, -1), (find_line("x", -6100, "industrial"), 1, +1),
 ]
-DROPS = [  # drop-point parkings, spread from near the yards to across the map
+# Drop-point parkings, spread from near the yards to across the map. None faces heading 0: the bay's
+# heading test compares plain degrees, so a bay at 0 would turn away a truck standing at 359.
+DROPS = [
     (find_line("x", -5850), 2, +1), (find_line("z", -1400), 2, -1), (find_line("x", -4440), 1, +1),
-    (find_line("z", 500), 4, +1), (find_line("x", -3040), 7, -1), (find_line("z", -2500), 5, +1),
+    (find_line("z", 500), 4, -1), (find_line("x", -3040), 7, -1), (find_line("z", -2500), 5, -1),
     (find_line("x", -1300), 6, +1), (find_line("z", 3000), 2, -1), (find_line("x", -450), 2, -1),
-    (find_line("z", 1400), 1, -1), (find_line("x", -2200), 3, +1), (find_line("z", -3450), 1, +1),
+    (find_line("z", 1400), 1, -1), (find_line("x", -2200), 3, +1), (find_line("z", -3450), 1, -1),
     (find_line("x", -5000), 6, -1), (find_line("z", 3850), 5, -1), (find_line("x", -6700), 1, +1),
-    (find_line("z", -800), 6, +1), (find_line("x", -2480), 9, +1), (find_line("z", 2200), 4, -1),
+    (find_line("z", -800), 6, -1), (find_line("x", -2480), 9, +1), (find_line("z", 2200), 4, -1),
 ]
 FUEL = [(find_line("z", 200), 1, +1), (find_line("x", -3600), 9, -1), (find_line("z", -2500), 2, -1),
         (find_line("x", -1300), 10, -1), (find_line("z", 3000), 5, +1)]

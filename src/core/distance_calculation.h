@@ -1,9 +1,19 @@
 #pragma once
-// The truck's odometer for this run (reset by a refill).
+// The truck's odometer for this run (reset by a refill). It counts only while
+// the truck moves faster than 1, so standing and creeping add nothing until
+// the truck is faster again.
 #include "platform/scene/world.h"
 
 class DistanceCalculation : public eng::Component {
   ENG_COMPONENT(DistanceCalculation)
  public:
   float total_distance_km = 0.0f;
+  float distance = 0.0f;
+  eng::Vec3 last_position{0.0f};
+
+  void on_first_run() override;
+  void on_frame() override;
+
+ private:
+  eng::Routine TakeStart();
 };

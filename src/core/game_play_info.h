@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/scene/world.h"
+#include "platform/vehicle/controls.h"
+#include "platform/vehicle/vehicle.h"
 
 class VehicleSetting;
 class MobileInputManager;
@@ -35,8 +37,8 @@ class GamePlayInfo : public eng::Component {
 
   eng::Ref<VehicleSetting> vehicle_setting;
   eng::Ref<MobileInputManager> mobile_Input;
-  eng::Ref<eng::Component> desktop_Input;   // the vehicle package's keyboard input manager
-  eng::Ref<eng::Component> steering_wheel;  // the vehicle package's on-screen wheel
+  eng::Ref<eng::KeyboardInputManager> desktop_Input;
+  eng::Ref<eng::SteeringWheelWidget> steering_wheel;  // the on-screen wheel
   eng::Ref<GameManager> game_manager;
   eng::Ref<CameraControl> camera_control;
   eng::Ref<UIManager> ui_manager;
@@ -53,7 +55,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<FreeModeHandling> free_mode;
   eng::ObjectRef truck;
   eng::ObjectRef trailer;
-  eng::Ref<eng::Component> truck_vehicle_controller;
+  eng::Ref<eng::VehicleController> truck_vehicle_controller;
   eng::Ref<TargetDistance> target_distance;
   eng::Ref<DistanceCalculation> distance_calculate;
   eng::Ref<TaskHandling> task_handling;

@@ -48,10 +48,21 @@ class LevelDesigning : public eng::Component {
 
   void on_first_run() override;
 
+  // Puts the career level's job into play (the first record of that number).
+  void ActiveLevel();
+  void ItemActivate(int index);
+  // Opens the active job's drop point once its trailer is coupled.
+  void ActiveDropPointParking();
+  void WeatherSoundCheck();
+  const LevelsInfo* ActiveJob() const;
+
   // The reward of the active career job, or of the current mode-run job.
   int LevelReward() const;
   void LevelReward(int value) { current_job_reward = value; }
   float LevelTime() const;
   // The first record carrying that cargo, in catalogue order.
   std::optional<LevelsInfo> FindJob(ItemName item_name) const;
+
+ private:
+  eng::Routine WeatherSoundLater();
 };

@@ -1,25 +1,242 @@
 #include "driving/mobile_input_manager.h"
 
 #include <algorithm>
+#include <string>
 
-void MobileInputManager::SpeedLimitRestrict() { speed_limiter = std::min(speed_limit_record, engine_speed_capacity); }
+#include "core/game_play_info.h"
+#include "navigation/shortest_path_handling.h"
+#include "platform/packages/minimap.h"
+#include "settings/sound_manager.h"
+#include "ui/ui_manager.h"
+#include "vehicle/vehicles.h"
+
+namespace {
+UIManager* hud() {
+  GamePlayInfo* h = GamePlayInfo::instance.get();
+  return h ? h->ui_manager.get() : nullptr;
+}
+}  // namespace
+
+void ObjectSwitcher::Next() {
+  if (entries.empty()) return;
+  current = current + 1 >= static_cast<int>(entries.size()) ? 0 : current + 1;
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+    if (auto* o = entries[static_cast<std::size_t>(i)].get()) o->set_active(i == current);
+}
+
+eng::VehicleInput* MobileInputManager::input() const {
+  auto* vc = vehicleController.get();
+  return vc ? &vc->input() : nullptr;
+}
+
+void MobileInputManager::SetThrottle(float v) {
+  if (auto* in = input()) in->set_throttle(v);
+}
+
+void MobileInputManager::SetSteering(float v) {
+  if (auto* in = input()) in->set_steering(v);
+}
+
+int MobileInputManager::Technique() const {
+  if (auto* v = Vehicles::instance.get()) return v->DrivingTechnique();
+  return world().prefs().get_int("DrivingTechnique");
+}
+
+void MobileInputManager::on_first_run() {
+  int kit = -1;
+  if (auto* v = Vehicles::instance.get()) kit = v->CurrentEngine(v->CurrentVehicle());
+  int index = kit + 1;
+  if (index < 0 || index >= static_cast<int>(engine_limit.size())) {
+    world().log().warning("MobileInputManager: engine kit " + std::to_string(kit) + " has no speed cap, using the standard one");
+    index = 0;
+  }
+  engine_speed_capacity = engine_limit[static_cast<std::size_t>(index)];
+  if (auto* h = GamePlayInfo::instance.get())
+    if (h->steering_wheel) steeringWheel = h->steering_wheel;
+  gear_value = 1;
+  speed_limit_record = kStartSpeedLimit;
+  if (auto* vc = vehicleController.get()) vc->speed_limiter = kStartSpeedLimit;
+  if (auto* ui = hud()) ui->SpeedLimitTextUpdate(static_cast<int>(kStartSpeedLimit * 3.0f));
+}
+
+void MobileInputManager::UpdateSteering() {
+  eng::SteeringWheelWidget* wheel = steeringWheel.get();
+  if (inputType == SteeringOptions::Tilt) {
+    SetSteering(world().device().acceleration().x * tiltSensitivity);
+  } else if (inputType == SteeringOptions::Steering) {
+    if (wheel)
+      SetSteering(wheel->value());
+    else
+      world().log().warning("Steering Wheel is selected as input but no Steering Wheel has been assigned.");
+  }
+  if (wheel)
+    if (eng::GameObject* graphic = wheel->graphic.get()) {
+      bool want = inputType == SteeringOptions::Steering;
+      if (graphic->active_self() != want) graphic->set_active(want);
+    }
+  if (auto_acceleration_on) SetThrottle(static_cast<float>(Technique() == 0 ? gear_value : auto_gearbox));
+}
+
+void MobileInputManager::ThrottleDown() {
+  // The player's limit is lifted while the pedal is held.
+  if (auto* vc = vehicleController.get()) vc->speed_limiter = engine_speed_capacity;
+  if (Technique() == 0) {
+    SetThrottle(static_cast<float>(gear_value));
+  } else {
+    auto_gearbox = 1;
+    SetThrottle(1.0f);
+  }
+}
 
 void MobileInputManager::ThrottleUp() {
   SpeedLimitRestrict();
-  throttle = 0.0f;
+  SetThrottle(0.0f);
+}
+
+void MobileInputManager::BrakeDown() {
+  if (Technique() == 0) {
+    HandBrakeDown();
+    return;
+  }
+  auto_gearbox = -1;
+  SetThrottle(-1.0f);
+  if (auto* ui = hud()) ui->HandBrakeSound();
+}
+
+void MobileInputManager::BrakeUp() {
+  if (Technique() == 0) {
+    HandBrakeUp();
+  } else {
+    SetThrottle(0.0f);
+  }
 }
 
 void MobileInputManager::HandBrakeDown() {
-  hand_brake = 1.0f;
-  clutch = 1.0f;
+  if (auto* ui = hud()) ui->HandBrakeSound();
+  if (auto* in = input()) {
+    in->set_handbrake(1.0f);
+    in->set_clutch(1.0f);
+  }
 }
 
 void MobileInputManager::HandBrakeUp() {
-  hand_brake = 0.0f;
-  clutch = 0.0f;
+  if (auto* in = input()) {
+    in->set_handbrake(0.0f);
+    in->set_clutch(0.0f);
+  }
+}
+
+void MobileInputManager::HandBrake() {
+  handbrake_press = !handbrake_press;
+  if (auto* ui = hud()) ui->OnOffButtonsUpdate(ButtonName::HandBrake, handbrake_press);
+  if (handbrake_press)
+    HandBrakeDown();
+  else
+    HandBrakeUp();
+}
+
+void MobileInputManager::LeftDown() { SetSteering(-1.0f); }
+void MobileInputManager::LeftUp() { SetSteering(0.0f); }
+void MobileInputManager::RightDown() { SetSteering(1.0f); }
+void MobileInputManager::RightUp() { SetSteering(0.0f); }
+
+void MobileInputManager::GearValue() {
+  if (auto* s = SoundManager::instance.get()) s->GearShift();
+  gear_value = gear_value == -1 ? 1 : -1;
+  if (auto* slider = gear_slider.get()) slider->set_value(static_cast<float>(gear_value));
+  if (auto* ui = hud()) ui->OnOffButtonsUpdate(ButtonName::GearBox, gear_value == 1);
+}
+
+void MobileInputManager::TutorialGear() {
+  if (auto* slider = gear_slider.get()) slider->set_value(-1.0f);
+  gear_value = -1;
+  if (auto* ui = hud()) {
+    if (auto* o = ui->tutorial_ui_gear.get()) o->set_active(false);
+    if (auto* o = ui->tutorial_ui_race.get()) o->set_active(true);
+    ui->OnOffButtonsUpdate(ButtonName::GearBox, false);
+  }
+}
+
+void MobileInputManager::SpeedLimitUpdate(float value) {
+  speed_limit_record += value;
+  // 40.1 rather than 40, so that the HUD reads 120 at the top.
+  if (speed_limit_record < 0.0f) speed_limit_record = 0.0f;
+  if (speed_limit_record > 40.0f) speed_limit_record = 40.1f;
+  if (auto* ui = hud()) ui->SpeedLimitTextUpdate(static_cast<int>(speed_limit_record * 3.0f));
+  SpeedLimitRestrict();
+}
+
+void MobileInputManager::SpeedLimitRestrict() {
+  if (auto* vc = vehicleController.get()) vc->speed_limiter = std::min(speed_limit_record, engine_speed_capacity);
 }
 
 void MobileInputManager::AutoAcceleration() {
   auto_acceleration_on = !auto_acceleration_on;
-  throttle = 0.0f;
+  SetThrottle(0.0f);
+  if (auto* ui = hud()) {
+    ui->OnOffButtonsUpdate(ButtonName::AutoAcceleration, auto_acceleration_on);
+    ui->CruiseOn(auto_acceleration_on);
+  }
+}
+
+void MobileInputManager::ToggleHighBeams() {
+  if (auto* in = input()) in->toggle_full_beam();
+}
+
+void MobileInputManager::ToggleLowBeams() {
+  if (auto* in = input()) in->toggle_low_beam();
+}
+
+void MobileInputManager::EngineStartStop() {
+  if (auto* vc = vehicleController.get()) vc->toggle_engine();
+}
+
+void MobileInputManager::ChangeVehicle() {
+  if (auto* s = vehicleChanger.get())
+    s->Next();
+  else
+    world().log().info("Vehicle Changer object is null.");
+}
+
+void MobileInputManager::ChangeCamera() {
+  if (auto* s = cameraChanger.get()) s->Next();
+}
+
+void MobileInputManager::TrailerDetach() {
+  if (auto* in = input()) in->trailer_request = !in->trailer_request;
+  GamePlayInfo* h = GamePlayInfo::instance.get();
+  if (!h) return;
+  if (auto* parking = h->free_mode_parking.get()) {
+    parking->set_active(false);
+    if (auto* marker = parking->get_in_children<eng::MapMarker>(true)) marker->remove_from_map();
+  }
+  if (auto* route = h->shortest_path.get()) route->target.reset();
+}
+
+bool MobileInputManager::invoke(std::string_view op, std::string_view arg) {
+  using Op = void (MobileInputManager::*)();
+  static const std::pair<std::string_view, Op> ops[] = {
+      {"ThrottleDown", &MobileInputManager::ThrottleDown},   {"ThrottleUp", &MobileInputManager::ThrottleUp},
+      {"BrakeDown", &MobileInputManager::BrakeDown},         {"BrakeUp", &MobileInputManager::BrakeUp},
+      {"HandBrakeDown", &MobileInputManager::HandBrakeDown}, {"HandBrakeUp", &MobileInputManager::HandBrakeUp},
+      {"HandBrake", &MobileInputManager::HandBrake},         {"LeftDown", &MobileInputManager::LeftDown},
+      {"LeftUp", &MobileInputManager::LeftUp},               {"RightDown", &MobileInputManager::RightDown},
+      {"RightUp", &MobileInputManager::RightUp},             {"GearValue", &MobileInputManager::GearValue},
+      {"TutorialGear", &MobileInputManager::TutorialGear},   {"AutoAcceleration", &MobileInputManager::AutoAcceleration},
+      {"ToggleHighBeams", &MobileInputManager::ToggleHighBeams}, {"ToggleLowBeams", &MobileInputManager::ToggleLowBeams},
+      {"EngineStartStop", &MobileInputManager::EngineStartStop}, {"ChangeVehicle", &MobileInputManager::ChangeVehicle},
+      {"ChangeCamera", &MobileInputManager::ChangeCamera},   {"TrailerDetach", &MobileInputManager::TrailerDetach},
+      {"UpdateSteering", &MobileInputManager::UpdateSteering},
+  };
+  for (const auto& [name, fn] : ops)
+    if (op == name) return (this->*fn)(), true;
+  if (op == "SpeedLimitUpdate") {
+    try {
+      SpeedLimitUpdate(std::stof(std::string(arg)));
+    } catch (...) {
+      world().log().warning("SpeedLimitUpdate: bad step '" + std::string(arg) + "'");
+    }
+    return true;
+  }
+  return Component::invoke(op, arg);
 }

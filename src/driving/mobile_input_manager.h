@@ -1,28 +1,89 @@
 #pragma once
-// On-screen driving controls: pedals, hand brake, cruise toggle and the
-// player's speed limit, turned into the truck's driving inputs.
+// On-screen driving controls: steering mode, pedals in two driving
+// techniques, gear selector, hand brake, cruise and the player's speed limit,
+// turned into the inputs of the truck's vehicle controller. Every operation
+// but UpdateSteering is bound to a HUD widget (press / release events).
+//
+// Speeds are in the controller's unit (the HUD shows three times the figure).
+// Writes go to the controller's input record, which clamps them and ignores
+// them while it is not accepting input.
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicle/controls.h"
+#include "platform/vehicle/vehicle.h"
+
+enum class SteeringOptions { Steering = 0, Buttons = 1, Tilt = 2 };
+
+// Cycles through a list of objects, one shown at a time (vehicles, cameras).
+class ObjectSwitcher : public eng::Component {
+  ENG_COMPONENT(ObjectSwitcher)
+ public:
+  std::vector<eng::ObjectRef> entries;
+  int current = 0;
+  // The next entry, wrapping to 0; only it stays active.
+  void Next();
+};
 
 class MobileInputManager : public eng::Component {
   ENG_COMPONENT(MobileInputManager)
  public:
+  static constexpr float kStartSpeedLimit = 13.36f;  // HUD 40
+
+  SteeringOptions inputType = SteeringOptions::Steering;
+  eng::Ref<eng::SteeringWheelWidget> steeringWheel;
+  eng::Ref<ObjectSwitcher> vehicleChanger;
+  eng::Ref<eng::VehicleController> vehicleController;
+  float tiltSensitivity = 1.5f;
+  eng::Ref<eng::ui::Slider> gear_slider;
+  int gear_value = 1;
   bool auto_acceleration_on = false;
+  int speed_limit = 0;
   bool handbrake_press = false;
-  float speed_limit_record = 13.36f;
+  float speed_limit_record = kStartSpeedLimit;
+  int auto_gearbox = 0;
+  // Speed cap per engine record, indexed by kit number + 1 (HUD 80 .. 120).
   std::array<float, 5> engine_limit{26.72f, 30.06f, 33.40f, 36.74f, 40.10f};
   float engine_speed_capacity = 26.72f;
+  eng::Ref<ObjectSwitcher> cameraChanger;
 
-  // The inputs handed to the vehicle.
-  float throttle = 0.0f;
-  float hand_brake = 0.0f;
-  float clutch = 0.0f;
-  float speed_limiter = 13.36f;
+  void on_first_run() override;
+  void on_frame() override { UpdateSteering(); }
+  bool invoke(std::string_view operation, std::string_view argument) override;
 
+  void UpdateSteering();
+  void ThrottleDown();
   void ThrottleUp();
+  void BrakeDown();
+  void BrakeUp();
   void HandBrakeDown();
   void HandBrakeUp();
-  void AutoAcceleration();
+  void HandBrake();
+  void LeftDown();
+  void LeftUp();
+  void RightDown();
+  void RightUp();
+  void GearValue();
+  void TutorialGear();
+  void SpeedLimitUpdate(float value);
   void SpeedLimitRestrict();
+  void AutoAcceleration();
+  void ToggleHighBeams();
+  void ToggleLowBeams();
+  void EngineStartStop();
+  void ChangeVehicle();
+  void ChangeCamera();
+  void TrailerDetach();
+
+  // DrivingTechnique of the truck catalogue, read afresh: 0 gear selector and
+  // hand-brake pedal, anything else forward and backward pedals.
+  int Technique() const;
+
+ private:
+  eng::VehicleInput* input() const;
+  void SetThrottle(float v);
+  void SetSteering(float v);
 };

@@ -10,7 +10,10 @@
 #include "driving/fuel_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
+#include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
+#include "scenes/levels_scene.h"
+#include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
 #include "settings/time_system.h"
@@ -273,6 +276,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
   levels->levels = content::LoadLevels(w.log()).levels;
+  BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
   auto* timer_obj = w.create("TimeSystem", root);
@@ -346,9 +350,11 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   WireHud(w, ui);
   WireDialogueButtons(w, ui);
+  BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
 
   // The truck's odometer until the truck set-up owns it.
   hub->distance_calculate = w.create("Odometer", root)->add<DistanceCalculation>();
+  LayoutGameplay(w, ui);
 }
 
 }  // namespace scenes

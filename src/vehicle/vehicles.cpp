@@ -69,6 +69,11 @@ void Vehicles::VehicleStatus(bool value, int temp, bool value2) {
     if (auto* o = vehicleInfos[static_cast<std::size_t>(i)].vehicle.get()) o->set_active(i == temp ? value2 : value);
 }
 
+void Vehicles::SetTextureColor(float value) {
+  for (auto& info : vehicleInfos)
+    if (info.body_material) info.body_material->color = eng::Color{value, value, value, 1.0f};
+}
+
 void Vehicles::WheelApply(int current_vehicle, int value) {
   const VehicleInfo* info = Info(current_vehicle);
   if (!info) return;

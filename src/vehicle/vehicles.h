@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/components.h"
 #include "platform/scene/world.h"
-
-namespace eng {
-struct Material;
-}
+#include "platform/ui/widgets.h"
 
 enum class EngineKit { Default, PowerKit1, PowerKit2, PowerKit3, PowerKit4 };
 enum class Properties { Speed, Power, Brake, Torque, Fuel };
@@ -58,7 +56,7 @@ struct SteeringValuesInfo {
 
 struct VehicleLights {
   VehicleLightType light_type = VehicleLightType::BrakeLight;
-  std::vector<eng::Ref<eng::Component>> renderers;
+  std::vector<eng::Ref<eng::MeshRenderer>> renderers;
   std::vector<eng::ObjectRef> lights;
 };
 
@@ -82,7 +80,7 @@ struct VehicleInfo {
   eng::ObjectRef driver, hands;
   eng::ObjectRef steering_wheel;
   eng::ObjectRef dashboard_camera, vehicle_glass, side_mirrors_left, side_mirrors_right, camera_angles;
-  eng::Ref<eng::Component> wiper_animator;
+  eng::Ref<eng::ui::Animator> wiper_animator;
   eng::ObjectRef workshop_targets;
   std::vector<eng::ObjectRef> parts_camera_view;
   std::vector<RentPackageInfo> rent_packages;

@@ -30,7 +30,7 @@ TEST_F(GameFlow, CompletedLevelPaysRewardBonusAndIncentivesLessPenalties) {
   EXPECT_EQ(store->LevelStatus(4), 1);
   EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
   EXPECT_TRUE(hub->camera_control->level_complete_view);
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 1.0f);  // the truck is stopped
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 1.0f);  // the truck is stopped
   EXPECT_EQ(SoundManager::instance->requests.back(), "LevelComplete");
   EXPECT_FALSE(Shown(DialogueType::LevelComplete));
   Seconds(1.0f);
@@ -106,11 +106,11 @@ TEST_F(GameFlow, StopAndResumeLeaveTheTimerRunningAndTheBrakeOff) {
   hub->mobile_Input->auto_acceleration_on = true;
   gm()->GameStop();
   EXPECT_FALSE(hub->time_system->TimeResume());
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 1.0f);
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 1.0f);
   EXPECT_FALSE(hub->mobile_Input->auto_acceleration_on);
   gm()->GameResume();
   EXPECT_TRUE(hub->time_system->TimeResume());
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 0.0f);
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 0.0f);
 }
 
 TEST_F(GameFlow, OutOfTimeStopsTheGameAndOffersExtraTime) {
@@ -120,7 +120,7 @@ TEST_F(GameFlow, OutOfTimeStopsTheGameAndOffersExtraTime) {
   Seconds(0.6f);
   EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
   EXPECT_FALSE(hub->time_system->TimeResume());
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 1.0f);
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 1.0f);
 }
 
 TEST_F(GameFlow, FirstRunSendsStartEventsAndAdvancesTheFunnel) {

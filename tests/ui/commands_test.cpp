@@ -31,7 +31,7 @@ class CommandFixture : public GameplayFixture {
     world.frame();
     Load(level);
   }
-  bool TruckHeld() const { return hub->mobile_Input->hand_brake == 1.0f; }
+  bool TruckHeld() const { return hub->truck_vehicle_controller->input().handbrake() == 1.0f; }
   bool TimerRuns() const { return hub->time_system->TimeResume(); }
   int Clicks() const {
     auto& r = SoundManager::instance->requests;

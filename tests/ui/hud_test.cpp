@@ -55,7 +55,7 @@ TEST_F(Hud, DamageBarOffersTheHealthVideoAtZero) {
   ui->DamageBarHandling(-0.1f);
   EXPECT_FLOAT_EQ(ui->damage_bar->fill_amount, 0.0f);
   EXPECT_TRUE(Shown(DialogueType::HealthRewardedVideo));
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 1.0f);
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 1.0f);
 }
 
 TEST_F(Hud, MapTargetOnlyWithTheMiniMapOn) {
@@ -88,7 +88,7 @@ TEST_F(Hud, EngineStartBringsTheHudUpOneSecondLater) {
   EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
   Seconds(0.2f);
   EXPECT_TRUE(Shown(DialogueType::GamePlayUI));
-  EXPECT_EQ(hub->mobile_Input->hand_brake, 0.0f);
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 0.0f);
   EXPECT_EQ(ui->target_image->sprite, ui->map_target_sprite[0]);  // the trailer first
   EXPECT_FALSE(ui->tutorial_ui_gear->active_self());
 }

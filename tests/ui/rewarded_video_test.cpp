@@ -67,7 +67,7 @@ const std::vector<PurposeCase> kPurposes = {
        EXPECT_NEAR(f.hub->time_system->time, 120.0f, 0.1f);
        EXPECT_FLOAT_EQ(f.hub->time_system->total_time, 420.0f);
        EXPECT_TRUE(f.hub->time_system->TimeResume());
-       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+       EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
      }},
     {"HealthRefill", "ControlsHandling", "HealthVideo",
      [](Videos& f) {
@@ -78,7 +78,7 @@ const std::vector<PurposeCase> kPurposes = {
        EXPECT_FALSE(f.Shown(DialogueType::HealthRewardedVideo));
        EXPECT_FLOAT_EQ(f.hub->damage_count, 1.0f);
        EXPECT_FLOAT_EQ(f.ui->damage_bar->fill_amount, 1.0f);
-       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+       EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
      }},
     {"FreeCash", "ControlsHandling", "FreeCashVideo",
      [](Videos& f) {
@@ -94,7 +94,7 @@ const std::vector<PurposeCase> kPurposes = {
      [](Videos& f) {
        EXPECT_FALSE(f.Shown(DialogueType::ModeVideoDialogue));
        EXPECT_TRUE(f.hub->time_system->TimeResume());
-       EXPECT_EQ(f.hub->mobile_Input->hand_brake, 0.0f);
+       EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
      }},
 };
 

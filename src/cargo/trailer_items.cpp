@@ -1,0 +1,40 @@
+#include "cargo/trailer_items.h"
+
+#include <memory>
+
+#include "core/game_play_info.h"
+
+void TrailerItems::ItemSettings(ItemName type) {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  for (auto& entry : trailer_items) {
+    if (entry.item_name != type) continue;
+    if (hub) {
+      hub->item_damage_limit = entry.item_damage_limit;
+      hub->damage_message = entry.damage_message;
+    }
+    eng::GameObject* item = entry.item.get();
+    if (item) item->set_active(true);
+    if (auto* rod = entry.rod.get()) rod->set_active(true);
+    if (!entry.container_texture || !item) continue;
+    auto* r = item->get<eng::MeshRenderer>();
+    if (!r) continue;
+    // An own copy, so that cargo sharing the material keeps its look.
+    auto own = r->material() ? std::make_shared<eng::Material>(*r->material()) : std::make_shared<eng::Material>();
+    own->texture = entry.container_texture;
+    if (r->materials.empty())
+      r->materials.push_back(own);
+    else
+      r->materials[0] = own;
+  }
+}
+
+bool TrailerItems::invoke(std::string_view op, std::string_view arg) {
+  if (op != "ItemSettings") return Component::invoke(op, arg);
+  try {
+    int v = std::stoi(std::string(arg));
+    if (v >= 0 && v <= static_cast<int>(ItemName::WaterContainer)) ItemSettings(static_cast<ItemName>(v));
+  } catch (...) {
+    world().log().warning("ItemSettings: bad cargo '" + std::string(arg) + "'");
+  }
+  return true;
+}

@@ -1,0 +1,111 @@
+#include "scenes/levels_scene.h"
+
+#include <cstdio>
+
+#include "core/parking.h"
+#include "platform/packages/minimap.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "platform/render/mesh.h"
+#include "platform/ui/widgets.h"
+#include "scenes/world_scene.h"
+#include "world/world_service.h"
+
+namespace scenes {
+
+namespace {
+
+std::string numbered(const char* prefix, int n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%02d", prefix, n);
+  return buf;
+}
+
+eng::GameObject* Marker(eng::World& w, eng::GameObject* parent, const std::string& name, eng::Vec3 p, float heading) {
+  eng::GameObject* o = w.create(name, parent);
+  o->set_position(p);
+  o->set_euler({0.0f, heading, 0.0f});
+  return o;
+}
+
+eng::GameObject* MapArrow(eng::World& w, eng::GameObject* parent, const std::string& name, const char* icon) {
+  eng::GameObject* o = w.create(name, parent);
+  auto* m = o->add<eng::MapMarker>();
+  m->icon = icon;
+  m->color = {1.0f, 0.8f, 0.1f, 1.0f};
+  o->set_active(false);
+  return o;
+}
+
+}  // namespace
+
+eng::GameObject* BuildParking(eng::World& w, eng::GameObject* parent, const std::string& name, eng::Vec3 position,
+                              float heading, eng::Vec2 spot_size, int parking_type) {
+  eng::GameObject* parking = Marker(w, parent, name, position, heading);
+  eng::GameObject* spot = w.create("Spot", parking);
+
+  // The painted bay: yellow while free, green while the truck is in it.
+  eng::GameObject* marking = w.create("Marking", spot);
+  marking->set_local_position({0.0f, 0.03f, 0.0f});
+  auto* r = marking->add<eng::MeshRenderer>();
+  r->mesh = eng::meshes::plane(spot_size);
+  r->cast_shadows = false;
+  auto* bay = marking->add<eng::BoxCollider>(eng::Vec3(spot_size.x, 3.0f, spot_size.y), eng::Vec3(0, 1.5f, 0), true);
+  (void)bay;
+  auto* colour = marking->add<ParkingColor>();
+  auto free_look = eng::make_material({1.0f, 0.82f, 0.1f, 0.75f});
+  auto inside_look = eng::make_material({0.15f, 0.9f, 0.3f, 0.75f});
+  free_look->transparent = inside_look->transparent = true;
+  free_look->unlit = inside_look->unlit = true;
+  colour->mat = {free_look, inside_look};
+  w.create("Pulse", marking)->add<eng::ui::Animator>();
+
+  // Accepts the truck's trigger where the truck stands when the rig fills the bay.
+  eng::GameObject* gate = w.create("ParkingTrigger", spot);
+  gate->set_local_position({0.0f, 1.5f, kTruckAheadOfBayCentre});
+  gate->add<eng::BoxCollider>(eng::Vec3(1.5f, 3.0f, 1.5f), eng::Vec3(0.0f), true);
+  auto* accept = gate->add<ParkingHandling>();
+  accept->angle = kSpotAngle;
+  accept->speed = kSpotSpeed;
+  accept->parking_type = static_cast<ParkingType>(parking_type);
+  eng::GameObject* icon = w.create("MapIcon", spot);
+  auto* marker = icon->add<eng::MapMarker>();
+  marker->icon = "spot";
+  marker->color = {0.15f, 0.9f, 0.3f, 1.0f};
+  accept->map_icon = icon;
+  return parking;
+}
+
+void BuildLevelMarkers(eng::World& w, LevelDesigning& levels) {
+  const world::RoadNetwork* net = w.service<world::WorldService>().network();
+  eng::GameObject* root = w.create("LevelMarkers", &levels.object());
+  for (auto& level : levels.levels) {
+    int n = level.level_number;
+    const world::Anchor* truck = net ? net->anchor(numbered("truck_start_", n)) : nullptr;
+    const world::Anchor* trailer = net ? net->anchor(numbered("trailer_spot_", n)) : nullptr;
+    const world::Anchor* drop = net ? net->anchor(numbered("drop_parking_", n)) : nullptr;
+    if (!truck || !trailer || !drop || drop->spots.empty()) {
+      w.log().warning("Level " + std::to_string(n) + ": its places are missing from the world");
+      continue;
+    }
+    eng::GameObject* holder = w.create(numbered("Level", n), root);
+    ItemInfo& item = level.item_info;
+    item.starting_pos_truck = Marker(w, holder, "TruckStart", truck->position, truck->heading);
+    item.starting_pos_trailer = Marker(w, holder, "TrailerStart", trailer->position, trailer->heading);
+    const world::Spot& spot = drop->spots[0];
+    eng::GameObject* parking =
+        BuildParking(w, holder, "DropParking", spot.position, spot.heading, spot.size, 0 /* TaskParking */);
+    parking->set_active(false);
+    item.parking = parking;
+    eng::GameObject* arrow = Marker(w, holder, "ArrowToTrailer", trailer->position + eng::Vec3(0, 6.0f, 0), 0.0f);
+    auto* ar = arrow->add<eng::MeshRenderer>();
+    ar->mesh = eng::meshes::box({0.6f, 2.0f, 0.6f});
+    ar->set_material(eng::make_material({1.0f, 0.8f, 0.1f, 1.0f}));
+    arrow->set_active(false);
+    item.arrow_truck_to_trailer = arrow;
+    item.arrow_2d_truck_to_trailer = MapArrow(w, holder, "MapArrowToTrailer", "arrow");
+    item.arrow_2d_parking = MapArrow(w, holder, "MapArrowToParking", "arrow");
+  }
+}
+
+}  // namespace scenes

@@ -1,0 +1,25 @@
+#pragma once
+// The career levels' places in the world: truck and trailer start markers,
+// the drop-point parkings with their spots, and the guiding arrows.
+#include "core/level_designing.h"
+#include "platform/scene/world.h"
+
+namespace scenes {
+
+// How strict a drop-point spot is: heading tolerance in degrees, top speed.
+inline constexpr float kSpotAngle = 15.0f;
+inline constexpr float kSpotSpeed = 2.0f;
+// Where the truck's middle stands, ahead of the bay's centre, when the whole rig fills the bay.
+inline constexpr float kTruckAheadOfBayCentre = 4.5f;
+
+// Fills the markers of every level record from the world's named anchors
+// ("truck_start_NN", "trailer_spot_NN", "drop_parking_NN" for level NN).
+// Records whose anchors are missing keep empty markers (and a logged warning).
+void BuildLevelMarkers(eng::World& world, LevelDesigning& levels);
+
+// One drop-point parking with a spot: a marking that changes colour, the
+// trigger that accepts the truck, and the map marker. Returns the parking.
+eng::GameObject* BuildParking(eng::World& world, eng::GameObject* parent, const std::string& name, eng::Vec3 position,
+                              float heading, eng::Vec2 spot_size, int parking_type);
+
+}  // namespace scenes

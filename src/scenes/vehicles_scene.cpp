@@ -1,0 +1,489 @@
+#include "scenes/vehicles_scene.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cargo/trailer_items.h"
+#include "driving/mobile_input_manager.h"
+#include "navigation/shortest_path_handling.h"
+#include "platform/packages/minimap.h"
+#include "platform/render/components.h"
+#include "platform/vehicle/controls.h"
+#include "platform/vehicle/templates.h"
+#include "scenes/content.h"
+#include "ui/ui_manager.h"
+#include "vehicle/vehicle_setting.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+using nlohmann::json;
+
+// ---- reading ----
+
+template <class E, std::size_t N>
+bool ParseName(const json& j, const char* const (&names)[N], E& out) {
+  if (!j.is_string()) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (j.get<std::string>() == names[i]) return out = static_cast<E>(i), true;
+  return false;
+}
+
+const char* const kEngineKits[] = {"Default", "PowerKit1", "PowerKit2", "PowerKit3", "PowerKit4"};
+const char* const kProperties[] = {"Speed", "Power", "Brake", "Torque", "Fuel"};
+
+eng::Color ColorOf(const json& j, eng::Color fallback) {
+  if (!j.is_array() || j.size() < 3) return fallback;
+  for (int i = 0; i < 3; ++i)
+    if (!j[static_cast<std::size_t>(i)].is_number()) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.0f};
+}
+
+Vec3 VecOf(const json& j, Vec3 fallback) {
+  if (!j.is_array() || j.size() != 3) return fallback;
+  for (auto& v : j)
+    if (!v.is_number()) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+TruckSpec ParseTruck(const json& t, eng::Log& log) {
+  TruckSpec s;
+  s.vehicle_name = t.value("vehicle_name", std::string("Truck"));
+  s.vehicle_price = t.value("vehicle_price", 0);
+  s.fuel_limit = t.value("fuel_limit", 5000.0f);
+  s.mass = t.value("mass", 9000.0f);
+  if (auto it = t.find("customizations"); it != t.end() && it->is_array())
+    for (auto& c : *it)
+      if (c.is_object())
+        s.customizations.push_back(
+            {c.value("texture", std::string()), ColorOf(c.value("color", json()), {1, 1, 1, 1}), c.value("price", 0)});
+  if (auto it = t.find("engine"); it != t.end() && it->is_array())
+    for (auto& e : *it) {
+      if (!e.is_object()) continue;
+      Engine rec;
+      if (!ParseName(e.value("engine", json()), kEngineKits, rec.engine))
+        log.warning("Truck catalogue: " + s.vehicle_name + " has an engine of unknown kind");
+      rec.price = e.value("price", 0);
+      if (auto p = e.find("property"); p != e.end() && p->is_array())
+        for (auto& prop : *p) {
+          if (!prop.is_object()) continue;
+          PropertiesInfo info;
+          ParseName(prop.value("property_name", json()), kProperties, info.property_name);
+          info.limit = prop.value("limit", 0);
+          info.physics_value = prop.value("physics_value", 0.0f);
+          rec.property.push_back(info);
+        }
+      s.engine.push_back(rec);
+    }
+  if (auto it = t.find("wheels"); it != t.end() && it->is_array())
+    for (auto& w : *it)
+      if (w.is_object())
+        s.wheels.push_back({w.value("name", std::string()), ColorOf(w.value("color", json()), {1, 1, 1, 1}), w.value("price", 0)});
+  if (auto it = t.find("accessories"); it != t.end() && it->is_array())
+    for (auto& a : *it)
+      if (a.is_object()) s.accessories.emplace_back(a.value("name", std::string()), a.value("price", 0));
+  if (auto it = t.find("rent_packages"); it != t.end() && it->is_array())
+    for (auto& r : *it)
+      if (r.is_object()) s.rent_packages.push_back({r.value("time", std::string()), r.value("time_in_hours", 0), r.value("price", 0)});
+  if (auto it = t.find("steering_values"); it != t.end() && it->is_object())
+    s.steering_values = {it->value("low_speed_angle", 0.0f), it->value("high_speed_angle", 0.0f),
+                         it->value("crossover_speed", 0.0f)};
+  if (auto it = t.find("camera_anchors"); it != t.end() && it->is_object()) {
+    const json& c = *it;
+    s.dashboard_camera = VecOf(c.value("dashboard_camera", json()), s.dashboard_camera);
+    s.camera_angles = VecOf(c.value("camera_angles", json()), s.camera_angles);
+    s.side_mirrors_left = VecOf(c.value("side_mirrors_left", json()), s.side_mirrors_left);
+    s.side_mirrors_right = VecOf(c.value("side_mirrors_right", json()), s.side_mirrors_right);
+    s.steering_wheel = VecOf(c.value("steering_wheel", json()), s.steering_wheel);
+    s.driver = VecOf(c.value("driver", json()), s.driver);
+    s.full_screen_map_icon = VecOf(c.value("full_screen_map_icon", json()), s.full_screen_map_icon);
+  }
+  if (s.engine.empty()) {
+    log.warning("Truck catalogue: " + s.vehicle_name + " has no engine, giving it the standard one");
+    s.engine.push_back({EngineKit::Default, 0, {{Properties::Power, 40, 300.0f}}});
+  }
+  if (s.customizations.empty()) s.customizations.push_back({"Paint Factory White", {0.92f, 0.92f, 0.9f, 1}, 0});
+  if (!(s.mass > 0.0f)) s.mass = 9000.0f;
+  return s;
+}
+
+VehicleCatalogueData Fallback() {
+  VehicleCatalogueData d;
+  TruckSpec t;
+  t.vehicle_name = "Truck";
+  t.engine.push_back({EngineKit::Default, 0, {{Properties::Power, 40, 300.0f}}});
+  t.customizations.push_back({"Paint Factory White", {0.92f, 0.92f, 0.9f, 1}, 0});
+  d.trucks.push_back(t);
+  return d;
+}
+
+}  // namespace
+
+VehicleCatalogueData LoadVehicleCatalogue(eng::Log& log, const std::string& path_in) {
+  std::string path = path_in.empty() ? content::Dir() + "/vehicles/trucks.json" : path_in;
+  std::ifstream in(path);
+  if (!in) {
+    log.error("Truck catalogue: cannot read " + path);
+    return Fallback();
+  }
+  json j = json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    log.error("Truck catalogue: " + path + " is not valid JSON");
+    return Fallback();
+  }
+  VehicleCatalogueData d;
+  try {
+    if (auto it = j.find("trucks"); it != j.end() && it->is_array())
+      for (auto& t : *it)
+        if (t.is_object()) d.trucks.push_back(ParseTruck(t, log));
+    if (auto it = j.find("trailer"); it != j.end() && it->is_object()) {
+      d.trailer.name = it->value("name", std::string("Trailer"));
+      d.trailer.mass = it->value("mass", 12000.0f);
+      if (!(d.trailer.mass > 0.0f)) d.trailer.mass = 12000.0f;
+      if (auto c = it->find("cargo"); c != it->end() && c->is_array())
+        for (auto& e : *c) {
+          if (!e.is_object()) continue;
+          CargoSpec s;
+          if (!content::ParseItem(e.value("item_name", std::string()), s.item_name)) {
+            log.warning("Truck catalogue: trailer cargo of unknown kind skipped");
+            continue;
+          }
+          s.model = e.value("model", std::string("crates"));
+          s.rod = e.value("rod", false);
+          if (auto col = e.find("container_color"); col != e.end()) {
+            s.has_container_color = true;
+            s.container_color = ColorOf(*col, {1, 1, 1, 1});
+          }
+          s.damage_limit = e.value("damage_limit", 0);
+          s.damage_message = e.value("damage_message", std::string());
+          d.trailer.cargo.push_back(s);
+        }
+    }
+  } catch (const json::exception& e) {
+    log.error("Truck catalogue: " + path + ": " + e.what());
+    return Fallback();
+  }
+  if (d.trucks.empty()) {
+    log.error("Truck catalogue: " + path + " lists no truck");
+    VehicleCatalogueData f = Fallback();
+    f.trailer = d.trailer;
+    return f;
+  }
+  return d;
+}
+
+namespace {
+
+// ---- building ----
+
+eng::MaterialPtr Mat(eng::Color c, eng::Color emission = {0, 0, 0, 1}) {
+  auto m = eng::make_material(c);
+  m->emission = emission;
+  return m;
+}
+
+GameObject* Child(eng::World& w, GameObject* parent, const std::string& name, Vec3 at = Vec3(0.0f), bool active = true) {
+  GameObject* o = w.create(name, parent);
+  o->set_local_position(at);
+  o->set_active(active);
+  return o;
+}
+
+eng::MeshRenderer* Model(GameObject* o, eng::MeshPtr mesh, std::vector<eng::MaterialPtr> mats) {
+  auto* r = o->add<eng::MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->materials = std::move(mats);
+  return r;
+}
+
+const char* LampName(VehicleLightType t) {
+  static const char* const names[] = {"BrakeLight", "HeadLight", "ReverseLight", "LeftIndicator", "RightIndicator", "TopBarLights"};
+  return names[static_cast<int>(t)];
+}
+
+eng::Color LampColor(VehicleLightType t) {
+  switch (t) {
+    case VehicleLightType::BrakeLight: return {1.0f, 0.1f, 0.05f, 1};
+    case VehicleLightType::ReverseLight: return {1, 1, 1, 1};
+    case VehicleLightType::LeftIndicator:
+    case VehicleLightType::RightIndicator: return {1.0f, 0.6f, 0.05f, 1};
+    default: return {1.0f, 0.97f, 0.85f, 1};
+  }
+}
+
+// A lamp group: lens models at each point and the (switched-off) lights.
+VehicleLights Lamps(eng::World& w, GameObject* parent, VehicleLightType type, std::vector<Vec3> points, bool spot,
+                    const std::vector<LightMaterials>& mats) {
+  VehicleLights group;
+  group.light_type = type;
+  GameObject* holder = Child(w, parent, LampName(type));
+  eng::MaterialPtr off = mats[static_cast<std::size_t>(type)].light_off_material;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    GameObject* lens = Child(w, holder, "Lens" + std::to_string(i), points[i]);
+    group.renderers.push_back(Model(lens, eng::meshes::box({0.3f, 0.2f, 0.06f}), {off}));
+    GameObject* light_obj = Child(w, lens, "Light", Vec3(0.0f), false);
+    auto* l = light_obj->add<eng::Light>();
+    l->type = spot ? eng::LightType::Spot : eng::LightType::Point;
+    l->color = LampColor(type);
+    l->range = spot ? 40.0f : 4.0f;
+    l->spot_angle = 50.0f;
+    l->shadows = false;
+    if (points[i].z < 0) light_obj->set_local_euler({0, 180, 0});
+    group.lights.push_back(light_obj);
+  }
+  return group;
+}
+
+std::vector<LightMaterials> LampMaterials() {
+  std::vector<LightMaterials> out;
+  for (int i = 0; i <= static_cast<int>(VehicleLightType::TopBarLights); ++i) {
+    auto t = static_cast<VehicleLightType>(i);
+    eng::Color c = LampColor(t);
+    out.push_back({t, Mat(c, c), Mat({c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 1})});
+  }
+  return out;
+}
+
+eng::TexturePtr PaintTexture(const PaintSpec& p) {
+  eng::TexturePtr tex = eng::textures::solid(p.color);
+  tex->name = p.texture;
+  if (!p.texture.empty()) eng::register_sprite(p.texture, tex);
+  return tex;
+}
+
+eng::MeshPtr CargoMesh(const std::string& model) {
+  using namespace eng::meshes;
+  if (model == "crates") return cargo_crate({2.2f, 1.6f, 9.0f});
+  if (model == "cars") return box({2.0f, 1.5f, 9.5f});
+  if (model == "pipes" || model == "logs" || model == "tank" || model == "drums") return cylinder(0.9f, 2.2f, 16);
+  if (model == "panels") return box({2.3f, 0.6f, 9.0f});
+  if (model == "container") return box({2.45f, 2.5f, 11.0f});
+  if (model == "beams") return box({2.0f, 0.8f, 11.0f});
+  return box({2.2f, 2.0f, 4.0f});  // machines
+}
+
+eng::Color CargoColor(const std::string& model) {
+  if (model == "logs") return {0.45f, 0.3f, 0.15f, 1};
+  if (model == "pipes") return {0.6f, 0.6f, 0.58f, 1};
+  if (model == "machine") return {0.9f, 0.7f, 0.1f, 1};
+  if (model == "tank") return {0.85f, 0.86f, 0.88f, 1};
+  if (model == "drums") return {0.15f, 0.3f, 0.6f, 1};
+  if (model == "beams") return {0.35f, 0.36f, 0.4f, 1};
+  if (model == "cars") return {0.7f, 0.1f, 0.12f, 1};
+  return {0.65f, 0.5f, 0.3f, 1};
+}
+
+}  // namespace
+
+eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& spec) {
+  eng::TrailerParams p;
+  p.name = spec.name;
+  p.mass = spec.mass;
+  eng::ObjectTemplate physics = eng::trailer_template(p);
+  eng::ObjectTemplate t;
+  t.name = spec.name;
+  t.build = [physics, spec](GameObject& root) {
+    physics.build(root);
+    eng::World& w = root.world();
+    Model(Child(w, &root, "Model"), eng::meshes::trailer(12.0f, 2.5f, false),
+          {Mat({0.55f, 0.56f, 0.6f, 1}), Mat({0.2f, 0.2f, 0.22f, 1}), Mat({0.1f, 0.1f, 0.1f, 1})});
+    if (GameObject* legs = root.find_child("LandingLegs"))
+      Model(Child(w, legs, "Model"), eng::meshes::box({2.0f, 1.2f, 0.3f}), {Mat({0.25f, 0.25f, 0.27f, 1})});
+
+    // Cargo: every model hidden until the job's kind is chosen.
+    GameObject* cargo = Child(w, &root, "Cargo", {0, 1.45f, -0.5f});
+    auto* items = root.add<TrailerItems>();
+    for (const CargoSpec& c : spec.cargo) {
+      TrailerItemInfo info;
+      info.item_name = c.item_name;
+      GameObject* item = Child(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
+      eng::MeshPtr mesh = CargoMesh(c.model);
+      Model(item, mesh, {Mat(CargoColor(c.model))});
+      if (c.model == "pipes" || c.model == "logs" || c.model == "tank" || c.model == "drums") {
+        item->set_local_scale({1.0f, 1.0f, 4.5f});
+        item->set_local_euler({0, 90, 0});
+        item->set_local_position({0, 0.9f, 0});
+      }
+      info.item = item;
+      if (c.rod) {
+        GameObject* rod = Child(w, cargo, "Stakes" + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
+        for (int i = 0; i < 4; ++i)
+          for (float side : {-1.2f, 1.2f})
+            Model(Child(w, rod, "Stake", {side, 1.0f, -4.5f + 3.0f * static_cast<float>(i)}),
+                  eng::meshes::box({0.12f, 2.0f, 0.12f}), {Mat({0.2f, 0.2f, 0.2f, 1})});
+        info.rod = rod;
+      }
+      if (c.has_container_color) info.container_texture = eng::textures::solid(c.container_color);
+      info.item_damage_limit = c.damage_limit;
+      info.damage_message = c.damage_message;
+      items->trailer_items.push_back(info);
+    }
+
+    // The lamps, switched along with the truck's.
+    auto mats = LampMaterials();
+    auto* lights = root.add<TrailerLights>();
+    GameObject* lamps = Child(w, &root, "Lamps");
+    lights->trailer_lights.push_back(Lamps(w, lamps, VehicleLightType::BrakeLight, {{-1.0f, 1.1f, -6.0f}, {1.0f, 1.1f, -6.0f}}, false, mats));
+    lights->trailer_lights.push_back(Lamps(w, lamps, VehicleLightType::ReverseLight, {{-0.7f, 1.1f, -6.0f}, {0.7f, 1.1f, -6.0f}}, false, mats));
+    lights->trailer_lights.push_back(Lamps(w, lamps, VehicleLightType::LeftIndicator, {{-1.2f, 1.1f, -6.0f}}, false, mats));
+    lights->trailer_lights.push_back(Lamps(w, lamps, VehicleLightType::RightIndicator, {{1.2f, 1.1f, -6.0f}}, false, mats));
+
+    // Its mini-map marker waits for the engine start.
+    auto* marker = root.add<eng::MapMarker>();
+    marker->icon = "MapTargetTrailer";
+    marker->set_enabled(false);
+    if (GameObject* pointers = root.find_child("AttachmentPointers"))
+      for (GameObject* pointer : pointers->children())
+        Model(Child(w, pointer, "Model"), eng::meshes::box({0.6f, 0.6f, 0.6f}), {Mat({0.1f, 0.6f, 1.0f, 1}, {0.1f, 0.6f, 1.0f, 1})});
+  };
+  return t;
+}
+
+namespace {
+
+VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, int index,
+                       const std::vector<LightMaterials>& lamp_mats) {
+  eng::TruckParams p;
+  p.name = "Truck" + std::to_string(index);
+  p.mass = s.mass;
+  if (!s.engine.empty() && !s.engine[0].property.empty()) p.max_engine_power = s.engine[0].property[0].physics_value;
+  p.low_speed_steer_angle = s.steering_values.low_speed_angle;
+  p.high_speed_steer_angle = s.steering_values.high_speed_angle;
+  p.crossover_speed = s.steering_values.crossover_speed;
+  GameObject* truck = w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent);
+
+  VehicleInfo info;
+  info.vehicle_name = s.vehicle_name;
+  info.vehicle = truck;
+  info.vehicle_price = s.vehicle_price;
+  info.fuel_limit = s.fuel_limit;
+  info.steering_values = s.steering_values;
+  info.engine = s.engine;
+  info.rent_packages = s.rent_packages;
+  for (const PaintSpec& paint : s.customizations) info.customizations.push_back({paint.texture, paint.price});
+  info.body_material = Mat({1, 1, 1, 1});
+  info.body_material->name = "TruckBody" + std::to_string(index);
+  info.body_material->texture = PaintTexture(s.customizations.front());
+  for (std::size_t i = 1; i < s.customizations.size(); ++i) PaintTexture(s.customizations[i]);
+
+  Model(Child(w, truck, "Model"), eng::meshes::truck_cab(6.6f, 2.5f, 3.6f),
+        {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}), Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})});
+
+  // Rim sets: one rim per wheel, riding on the wheel's model; all hidden.
+  std::vector<GameObject*> wheel_models;
+  if (GameObject* holder = truck->find_child("WheelColliders"))
+    for (GameObject* wheel : holder->children())
+      if (GameObject* m = wheel->find_child("Model")) wheel_models.push_back(m);
+  for (const TruckRims& r : s.wheels) {
+    WheelRim set;
+    set.price = r.price;
+    for (GameObject* m : wheel_models) {
+      GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
+      Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), Mat(r.color)});
+      set.rim.push_back(rim);
+    }
+    info.wheels.push_back(set);
+  }
+
+  // Accessory slots: 0 roof horns, 1 the light bar, 2 the exhaust (children are smoke).
+  GameObject* acc_root = Child(w, truck, "Accessories");
+  std::vector<LightMaterials> mats = lamp_mats;
+  for (std::size_t a = 0; a < s.accessories.size(); ++a) {
+    const auto& [name, price] = s.accessories[a];
+    GameObject* acc = Child(w, acc_root, name, Vec3(0.0f), false);
+    GameObject* outline = Child(w, acc_root, name + " Outline", Vec3(0.0f), false);
+    if (a == 1) {
+      Model(Child(w, acc, "Bar", {0, 3.75f, 3.0f}), eng::meshes::box({2.2f, 0.15f, 0.25f}), {Mat({0.15f, 0.15f, 0.15f, 1})});
+      info.vehicle_lights.push_back(Lamps(w, acc, VehicleLightType::TopBarLights,
+                                          {{-0.75f, 3.75f, 3.15f}, {-0.25f, 3.75f, 3.15f}, {0.25f, 3.75f, 3.15f}, {0.75f, 3.75f, 3.15f}},
+                                          true, mats));
+    } else if (a == 2) {
+      for (float side : {-1.0f, 1.0f}) {
+        GameObject* stack = Child(w, acc, "Stack", {side * 1.15f, 2.6f, 1.0f});
+        Model(stack, eng::meshes::box({0.18f, 2.6f, 0.18f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+      }
+      for (float side : {-1.0f, 1.0f}) Child(w, acc, "Smoke", {side * 1.15f, 4.0f, 1.0f}, false);
+    } else {
+      Model(Child(w, acc, "Horns", {0, 3.7f, 1.8f}), eng::meshes::box({1.0f, 0.15f, 0.15f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+    }
+    Model(Child(w, outline, "Highlight"), eng::meshes::box({2.6f, 0.3f, 0.4f}), {Mat({1, 1, 0.2f, 1}, {1, 1, 0.2f, 1})});
+    info.accessories.push_back({acc, outline, price});
+  }
+
+  // Lamps.
+  GameObject* lamps = Child(w, truck, "Lamps");
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::HeadLight, {{-0.9f, 1.2f, 3.32f}, {0.9f, 1.2f, 3.32f}}, true, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::BrakeLight, {{-1.0f, 1.0f, -3.3f}, {1.0f, 1.0f, -3.3f}}, false, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::ReverseLight, {{-0.7f, 1.0f, -3.3f}, {0.7f, 1.0f, -3.3f}}, false, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::LeftIndicator, {{-1.2f, 1.2f, 3.3f}, {-1.2f, 1.0f, -3.3f}}, false, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::RightIndicator, {{1.2f, 1.2f, 3.3f}, {1.2f, 1.0f, -3.3f}}, false, mats));
+
+  // Cabin and camera anchors.
+  info.driver = Child(w, truck, "Driver", s.driver);
+  info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
+  info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
+  info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
+  info.camera_angles = Child(w, truck, "CameraAngles", s.camera_angles);
+  info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);
+  info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right);
+  info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
+  GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
+  info.wiper_animator = wipers->add<eng::ui::Animator>();
+  GameObject* workshop = Child(w, truck, "WorkshopTargets");
+  for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
+  for (const char* view : {"EngineView", "WheelView", "AccessoryView"}) info.parts_camera_view.push_back(Child(w, truck, view, {4, 2.5f, 4}));
+  info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
+  // The route finder rides on the truck.
+  Child(w, truck, "Navigation")->add<ShortestPathHandling>();
+  return info;
+}
+
+}  // namespace
+
+Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, const VehicleCatalogueData& data) {
+  auto* cat = root->add<Vehicles>();
+  cat->light_materials = LampMaterials();
+  GameObject* holder = Child(w, root, "Vehicles");
+  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials));
+
+  if (auto* setting = hub.vehicle_setting.get()) setting->trailer = GameTrailerTemplate(data.trailer);
+
+  // The on-screen steering wheel, in the HUD canvas when there is one.
+  GameObject* canvas = hub.ui_manager ? &hub.ui_manager->object() : root;
+  GameObject* wheel_obj = Child(w, canvas, "SteeringWheelControl");
+  wheel_obj->add<eng::ui::RectTransform>()->anchored_position = {-520.0f, -200.0f};
+  auto* wheel = wheel_obj->add<eng::SteeringWheelWidget>();
+  wheel->center = {120.0f, 520.0f};
+  GameObject* graphic = Child(w, wheel_obj, "SteeringWheelGraphic");
+  graphic->add<eng::ui::RectTransform>();
+  graphic->add<eng::ui::Image>()->sprite = "SteeringWheel";
+  wheel->graphic = graphic;
+  hub.steering_wheel = wheel;
+
+  auto* keys = Child(w, root, "KeyboardInput")->add<eng::KeyboardInputManager>();
+  keys->set_enabled(false);
+  hub.desktop_Input = keys;
+
+  if (auto* touch = hub.mobile_Input.get()) {
+    GameObject* slider_obj = Child(w, &touch->object(), "GearSlider");
+    slider_obj->add<eng::ui::RectTransform>()->anchored_position = {560.0f, -60.0f};
+    auto* slider = slider_obj->add<eng::ui::Slider>();
+    slider->min_value = -1.0f;
+    slider->max_value = 1.0f;
+    slider->whole_numbers = true;
+    slider->set_value_without_notify(1.0f);
+    touch->gear_slider = slider;
+  }
+  return cat;
+}
+
+Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root) {
+  return BuildVehicles(w, hub, root, LoadVehicleCatalogue(w.log()));
+}
+
+}  // namespace scenes

@@ -1,0 +1,257 @@
+// The gameplay interface's layout: dialogues as cards with working buttons,
+// the driving controls where thumbs are, nothing overlapping, and the real
+// renderer drawing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "driving/mobile_input_manager.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/render/ui_layout.h"
+#include "platform/vehicle/controls.h"
+#include "support/gameplay_fixture.h"
+
+namespace {
+
+namespace ui = eng::ui;
+const eng::Vec2 kScreen{1280, 720};
+
+std::vector<ui::Button*> ButtonsUnder(eng::GameObject* o) {
+  std::vector<ui::Button*> out;
+  o->get_all_in_children(out, true);
+  return out;
+}
+
+class Layout : public GameplayFixture {
+ protected:
+  void SetUp() override {
+    Load(2);
+    // The run opens the engine-start dialogue; each test shows what it looks at.
+    for (auto& d : ui->dialogues)
+      if (auto* o = d.dialogue.get()) o->set_active(false);
+  }
+  eng::GameObject* Panel(DialogueType t) {
+    for (auto& d : ui->dialogues)
+      if (d.dialogue_name == t) return d.dialogue.get();
+    return nullptr;
+  }
+  eng::GameObject* ShowHud() {
+    eng::GameObject* hud = Panel(DialogueType::GamePlayUI);
+    hud->set_active(true);
+    return hud;
+  }
+  ui::Rect RectOf(eng::GameObject* o) { return ui::screen_rect(*o, kScreen); }
+};
+
+// Dialogues whose closing belongs to another part of the game.
+bool ClosedElsewhere(DialogueType t) { return t == DialogueType::FullScreenMapUI; }
+
+class EveryDialogue : public Layout, public ::testing::WithParamInterface<DialogueType> {};
+
+TEST_P(EveryDialogue, IsACentredCardWithAButtonThatWorks) {
+  DialogueType t = GetParam();
+  eng::GameObject* panel = Panel(t);
+  ASSERT_NE(panel, nullptr);
+  panel->set_active(true);
+  if (eng::GameObject* b = ui->level_Complete_btns.get()) b->set_active(true);
+  if (ClosedElsewhere(t)) GTEST_SKIP() << "the map draws and closes itself";
+
+  eng::GameObject* card = panel->find_child("Card");
+  ASSERT_NE(card, nullptr);
+  auto* bg = card->get<ui::Image>();
+  ASSERT_NE(bg, nullptr);
+  EXPECT_GT(bg->color.a, 0.8f);
+  ui::Rect r = RectOf(card);
+  EXPECT_NEAR(r.center().x, 640, 1);
+  EXPECT_NEAR(r.center().y, 360, 1);
+  EXPECT_GE(r.min.x, 0);
+  EXPECT_LE(r.max.x, 1280);
+  EXPECT_GE(r.min.y, 0);
+  EXPECT_LE(r.max.y, 720);
+
+  // The dimmed screen around the card keeps taps off the HUD.
+  ShowHud();
+  ui::Hit corner = ui::hit_test(world, kScreen, {1200, 100});
+  ASSERT_TRUE(corner.button);
+  EXPECT_EQ(&corner.button->object(), panel);
+
+  bool works = false;
+  for (ui::Button* b : ButtonsUnder(card)) {
+    for (const ui::Binding& call : b->on_click) {
+      // Every button on the card is inside it and says what it does.
+      if (!b->object().active_in_hierarchy()) continue;
+      ui::Rect br = RectOf(&b->object());
+      EXPECT_TRUE(r.contains(br.min) && r.contains(br.max)) << b->object().name();
+      if (call.fn) {
+        call.fn();
+        works |= !ui->IsDialogueShown(t);
+      } else if (call.target.get() == ui) {
+        works |= ui->invoke(call.operation, call.argument);
+      }
+      break;
+    }
+    if (works) break;
+  }
+  EXPECT_TRUE(works) << to_string(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gameplay, EveryDialogue,
+    ::testing::Values(DialogueType::Pause, DialogueType::TimeRewardedVideo, DialogueType::OutofFuel,
+                      DialogueType::Objective, DialogueType::LevelFail, DialogueType::LevelComplete,
+                      DialogueType::GameComplete, DialogueType::RateUs, DialogueType::NotEnoughCash,
+                      DialogueType::ParkingDialogue, DialogueType::ModeVideoDialogue,
+                      DialogueType::DeliveryTaskOption, DialogueType::EngineStart, DialogueType::GameOver,
+                      DialogueType::DoubleRewardPanel, DialogueType::JobSelection, DialogueType::QuitJob,
+                      DialogueType::HealthRewardedVideo, DialogueType::FullScreenMapUI, DialogueType::SetTarget,
+                      DialogueType::RemoveTarget, DialogueType::QuitPreviousJob,
+                      DialogueType::ModeSelectionUnlock),
+    [](const auto& p) { return std::string(to_string(p.param)); });
+
+TEST_F(Layout, PedalsBottomRightSteeringBottomLeftBoundToTheInputs) {
+  eng::GameObject* hud = ShowHud();
+  MobileInputManager* input = hub->mobile_Input.get();
+  struct Pedal {
+    const char* name;
+    const char* down;
+    const char* up;
+  };
+  for (const Pedal& p : {Pedal{"ThrottlePedal", "ThrottleDown", "ThrottleUp"}, Pedal{"BrakePedal", "BrakeDown", "BrakeUp"}}) {
+    eng::GameObject* o = hud->find_child(p.name);
+    ASSERT_NE(o, nullptr) << p.name;
+    ui::Rect r = RectOf(o);
+    EXPECT_GE(r.min.x, 640) << p.name;
+    EXPECT_LE(r.max.y, 360) << p.name;
+    auto* b = o->get<ui::Button>();
+    ASSERT_EQ(b->on_press.size(), 1u);
+    ASSERT_EQ(b->on_release.size(), 1u);
+    EXPECT_EQ(b->on_press[0].target.get(), input);
+    EXPECT_EQ(b->on_press[0].operation, p.down);
+    EXPECT_EQ(b->on_release[0].operation, p.up);
+    // A tap in the middle of the pedal lands on it.
+    EXPECT_EQ(ui::hit_test(world, kScreen, r.center()).button.get(), b);
+  }
+  eng::GameObject* wheel = hud->find_child("SteeringWheel");
+  ASSERT_NE(wheel, nullptr);
+  ui::Rect r = RectOf(wheel);
+  EXPECT_LE(r.max.x, 640);
+  EXPECT_LE(r.max.y, 360);
+  EXPECT_EQ(static_cast<eng::Component*>(hub->steering_wheel.get()), wheel->get<eng::SteeringWheelWidget>());
+}
+
+TEST_F(Layout, HudButtonsNeitherOverlapNorLeaveTheScreen) {
+  eng::GameObject* hud = ShowHud();
+  ui->DetachButton(true);
+  for (eng::Vec2 screen : {eng::Vec2{1280, 720}, eng::Vec2{2340, 1080}, eng::Vec2{1024, 768}}) {
+    std::vector<std::pair<std::string, ui::Rect>> rects;
+    for (ui::Button* b : ButtonsUnder(hud))
+      if (b->object().active_in_hierarchy()) rects.push_back({b->object().name(), ui::screen_rect(b->object(), screen)});
+    ASSERT_GE(rects.size(), 12u);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const ui::Rect& a = rects[i].second;
+      EXPECT_GT(a.size().x, 30) << rects[i].first;
+      EXPECT_TRUE(a.min.x >= 0 && a.min.y >= 0 && a.max.x <= screen.x && a.max.y <= screen.y) << rects[i].first;
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const ui::Rect& b = rects[j].second;
+        bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+        EXPECT_TRUE(apart) << rects[i].first << " overlaps " << rects[j].first << " at " << screen.x << "x" << screen.y;
+      }
+    }
+  }
+}
+
+TEST_F(Layout, HudSwitchesAreBoundAndShowTheirState) {
+  eng::GameObject* hud = ShowHud();
+  for (const char* name : {"HandBrakeButton", "GearBoxButton", "CruiseButton", "LeftIndicatorButton", "HazardButton",
+                           "RightIndicatorButton", "HeadLightButton", "HornButton", "PauseButton"}) {
+    eng::GameObject* o = world.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    auto* b = o->get<ui::Button>();
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_FALSE(b->on_click.empty()) << name;
+    EXPECT_TRUE(o->is_descendant_of(hud)) << name;
+  }
+  // A switch's sprite change is visible: on and off are different pictures.
+  ui->OnOffButtonsUpdate(ButtonName::HandBrake, true);
+  EXPECT_EQ(world.find("HandBrakeButton")->get<ui::Image>()->sprite, "HandBrakeOn");
+  EXPECT_EQ(ui->invoke("ControlsHandling", "Pause"), true);
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::Pause));
+}
+
+// ---- drawn by the real renderer ----
+
+struct Shot {
+  std::vector<std::uint8_t> px;
+  int w = 0, h = 0;
+  eng::Color at(int x, int y) const {  // from the bottom-left
+    auto i = (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
+  }
+};
+
+class Drawn : public Layout {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Layout::SetUp();
+    backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "layout", true});
+    if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
+  }
+  void TearDown() override { backend.reset(); }
+  Shot Take(const std::string& name) {
+    backend->step();
+    Shot s;
+    s.px = backend->capture(s.w, s.h);
+    if (const char* dir = std::getenv("LONGHAUL_SHOTS")) backend->save_screenshot(std::string(dir) + "/" + name + ".png");
+    return s;
+  }
+  std::unique_ptr<eng::SdlBackend> backend;
+};
+
+TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
+  Shot before = Take("empty");
+  ASSERT_EQ(before.w, 1280);
+  ShowHud();
+  Shot hud = Take("hud");
+  // Pedals: the throttle is green, the brake red, where nothing was drawn before.
+  eng::Color gas = hud.at(1196, 60), brake = hud.at(1058, 50), bg = before.at(1196, 60);
+  EXPECT_GT(gas.g, gas.r + 0.2f);
+  EXPECT_GT(brake.r, brake.g + 0.2f);
+  // Exactly the pedal's own colour (the world behind may be green too).
+  EXPECT_NEAR(gas.r, 0.20f, 0.05f);
+  EXPECT_NEAR(gas.g, 0.68f, 0.05f);
+  EXPECT_NEAR(gas.b, 0.32f, 0.05f);
+  EXPECT_FALSE(std::abs(bg.r - gas.r) < 0.02f && std::abs(bg.g - gas.g) < 0.02f && std::abs(bg.b - gas.b) < 0.02f);
+  // The wheel's rim on the left.
+  eng::Color rim = hud.at(34 + 6, 22 + 135);
+  EXPECT_GT(rim.r + rim.g + rim.b, 1.5f);
+
+  // A dialogue dims the HUD and draws its card in the middle.
+  ui->Dialogue(DialogueType::Pause, true);
+  Shot pause = Take("pause");
+  eng::Color dimmed = pause.at(1196, 60), card = pause.at(640, 360 + 150);
+  EXPECT_LT(dimmed.g, gas.g * 0.6f);
+  EXPECT_NEAR(card.b, 0.16f, 0.08f);
+  ui->Dialogue(DialogueType::Pause, false);
+
+  if (!std::getenv("LONGHAUL_SHOTS")) return;
+  // Every other dialogue, one picture each, for a person to look at.
+  for (auto& d : ui->dialogues) {
+    if (d.dialogue_name == DialogueType::GamePlayUI) continue;
+    d.dialogue->set_active(true);
+    if (d.dialogue_name == DialogueType::LevelComplete) ui->level_Complete_btns->set_active(true);
+    if (d.dialogue_name == DialogueType::JobSelection)
+      for (int i = 0; i < 3; ++i) ui->JobOptions(i, "Company " + std::to_string(i + 1), "");
+    Take(to_string(d.dialogue_name));
+    d.dialogue->set_active(false);
+  }
+  for (auto& p : ui->prompts) {
+    p.ui_element->set_active(true);
+    Take(std::string(to_string(p.prompt_type)) + "Prompt");
+    p.ui_element->set_active(false);
+  }
+}
+
+}  // namespace
