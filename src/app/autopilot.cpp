@@ -608,10 +608,16 @@ void Autopilot::input(eng::World& world) {
         if (stage_clock_ > 5.0) return GiveUp("the trailer came off");
         return;
       }
+      if (spot_found_ && !spot_.get()) {
+        // The spot removes itself once it accepted the rig: wait for the result.
+        Enter(Stage::Park);
+        return;
+      }
       if (!spot_.get()) {
         driver_.Pedals(0, true, v);
         if (eng::GameObject* s = DropSpot()) {
           spot_ = s;
+          spot_found_ = true;
           PlanDrop();
         } else if (stage_clock_ > 10.0) {
           return GiveUp("no drop point was shown after coupling");
@@ -635,7 +641,9 @@ void Autopilot::input(eng::World& world) {
     case Stage::Park: {
       driver_.Pedals(0, true, v);
       driver_.Steer(0.0f);
-      if (stage_clock_ > 20.0) return GiveUp("parked but the drop point did not accept the truck");
+      if (stage_clock_ > 20.0)
+        return GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
+                                                  : "parked but the drop point did not accept the truck");
       return;
     }
     case Stage::Finish: {

@@ -138,7 +138,7 @@ class Autopilot : public eng::System {
   eng::Ref<eng::VehicleController> vc_;
   eng::ObjectRef truck_, trailer_, spot_;
   bool tutorial_gear_done_ = false, tutorial_layer_done_ = false;
-  bool near_goal_ = false;
+  bool near_goal_ = false, spot_found_ = false;
   double stuck_clock_ = 0.0;
   P2 last_progress_pos_{0.0f};
   int replans_ = 0;
