@@ -11,6 +11,7 @@
 #include "navigation/shortest_path_handling.h"
 #include "platform/ui/widgets.h"
 #include "ui/ui_manager.h"
+#include "world/world_service.h"
 
 namespace autopilot {
 
@@ -159,27 +160,33 @@ std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step, const s
   return {};
 }
 
-std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading) {
+std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
+                            const std::function<bool(P2)>& off_limits) {
   const float h = trailer_heading;
   const P2 f = Dir(h), side = Right(h);
   const P2 staging = kingpin + f * kStagingOut;
   const P2 lead_in = staging - f * kStagingStraight;
   auto blocked = [&](P2 p) {
     P2 q = p - trailer_centre;
-    return std::abs(glm::dot(q, side)) < 5.0f && std::abs(glm::dot(q, f)) < 10.0f;
+    if (std::abs(glm::dot(q, side)) < 5.0f && std::abs(glm::dot(q, f)) < 10.0f) return true;
+    return off_limits && off_limits(p);
   };
-  std::vector<P2> path = DubinsPath(rear_axle, {lead_in, h}, kTurnRadius, 1.0f, blocked);
-  if (path.empty()) {
+  std::vector<P2> path;
+  for (float radius : {kTurnRadius, kTurnRadius * 0.8f}) {
+    path = DubinsPath(rear_axle, {lead_in, h}, radius, 1.0f, blocked);
+    if (!path.empty()) break;
     // Round the trailer's tail on the truck's side first.
     float s = glm::dot(rear_axle.p - trailer_centre, side) >= 0 ? 1.0f : -1.0f;
     Pose via{trailer_centre - f * 22.0f + side * (s * 14.0f), h};
-    path = DubinsPath(rear_axle, via, kTurnRadius, 1.0f, blocked);
-    std::vector<P2> rest = DubinsPath(via, {lead_in, h}, kTurnRadius, 1.0f, blocked);
-    if (path.empty() || rest.empty())
-      path = {rear_axle.p, via.p, trailer_centre + side * (s * 14.0f) + f * 14.0f, lead_in};
-    else
+    path = DubinsPath(rear_axle, via, radius, 1.0f, blocked);
+    std::vector<P2> rest = DubinsPath(via, {lead_in, h}, radius, 1.0f, blocked);
+    if (!path.empty() && !rest.empty()) {
       path.insert(path.end(), rest.begin() + 1, rest.end());
+      break;
+    }
+    path.clear();
   }
+  if (path.empty()) return path;
   for (float s = 2.0f; s <= kStagingStraight; s += 2.0f) path.push_back(lead_in + f * s);
   return path;
 }
@@ -320,7 +327,7 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
       float turn = std::abs(std::atan2(Cross(d0, d1), glm::dot(d0, d1)));
       if (turn < 0.05f) continue;
       float radius = 12.0f / turn;
-      float allowed = std::clamp(std::sqrt(1.6f * radius), turn_speed * 0.7f, cruise_speed);
+      float allowed = std::clamp(std::sqrt(2.2f * radius), turn_speed * 0.7f, cruise_speed);
       want = std::min(want, std::sqrt(allowed * allowed + 2.0f * deceleration * s));
     }
     want = std::min(want, std::sqrt(end_speed * end_speed + 2.0f * deceleration * std::max(remaining_ - 0.3f, 0.0f)));
@@ -396,7 +403,13 @@ void Autopilot::Enter(Stage s) {
 
 void Autopilot::GiveUp(const std::string& why) {
   failure_ = why;
-  world_.log().error(std::string("Autopilot: gave up (") + StageName(stage_) + "): " + why);
+  std::string where;
+  if (eng::GameObject* t = truck_.get()) {
+    P2 p = Plan(t->position());
+    where = " (truck at " + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) +
+            " heading " + std::to_string(static_cast<int>(HeadingOf(*t))) + ")";
+  }
+  world_.log().error(std::string("Autopilot: gave up (") + StageName(stage_) + "): " + why + where);
   driver_.ReleaseAll();
   driver_.LetGoOfWheel();
   stage_ = Stage::GaveUp;
@@ -440,9 +453,21 @@ void Autopilot::PlanStaging() {
   if (!trailer || !truck) return;
   eng::GameObject* pin = trailer->find_child("CouplingPoint");
   P2 k = Plan(pin ? pin->position() : trailer->position());
-  follower_.cruise_speed = 7.0f;
-  follower_.end_speed = 0.0f;
-  follower_.SetPath(StagingPath({RearAxle(), HeadingOf(*truck)}, k, Plan(trailer->position()), HeadingOf(*trailer)), 1);
+  const world::RoadNetwork* net = world_.service<world::WorldService>().network();
+  auto off_road = [net](P2 p) { return net && net->distance_to_pavement(p) > 0.5f; };
+  std::vector<P2> path = StagingPath({RearAxle(), HeadingOf(*truck)}, k, Plan(trailer->position()), HeadingOf(*trailer), off_road);
+  staging_on_route_ = path.empty();
+  if (staging_on_route_) {
+    // No clear turn from here: take the route towards the trailer and try again on the way.
+    path = {RearAxle()};
+    GamePlayInfo* hub = GamePlayInfo::instance.get();
+    if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr)
+      for (std::size_t i = 1; i < route->n_path.corners.size(); ++i) path.push_back(Plan(route->n_path.corners[i]));
+    if (path.size() < 2) path.push_back(k + Dir(HeadingOf(*trailer)) * kStagingOut);
+  }
+  follower_.cruise_speed = staging_on_route_ ? 10.0f : 7.0f;
+  follower_.end_speed = staging_on_route_ ? 3.0f : 0.0f;
+  follower_.SetPath(std::move(path), 1);
 }
 
 eng::GameObject* Autopilot::DropSpot() {
@@ -480,7 +505,8 @@ void Autopilot::PlanDrop() {
     if (glm::distance(path.back(), q) > 2.0f) path.push_back(q);
   }
   path.push_back(end);
-  follower_.cruise_speed = 18.0f;
+  follower_.cruise_speed = 24.0f;
+  follower_.deceleration = 1.2f;
   follower_.end_speed = 0.0f;
   follower_.SetPath(std::move(path), 1);
 }
@@ -535,7 +561,25 @@ void Autopilot::input(eng::World& world) {
       stuck_clock_ = 0.0;
     } else if ((stuck_clock_ += dt) > 30.0) {
       return GiveUp("the truck has not moved for 30 s");
+    } else if (stuck_clock_ > 6.0 && recover_until_ < clock_ && recoveries_ < 8 &&
+               std::abs(v) < 0.3f && follower_.remaining() > 30.0f &&
+               (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
+      // Against something: back off straight for a few seconds, then plan afresh.
+      ++recoveries_;
+      world_.log().warning("Autopilot: stuck, backing off");
+      recover_until_ = clock_ + 4.0;
     }
+  }
+  if (recover_until_ >= clock_) {
+    driver_.Steer(0.0f);
+    driver_.Pedals(-1, false, v);
+    if (recover_until_ - clock_ < dt) {
+      driver_.Pedals(0, true, v);
+      stuck_clock_ = 0.0;
+      if (stage_ == Stage::ToTrailer) PlanStaging();
+      else if (spot_.get()) PlanDrop();
+    }
+    return;
   }
 
   switch (stage_) {
@@ -566,12 +610,13 @@ void Autopilot::input(eng::World& world) {
     }
     case Stage::ToTrailer: {
       if (attached) return Enter(Stage::ToDrop);
+      if (staging_on_route_ && std::fmod(stage_clock_, 0.5) < dt) PlanStaging();
       follower_.Step(*vc, driver_, RearAxle(), heading);
       if (follower_.cross_track() > 6.0f && replans_ < 20) {
         ++replans_;
         PlanStaging();
       }
-      if (follower_.done() && std::abs(v) < 0.2f) {
+      if (!staging_on_route_ && follower_.done() && std::abs(v) < 0.2f) {
         eng::GameObject* trailer = trailer_.get();
         eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
         if (!trailer) return GiveUp("the trailer went away");
@@ -632,8 +677,8 @@ void Autopilot::input(eng::World& world) {
       if (follower_.remaining() <= 150.0f) near_goal_ = true;
       follower_.Step(*vc, driver_, RearAxle(), heading);
       if (follower_.remaining() < kRunIn * 0.5f) {
-        follower_.cruise_speed = 2.0f;
-        follower_.deceleration = 0.4f;
+        follower_.cruise_speed = 3.0f;
+        follower_.deceleration = 0.6f;
       }
       if (follower_.done() && std::abs(v) < 0.05f) Enter(Stage::Park);
       return;

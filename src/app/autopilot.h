@@ -10,6 +10,7 @@
 // axis, 0 facing +z and 90 facing +x (the engine's yaw); positive steering
 // turns towards growing headings.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step,
 
 // Where the truck goes before backing onto a trailer: a forward path for its
 // rear axle ending aligned with the trailer, a little ahead of the kingpin,
-// clear of the trailer itself.
-std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading);
+// clear of the trailer itself and of whatever `off_limits` names. Empty when
+// no such path starts from here.
+std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
+                            const std::function<bool(P2)>& off_limits = {});
 
 // The player's hands and feet: presses and releases on the pedals and gear
 // selector of the touch controls (by their button operations), and drags on
@@ -138,10 +141,11 @@ class Autopilot : public eng::System {
   eng::Ref<eng::VehicleController> vc_;
   eng::ObjectRef truck_, trailer_, spot_;
   bool tutorial_gear_done_ = false, tutorial_layer_done_ = false;
-  bool near_goal_ = false, spot_found_ = false;
+  bool near_goal_ = false, spot_found_ = false, staging_on_route_ = false;
   double stuck_clock_ = 0.0;
   P2 last_progress_pos_{0.0f};
-  int replans_ = 0;
+  int replans_ = 0, recoveries_ = 0;
+  double recover_until_ = -1.0;
 };
 
 }  // namespace autopilot
