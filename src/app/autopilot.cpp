@@ -19,8 +19,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg = 180.0f / kPi;
-constexpr float kStagingOut = 32.0f;       // rear axle this far ahead of the kingpin before backing in
-constexpr float kStagingStraight = 14.0f;  // straight, aligned run into the staging point
+constexpr float kStagingOut = 36.0f;       // rear axle this far ahead of the kingpin before backing in
+constexpr float kStagingStraight = 18.0f;  // straight, aligned run into the staging point
 constexpr float kTurnRadius = 15.0f;       // planned turns, well above the truck's tightest
 
 float Mod2Pi(float a) {

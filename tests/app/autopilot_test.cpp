@@ -193,10 +193,10 @@ TEST(PathFollower, StagesBacksOntoTheKingpinAndParksInABay) {
     auto wall_start = std::chrono::steady_clock::now();
     double game = 1;
 
-    // To the staging point 32 m ahead of the kingpin along the trailer's heading.
+    // To the staging point 36 m ahead of the kingpin along the trailer's heading.
     P2 k = Plan(y.kingpin());
     P2 f = Dir(270);
-    P2 staging = k + f * 32.0f;
+    P2 staging = k + f * 36.0f;
     std::vector<P2> path = StagingPath({y.rear_axle(), HeadingOf(*y.truck)}, k, Plan(y.trailer->position()), 270);
     ASSERT_LT(glm::distance(path.back(), staging), 0.1f);
     for (P2 q : path)  // clear of the trailer
