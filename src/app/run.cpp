@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "app/autopilot.h"
 #include "app/script.h"
 
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
@@ -75,10 +77,6 @@ int Run(const Options& o) {
       return 2;
     }
   }
-  if (o.autopilot) {
-    std::fprintf(stderr, "longhaul: --autopilot is not available in this build yet\n");
-    return 2;
-  }
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "longhaul: --screenshot needs a window; run without --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
     return 2;
@@ -107,6 +105,11 @@ int Run(const Options& o) {
   world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
+  std::unique_ptr<autopilot::Autopilot> pilot;
+  if (o.autopilot) {
+    pilot = std::make_unique<autopilot::Autopilot>(world);
+    world.add_system(pilot.get());
+  }
   world.set_scenes(scenes::All());
   int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
   world.load_scene_now(scene);
@@ -116,7 +119,7 @@ int Run(const Options& o) {
   if (o.headless) {
     std::uint64_t frames = o.frames;
     if (frames == 0) {
-      double s = o.seconds > 0 ? o.seconds : 10.0;
+      double s = o.seconds > 0 ? o.seconds : (pilot ? autopilot::Autopilot::kTimeLimit + 60.0 : 10.0);
       frames = static_cast<std::uint64_t>(std::ceil(s / eng::HeadlessBackend::kFrame - 1e-6));
     }
     eng::HeadlessBackend backend(world);
@@ -140,6 +143,14 @@ int Run(const Options& o) {
   }
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
   world.remove_system(&player);
+  if (pilot) {
+    world.remove_system(pilot.get());
+    if (!pilot->succeeded()) {
+      std::fprintf(stderr, "longhaul: the autopilot did not complete the level: %s\n",
+                   pilot->failure().empty() ? "the run ended first" : pilot->failure().c_str());
+      status = 3;
+    }
+  }
   return status;
 }
 

@@ -1,0 +1,706 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "core/game_play_info.h"
+#include "driving/mobile_input_manager.h"
+#include "frontend/level_selection.h"
+#include "navigation/shortest_path_handling.h"
+#include "platform/ui/widgets.h"
+#include "ui/ui_manager.h"
+#include "world/world_service.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDeg = 180.0f / kPi;
+constexpr float kStagingOut = 36.0f;       // rear axle this far ahead of the kingpin before backing in
+constexpr float kStagingStraight = 18.0f;  // straight, aligned run into the staging point
+constexpr float kTurnRadius = 15.0f;       // planned turns, well above the truck's tightest
+
+float Mod2Pi(float a) {
+  a = std::fmod(a, 2.0f * kPi);
+  return a < 0 ? a + 2.0f * kPi : a;
+}
+
+P2 Right(float heading) { return {std::cos(heading / kDeg), -std::sin(heading / kDeg)}; }
+
+float Cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
+
+// Point of a polyline at arc length s (clamped at the start, extended past the end).
+P2 PointAt(const std::vector<P2>& path, const std::vector<float>& along, float s) {
+  if (path.size() < 2) return path.empty() ? P2{0.0f} : path[0];
+  if (s <= 0) return path[0];
+  auto it = std::upper_bound(along.begin(), along.end(), s);
+  std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(it - along.begin()), path.size() - 1);
+  if (i == 0) i = 1;
+  float len = along[i] - along[i - 1];
+  float t = len > 1e-4f ? (s - along[i - 1]) / len : 0.0f;
+  return path[i - 1] + (path[i] - path[i - 1]) * t;
+}
+
+P2 DirectionAt(const std::vector<P2>& path, const std::vector<float>& along, float s) {
+  P2 a = PointAt(path, along, s - 0.5f), b = PointAt(path, along, s + 0.5f);
+  P2 d = b - a;
+  float l = glm::length(d);
+  if (l < 1e-4f) {
+    d = path.back() - path[path.size() - 2];
+    l = glm::length(d);
+  }
+  return l > 1e-4f ? d / l : P2{0, 1};
+}
+
+}  // namespace
+
+P2 Dir(float heading) { return {std::sin(heading / kDeg), std::cos(heading / kDeg)}; }
+float HeadingOf(P2 d) {
+  float h = std::atan2(d.x, d.y) * kDeg;
+  return h < 0 ? h + 360.0f : h;
+}
+float AngleDiff(float a, float b) {
+  float d = std::fmod(a - b, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d < -180.0f) d += 360.0f;
+  return d;
+}
+P2 Plan(eng::Vec3 v) { return {v.x, v.z}; }
+float HeadingOf(const eng::GameObject& o) { return HeadingOf(Plan(o.forward())); }
+
+// ---- Dubins paths ----
+
+std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step, const std::function<bool(P2)>& blocked) {
+  // In a maths frame: X = x, Y = z, angle counter-clockwise from X.
+  const float th0 = Mod2Pi((90.0f - from.heading) / kDeg), th1 = Mod2Pi((90.0f - to.heading) / kDeg);
+  P2 delta = to.p - from.p;
+  const float d = glm::length(delta) / radius;
+  const float theta = Mod2Pi(std::atan2(delta.y, delta.x));
+  const float a = Mod2Pi(th0 - theta), b = Mod2Pi(th1 - theta);
+  const float sa = std::sin(a), sb = std::sin(b), ca = std::cos(a), cb = std::cos(b), cab = std::cos(a - b);
+  struct Word {
+    std::array<char, 3> kinds;
+    std::array<float, 3> len;
+    bool ok;
+  };
+  std::vector<Word> words;
+  {  // LSL
+    float p2 = 2 + d * d - 2 * cab + 2 * d * (sa - sb);
+    float t1 = std::atan2(cb - ca, d + sa - sb);
+    if (p2 >= 0) words.push_back({{'L', 'S', 'L'}, {Mod2Pi(-a + t1), std::sqrt(p2), Mod2Pi(b - t1)}, true});
+  }
+  {  // RSR
+    float p2 = 2 + d * d - 2 * cab + 2 * d * (sb - sa);
+    float t1 = std::atan2(ca - cb, d - sa + sb);
+    if (p2 >= 0) words.push_back({{'R', 'S', 'R'}, {Mod2Pi(a - t1), std::sqrt(p2), Mod2Pi(-b + t1)}, true});
+  }
+  {  // LSR
+    float p2 = -2 + d * d + 2 * cab + 2 * d * (sa + sb);
+    if (p2 >= 0) {
+      float p = std::sqrt(p2);
+      float t2 = std::atan2(-ca - cb, d + sa + sb) - std::atan2(-2.0f, p);
+      words.push_back({{'L', 'S', 'R'}, {Mod2Pi(-a + t2), p, Mod2Pi(-b + t2)}, true});
+    }
+  }
+  {  // RSL
+    float p2 = d * d - 2 + 2 * cab - 2 * d * (sa + sb);
+    if (p2 >= 0) {
+      float p = std::sqrt(p2);
+      float t2 = std::atan2(ca + cb, d - sa - sb) - std::atan2(2.0f, p);
+      words.push_back({{'R', 'S', 'L'}, {Mod2Pi(a - t2), p, Mod2Pi(b - t2)}, true});
+    }
+  }
+  {  // RLR
+    float t = (6 - d * d + 2 * cab + 2 * d * (sa - sb)) / 8;
+    if (std::abs(t) <= 1) {
+      float p = Mod2Pi(2 * kPi - std::acos(t));
+      float t0 = Mod2Pi(a - std::atan2(ca - cb, d - sa + sb) + p / 2);
+      words.push_back({{'R', 'L', 'R'}, {t0, p, Mod2Pi(a - b - t0 + p)}, true});
+    }
+  }
+  {  // LRL
+    float t = (6 - d * d + 2 * cab + 2 * d * (sb - sa)) / 8;
+    if (std::abs(t) <= 1) {
+      float p = Mod2Pi(2 * kPi - std::acos(t));
+      float t0 = Mod2Pi(-a - std::atan2(ca - cb, d + sa - sb) + p / 2);
+      words.push_back({{'L', 'R', 'L'}, {t0, p, Mod2Pi(b - a - t0 + p)}, true});
+    }
+  }
+  std::sort(words.begin(), words.end(), [](const Word& x, const Word& y) {
+    return x.len[0] + x.len[1] + x.len[2] < y.len[0] + y.len[1] + y.len[2];
+  });
+  const float ds = 0.1f;
+  for (const Word& w : words) {
+    std::vector<P2> out{from.p};
+    P2 p = from.p;
+    float th = th0, since = 0.0f;
+    bool bad = false;
+    for (int k = 0; k < 3 && !bad; ++k) {
+      float total = w.len[static_cast<std::size_t>(k)] * radius;
+      for (float s = 0; s < total && !bad; s += ds) {
+        float h = std::min(ds, total - s);
+        if (w.kinds[static_cast<std::size_t>(k)] == 'L') th += h / radius;
+        else if (w.kinds[static_cast<std::size_t>(k)] == 'R') th -= h / radius;
+        p += P2{std::cos(th), std::sin(th)} * h;
+        since += h;
+        if (since >= step) {
+          since = 0;
+          out.push_back(p);
+          if (blocked && blocked(p)) bad = true;
+        }
+      }
+    }
+    if (bad || glm::distance(p, to.p) > 0.5f) continue;
+    if (glm::distance(out.back(), to.p) > 1e-3f) out.push_back(to.p);
+    return out;
+  }
+  return {};
+}
+
+std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
+                            const std::function<bool(P2)>& off_limits) {
+  const float h = trailer_heading;
+  const P2 f = Dir(h), side = Right(h);
+  const P2 staging = kingpin + f * kStagingOut;
+  const P2 lead_in = staging - f * kStagingStraight;
+  auto blocked = [&](P2 p) {
+    P2 q = p - trailer_centre;
+    if (std::abs(glm::dot(q, side)) < 5.0f && std::abs(glm::dot(q, f)) < 10.0f) return true;
+    return off_limits && off_limits(p);
+  };
+  std::vector<P2> path;
+  for (float radius : {kTurnRadius, kTurnRadius * 0.8f}) {
+    path = DubinsPath(rear_axle, {lead_in, h}, radius, 1.0f, blocked);
+    if (!path.empty()) break;
+    // Round the trailer's tail on the truck's side first.
+    float s = glm::dot(rear_axle.p - trailer_centre, side) >= 0 ? 1.0f : -1.0f;
+    Pose via{trailer_centre - f * 22.0f + side * (s * 14.0f), h};
+    path = DubinsPath(rear_axle, via, radius, 1.0f, blocked);
+    std::vector<P2> rest = DubinsPath(via, {lead_in, h}, radius, 1.0f, blocked);
+    if (!path.empty() && !rest.empty()) {
+      path.insert(path.end(), rest.begin() + 1, rest.end());
+      break;
+    }
+    path.clear();
+  }
+  if (path.empty()) return path;
+  for (float s = 2.0f; s <= kStagingStraight; s += 2.0f) path.push_back(lead_in + f * s);
+  return path;
+}
+
+// ---- the driver's hands and feet ----
+
+void TouchDriver::Invoke(const char* op) {
+  if (eng::Component* c = pedals.get()) c->invoke(op, "");
+  ++presses_;
+}
+
+void TouchDriver::Press(const char* down, const char* up, bool& held, bool on) {
+  if (held == on) return;
+  held = on;
+  Invoke(on ? down : up);
+}
+
+void TouchDriver::Pedals(int direction, bool brake, float velocity) {
+  bool want_throttle = false, want_brake = false;
+  if (technique == 0) {
+    if (direction != 0 && gear != direction) {
+      if (std::abs(velocity) < 0.6f) {
+        Press("ThrottleDown", "ThrottleUp", throttle_, false);
+        Invoke("GearValue");
+        gear = -gear;
+      } else {
+        want_brake = true;  // stop before changing direction
+      }
+    }
+    if (direction != 0 && gear == direction && !want_brake) want_throttle = true;
+    if (brake) want_brake = true, want_throttle = false;
+  } else if (direction > 0) {
+    want_throttle = true;
+  } else if (direction < 0) {
+    want_brake = true;  // the brake pedal drives backwards
+  } else if (brake) {
+    // Braking is pushing against the motion; below a crawl the truck holds itself.
+    if (velocity > 0.35f) want_brake = true;
+    else if (velocity < -0.35f) want_throttle = true;
+  }
+  // Lift a foot before pressing the other: a release may zero the throttle.
+  if (!want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, false);
+  if (!want_brake) Press("BrakeDown", "BrakeUp", brake_, false);
+  if (want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, true);
+  if (want_brake) Press("BrakeDown", "BrakeUp", brake_, true);
+}
+
+void TouchDriver::ReleaseAll() {
+  Press("ThrottleDown", "ThrottleUp", throttle_, false);
+  Press("BrakeDown", "BrakeUp", brake_, false);
+}
+
+void TouchDriver::Steer(float value) {
+  eng::SteeringWheelWidget* w = wheel.get();
+  if (!w) return;
+  constexpr float kRadius = 120.0f;
+  auto at = [&](float deg) {
+    return w->center + eng::Vec2{std::cos(deg / kDeg), std::sin(deg / kDeg)} * kRadius;
+  };
+  if (!touching_ || !w->pressed()) {
+    pointer_angle_ = 0.0f;
+    w->pointer_down(at(pointer_angle_));
+    touching_ = true;
+  }
+  float delta = std::clamp(value, -1.0f, 1.0f) * w->max_angle - w->wheel_angle();
+  for (int i = 0; i < 8 && std::abs(delta) > 0.05f; ++i) {
+    float step = std::clamp(delta, -120.0f, 120.0f);
+    pointer_angle_ = AngleDiff(pointer_angle_ + step, 0.0f);
+    w->pointer_drag(at(pointer_angle_));
+    delta -= step;
+  }
+}
+
+void TouchDriver::LetGoOfWheel() {
+  if (eng::SteeringWheelWidget* w = wheel.get(); w && touching_) w->pointer_up();
+  touching_ = false;
+}
+
+// ---- path following ----
+
+void PathFollower::SetPath(std::vector<P2> path, int direction) {
+  path_ = std::move(path);
+  direction_ = direction < 0 ? -1 : 1;
+  along_.assign(path_.size(), 0.0f);
+  for (std::size_t i = 1; i < path_.size(); ++i) along_[i] = along_[i - 1] + glm::distance(path_[i - 1], path_[i]);
+  seg_ = 0;
+  done_ = path_.size() < 2;
+  remaining_ = along_.empty() ? 0.0f : along_.back();
+}
+
+void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P2 ref, float heading) {
+  const float v = vc.forward_velocity();
+  if (path_.size() < 2) {
+    driver.Steer(0.0f);
+    driver.Pedals(0, true, v);
+    done_ = true;
+    return;
+  }
+  // Projection onto the path, searched a little ahead of the last one.
+  float best = 1e30f, s_proj = 0.0f;
+  std::size_t best_seg = seg_;
+  for (std::size_t i = seg_; i + 1 < path_.size() && i < seg_ + 40; ++i) {
+    P2 a = path_[i], b = path_[i + 1], ab = b - a;
+    float l2 = glm::dot(ab, ab);
+    float t = l2 > 1e-8f ? std::clamp(glm::dot(ref - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+    if (i + 2 == path_.size()) t = std::max(0.0f, l2 > 1e-8f ? glm::dot(ref - a, ab) / l2 : 0.0f);
+    float dist = glm::distance(ref, a + ab * t);
+    if (dist < best - 1e-4f) {
+      best = dist;
+      best_seg = i;
+      s_proj = along_[i] + t * std::sqrt(l2);
+    }
+  }
+  seg_ = best_seg;
+  cross_ = best;
+  remaining_ = along_.back() - s_proj;
+
+  // Steering: pure pursuit around the driven axle.
+  const float speed = std::abs(v);
+  const float look = direction_ > 0 ? std::clamp(3.5f + 0.55f * speed, 5.0f, 16.0f) : 4.5f;
+  P2 goal = remaining_ > look ? PointAt(path_, along_, s_proj + look)
+                              : path_.back() + DirectionAt(path_, along_, along_.back()) * (look - remaining_);
+  P2 d = goal - ref;
+  float lx = glm::dot(d, Right(heading));
+  float curvature = 2.0f * lx / std::max(glm::dot(d, d), 1.0f);
+  float wheel_deg = std::atan(curvature * std::max(vc.wheelbase(), 1.0f)) * kDeg;
+  float limit = std::max(vc.steer_angle_limit(), 1.0f);
+  driver.Steer(std::clamp(wheel_deg / limit, -1.0f, 1.0f));
+
+  // Speed: the lowest of the cruise speed, what the turns ahead allow and a stop at the end.
+  float want;
+  if (direction_ > 0) {
+    want = cruise_speed;
+    for (float s = 0.0f; s < 90.0f && s_proj + s < along_.back(); s += 2.0f) {
+      float at = s_proj + s;
+      P2 d0 = DirectionAt(path_, along_, std::max(at - 6.0f, 0.0f));
+      P2 d1 = DirectionAt(path_, along_, std::min(at + 6.0f, along_.back()));
+      float turn = std::abs(std::atan2(Cross(d0, d1), glm::dot(d0, d1)));
+      if (turn < 0.05f) continue;
+      float radius = 12.0f / turn;
+      float allowed = std::clamp(std::sqrt(2.2f * radius), turn_speed * 0.7f, cruise_speed);
+      want = std::min(want, std::sqrt(allowed * allowed + 2.0f * deceleration * s));
+    }
+    want = std::min(want, std::sqrt(end_speed * end_speed + 2.0f * deceleration * std::max(remaining_ - 0.3f, 0.0f)));
+  } else {
+    want = std::clamp(0.45f + 0.3f * remaining_, 0.45f, reverse_speed);
+  }
+  // Far off the path: slow down to get back on it.
+  if (cross_ > 3.0f) want = std::min(want, 4.0f);
+  if (remaining_ < 0.3f) done_ = true;
+
+  const float along_v = v * static_cast<float>(direction_);
+  if (done_ && end_speed <= 0.0f) {
+    driver.Pedals(0, true, v);
+  } else if (along_v < want - 0.25f) {
+    driver.Pedals(direction_, false, v);
+  } else if (along_v > want + 0.9f) {
+    driver.Pedals(0, true, v);
+  } else if (along_v > want + 0.05f) {
+    driver.Pedals(0, false, v);
+  }
+}
+
+}  // namespace autopilot
+
+// ---- the level ----
+
+namespace autopilot {
+
+namespace {
+
+const char* StageName(Autopilot::Stage s) {
+  switch (s) {
+    case Autopilot::Stage::FindScene: return "find the truck";
+    case Autopilot::Stage::StartEngine: return "engine start";
+    case Autopilot::Stage::ToTrailer: return "drive to the trailer";
+    case Autopilot::Stage::BackIn: return "back onto the trailer";
+    case Autopilot::Stage::ToDrop: return "drive to the drop point";
+    case Autopilot::Stage::Park: return "park";
+    case Autopilot::Stage::Finish: return "result screen";
+    case Autopilot::Stage::Done: return "done";
+    case Autopilot::Stage::GaveUp: return "gave up";
+  }
+  return "?";
+}
+
+bool Shown(eng::ObjectRef o) {
+  eng::GameObject* g = o.get();
+  return g && g->active_in_hierarchy();
+}
+
+eng::GameObject* FindChild(eng::GameObject* o, std::string_view name) {
+  if (!o) return nullptr;
+  if (o->name() == name) return o;
+  for (int i = 0; i < o->child_count(); ++i)
+    if (eng::GameObject* f = FindChild(o->child(i), name)) return f;
+  return nullptr;
+}
+
+constexpr float kRunIn = 40.0f;        // straight run into a parking bay with the trailer
+constexpr float kRearAxleToMiddle = 2.05f;
+constexpr float kMiddleAheadOfBay = 4.5f;
+
+}  // namespace
+
+void Autopilot::Enter(Stage s) {
+  world_.log().info(std::string("Autopilot: ") + StageName(s) + " at " + std::to_string(static_cast<int>(clock_)) + " s");
+  stage_ = s;
+  stage_clock_ = 0.0;
+  stuck_clock_ = 0.0;
+  near_goal_ = false;
+  if (eng::GameObject* t = truck_.get()) last_progress_pos_ = Plan(t->position());
+}
+
+void Autopilot::GiveUp(const std::string& why) {
+  failure_ = why;
+  std::string where;
+  if (eng::GameObject* t = truck_.get()) {
+    P2 p = Plan(t->position());
+    where = " (truck at " + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) +
+            " heading " + std::to_string(static_cast<int>(HeadingOf(*t))) + ")";
+  }
+  world_.log().error(std::string("Autopilot: gave up (") + StageName(stage_) + "): " + why + where);
+  driver_.ReleaseAll();
+  driver_.LetGoOfWheel();
+  stage_ = Stage::GaveUp;
+  world_.device().request_quit();
+}
+
+bool Autopilot::Bind() {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  if (!hub) return false;
+  auto* vc = dynamic_cast<eng::VehicleController*>(hub->truck_vehicle_controller.get());
+  auto* wheel = dynamic_cast<eng::SteeringWheelWidget*>(hub->steering_wheel.get());
+  if (!vc || !hub->truck.get() || !hub->mobile_Input.get() || !hub->ui_manager.get()) return false;
+  vc_ = vc;
+  truck_ = hub->truck;
+  driver_.pedals = eng::Ref<eng::Component>(hub->mobile_Input.get());
+  driver_.wheel = wheel;
+  driver_.technique = world_.prefs().get_int("DrivingTechnique");
+  driver_.gear = 1;
+  if (!wheel) world_.log().warning("Autopilot: no on-screen steering wheel, steering is left alone");
+  return true;
+}
+
+P2 Autopilot::RearAxle() const {
+  eng::VehicleController* vc = vc_.get();
+  P2 sum{0.0f};
+  int n = 0;
+  if (vc)
+    for (eng::Wheel* w : vc->wheels())
+      if (!w->steer) {
+        sum += Plan(w->object().position());
+        ++n;
+      }
+  if (n > 0) return sum / static_cast<float>(n);
+  eng::GameObject* t = truck_.get();
+  return t ? Plan(t->position() - t->forward() * kRearAxleToMiddle) : P2{0.0f};
+}
+
+void Autopilot::PlanStaging() {
+  eng::GameObject* trailer = trailer_.get();
+  eng::GameObject* truck = truck_.get();
+  if (!trailer || !truck) return;
+  eng::GameObject* pin = trailer->find_child("CouplingPoint");
+  P2 k = Plan(pin ? pin->position() : trailer->position());
+  const world::RoadNetwork* net = world_.service<world::WorldService>().network();
+  auto off_road = [net](P2 p) { return net && net->distance_to_pavement(p) > 0.5f; };
+  std::vector<P2> path = StagingPath({RearAxle(), HeadingOf(*truck)}, k, Plan(trailer->position()), HeadingOf(*trailer), off_road);
+  staging_on_route_ = path.empty();
+  if (staging_on_route_) {
+    // No clear turn from here: take the route towards the trailer and try again on the way.
+    path = {RearAxle()};
+    GamePlayInfo* hub = GamePlayInfo::instance.get();
+    if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr)
+      for (std::size_t i = 1; i < route->n_path.corners.size(); ++i) path.push_back(Plan(route->n_path.corners[i]));
+    if (path.size() < 2) path.push_back(k + Dir(HeadingOf(*trailer)) * kStagingOut);
+  }
+  follower_.cruise_speed = staging_on_route_ ? 10.0f : 7.0f;
+  follower_.end_speed = staging_on_route_ ? 3.0f : 0.0f;
+  follower_.SetPath(std::move(path), 1);
+}
+
+eng::GameObject* Autopilot::DropSpot() {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr;
+  eng::GameObject* target = route ? route->target.get() : nullptr;
+  if (target && FindChild(target, "ParkingTrigger")) return target;
+  return nullptr;
+}
+
+void Autopilot::PlanDrop() {
+  eng::GameObject* spot = spot_.get();
+  eng::GameObject* truck = truck_.get();
+  if (!spot || !truck) return;
+  eng::GameObject* bay = FindChild(spot, "Marking");
+  eng::GameObject* trigger = FindChild(spot, "ParkingTrigger");
+  P2 c = Plan((bay ? bay : spot)->position());
+  float h = HeadingOf(trigger ? *trigger : *spot);
+  // The check compares headings without wrapping: stay on the positive side of north.
+  float aim = (h < 2.0f || h > 358.0f) ? 0.8f : h;
+  P2 f = Dir(aim);
+  P2 end = c + f * (kMiddleAheadOfBay - kRearAxleToMiddle);
+  std::vector<P2> path{RearAxle()};
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr) {
+    const auto& corners = route->n_path.corners;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      P2 q = Plan(corners[i]);
+      if (glm::distance(q, c) < kRunIn + 12.0f) break;
+      path.push_back(q);
+    }
+  }
+  for (float back : {kRunIn, kRunIn * 0.5f}) {
+    P2 q = c - f * back;
+    if (glm::distance(path.back(), q) > 2.0f) path.push_back(q);
+  }
+  path.push_back(end);
+  follower_.cruise_speed = 24.0f;
+  follower_.deceleration = 1.2f;
+  follower_.end_speed = 0.0f;
+  follower_.SetPath(std::move(path), 1);
+}
+
+void Autopilot::input(eng::World& world) {
+  if (finished()) return;
+  const double dt = world.delta_time();
+  clock_ += dt;
+  stage_clock_ += dt;
+  if (clock_ > kTimeLimit) return GiveUp("no level complete within " + std::to_string(static_cast<int>(kTimeLimit)) + " s of game time");
+
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  if (stage_ == Stage::FindScene) {
+    if (Bind()) {
+      if (LevelSelection::current_level < 0 || LevelSelection::current_level > 17)
+        return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is not a career level");
+      Enter(Stage::StartEngine);
+    } else if (stage_clock_ > 10.0) {
+      return GiveUp("the scene has no truck, touch controls or interface to drive with");
+    }
+    return;
+  }
+  UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
+  eng::VehicleController* vc = vc_.get();
+  eng::GameObject* truck = truck_.get();
+  if (!hub || !ui || !vc || !truck) return GiveUp("the truck or the interface went away");
+
+  // Dialogues that end the attempt, and the offer to park automatically (declined: we park).
+  for (auto [t, why] : {std::pair{DialogueType::LevelFail, "the level failed"},
+                        std::pair{DialogueType::GameOver, "game over"},
+                        std::pair{DialogueType::TimeRewardedVideo, "out of time"},
+                        std::pair{DialogueType::OutofFuel, "out of fuel"},
+                        std::pair{DialogueType::HealthRewardedVideo, "the truck is wrecked"}})
+    if (ui->IsDialogueShown(t)) return GiveUp(why);
+  if (ui->IsDialogueShown(DialogueType::ParkingDialogue)) ui->invoke("AutoParking", "false");
+  if (stage_ != Stage::Finish &&
+      (ui->IsDialogueShown(DialogueType::LevelComplete) || ui->IsDialogueShown(DialogueType::GameComplete))) {
+    driver_.ReleaseAll();
+    driver_.LetGoOfWheel();
+    Enter(Stage::Finish);
+  }
+
+  const float heading = HeadingOf(*truck);
+  const float v = vc->forward_velocity();
+  const bool attached = hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached());
+
+  // Progress watch: a truck that should move but has not for a while is stuck.
+  if (stage_ == Stage::ToTrailer || stage_ == Stage::BackIn || stage_ == Stage::ToDrop || stage_ == Stage::Park) {
+    P2 now = Plan(truck->position());
+    if (glm::distance(now, last_progress_pos_) > 1.0f) {
+      last_progress_pos_ = now;
+      stuck_clock_ = 0.0;
+    } else if ((stuck_clock_ += dt) > 30.0) {
+      return GiveUp("the truck has not moved for 30 s");
+    } else if (stuck_clock_ > 6.0 && recover_until_ < clock_ && recoveries_ < 8 &&
+               std::abs(v) < 0.3f && follower_.remaining() > 30.0f &&
+               (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
+      // Against something: back off straight for a few seconds, then plan afresh.
+      ++recoveries_;
+      world_.log().warning("Autopilot: stuck, backing off");
+      recover_until_ = clock_ + 4.0;
+    }
+  }
+  if (recover_until_ >= clock_) {
+    driver_.Steer(0.0f);
+    driver_.Pedals(-1, false, v);
+    if (recover_until_ - clock_ < dt) {
+      driver_.Pedals(0, true, v);
+      stuck_clock_ = 0.0;
+      if (stage_ == Stage::ToTrailer) PlanStaging();
+      else if (spot_.get()) PlanDrop();
+    }
+    return;
+  }
+
+  switch (stage_) {
+    case Stage::StartEngine: {
+      if (ui->IsDialogueShown(DialogueType::DeliveryTaskOption)) ui->invoke("StartGame", "");
+      if (ui->IsDialogueShown(DialogueType::EngineStart)) ui->invoke("EngnieStart", "");
+      if (Shown(ui->tutorial_ui_gear) && !tutorial_gear_done_) {
+        driver_.pedals.get()->invoke("TutorialGear", "");
+        driver_.gear = -1;
+        tutorial_gear_done_ = true;
+      }
+      if (Shown(ui->tutorial_ui_race) && !tutorial_layer_done_) {
+        ui->invoke("RaceTutorialLayerRemove", "");
+        tutorial_layer_done_ = true;
+      }
+      bool released = ui->IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui->tutorial_ui_race);
+      if (released && stage_clock_ > 0.5) {
+        trailer_ = hub->trailer;
+        if (attached) Enter(Stage::ToDrop);
+        else if (!trailer_.get()) return GiveUp("the level has no trailer");
+        else {
+          PlanStaging();
+          Enter(Stage::ToTrailer);
+        }
+      }
+      if (stage_clock_ > 60.0) return GiveUp("the engine-start dialogue never let the truck go");
+      return;
+    }
+    case Stage::ToTrailer: {
+      if (attached) return Enter(Stage::ToDrop);
+      if (staging_on_route_ && std::fmod(stage_clock_, 0.5) < dt) PlanStaging();
+      follower_.Step(*vc, driver_, RearAxle(), heading);
+      if (follower_.cross_track() > 6.0f && replans_ < 20) {
+        ++replans_;
+        PlanStaging();
+      }
+      if (!staging_on_route_ && follower_.done() && std::abs(v) < 0.2f) {
+        eng::GameObject* trailer = trailer_.get();
+        eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
+        if (!trailer) return GiveUp("the trailer went away");
+        P2 k = Plan(pin ? pin->position() : trailer->position());
+        P2 f = Dir(HeadingOf(*trailer));
+        eng::GameObject* fifth = truck->find_child("CouplingPoint");
+        P2 from = fifth ? Plan(fifth->position()) : RearAxle();
+        follower_.SetPath({from, k - f * 6.0f}, -1);
+        Enter(Stage::BackIn);
+      }
+      return;
+    }
+    case Stage::BackIn: {
+      if (attached) {
+        driver_.Pedals(0, true, v);
+        driver_.Steer(0.0f);
+        if (std::abs(v) < 0.3f) Enter(Stage::ToDrop);
+        return;
+      }
+      eng::GameObject* fifth = truck->find_child("CouplingPoint");
+      follower_.Step(*vc, driver_, fifth ? Plan(fifth->position()) : RearAxle(), heading);
+      // Missed the kingpin: pull out again and retry.
+      if (follower_.remaining() < 5.0f || follower_.cross_track() > 1.5f) {
+        if (++replans_ > 25) return GiveUp("could not couple the trailer");
+        world_.log().warning("Autopilot: missed the kingpin, pulling out again");
+        driver_.Pedals(0, true, v);
+        PlanStaging();
+        stage_ = Stage::ToTrailer;
+      }
+      return;
+    }
+    case Stage::ToDrop: {
+      if (!attached) {
+        if (stage_clock_ > 5.0) return GiveUp("the trailer came off");
+        return;
+      }
+      if (spot_found_ && !spot_.get()) {
+        // The spot removes itself once it accepted the rig: wait for the result.
+        Enter(Stage::Park);
+        return;
+      }
+      if (!spot_.get()) {
+        driver_.Pedals(0, true, v);
+        if (eng::GameObject* s = DropSpot()) {
+          spot_ = s;
+          spot_found_ = true;
+          PlanDrop();
+        } else if (stage_clock_ > 10.0) {
+          return GiveUp("no drop point was shown after coupling");
+        }
+        return;
+      }
+      // Keep the road part of the plan fresh while far from the drop point.
+      if (!near_goal_ && follower_.remaining() > 150.0f && stage_clock_ > 1.0 &&
+          std::fmod(stage_clock_, 1.0) < dt) {
+        PlanDrop();
+      }
+      if (follower_.remaining() <= 150.0f) near_goal_ = true;
+      follower_.Step(*vc, driver_, RearAxle(), heading);
+      if (follower_.remaining() < kRunIn * 0.5f) {
+        follower_.cruise_speed = 3.0f;
+        follower_.deceleration = 0.6f;
+      }
+      if (follower_.done() && std::abs(v) < 0.05f) Enter(Stage::Park);
+      return;
+    }
+    case Stage::Park: {
+      driver_.Pedals(0, true, v);
+      driver_.Steer(0.0f);
+      if (stage_clock_ > 20.0)
+        return GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
+                                                  : "parked but the drop point did not accept the truck");
+      return;
+    }
+    case Stage::Finish: {
+      if (stage_clock_ > kPayoutWait) {
+        world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
+        stage_ = Stage::Done;
+        world_.device().request_quit();
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace autopilot
