@@ -8,6 +8,7 @@
 #include "core/game_play_info.h"
 #include "core/level_designing.h"
 #include "driving/fuel_handling.h"
+#include "driving/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
 #include "scenes/gameplay_layout.h"
@@ -298,6 +299,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   ui->gameplay_canvas->sorting_order = 1;
 
   hub->mobile_Input = w.create("MobileInput", canvas_obj)->add<MobileInputManager>();
+  w.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
 
   for (int i = 0; i <= static_cast<int>(DialogueType::ModeSelectionUnlock); ++i) {
     auto t = static_cast<DialogueType>(i);

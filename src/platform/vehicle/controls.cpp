@@ -1,5 +1,7 @@
 #include "platform/vehicle/controls.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +29,15 @@ void SteeringWheelWidget::pointer_drag(Vec2 screen) {
 
 void SteeringWheelWidget::pointer_up() { pressed_ = false; }
 
+void SteeringWheelWidget::turn(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  wheel_angle_ = std::clamp(wheel_angle_ + degrees, -max_angle, max_angle);
+  held_by_turn_ = true;
+}
+
 void SteeringWheelWidget::on_frame() {
-  if (!pressed_) {
+  bool turned = std::exchange(held_by_turn_, false);
+  if (!pressed_ && !turned) {
     float step = return_speed * world().delta_time();
     wheel_angle_ = wheel_angle_ > 0 ? std::max(0.0f, wheel_angle_ - step) : std::min(0.0f, wheel_angle_ + step);
   }

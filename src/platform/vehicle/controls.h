@@ -28,6 +28,9 @@ class SteeringWheelWidget : public ui::Draggable {
   void pointer_down(Vec2 screen);
   void pointer_drag(Vec2 screen);
   void pointer_up();
+  // Turns the wheel by `degrees` (+ right) as a held hand would; it springs
+  // back when nothing holds it. For keys and sticks.
+  void turn(float degrees);
   // From the pointer router: the wheel turns around the middle of its rectangle.
   void drag_begin(Vec2 point, Vec2 rect_center) override {
     center = rect_center;
@@ -43,6 +46,7 @@ class SteeringWheelWidget : public ui::Draggable {
   float wheel_angle_ = 0.0f;
   float last_pointer_angle_ = 0.0f;
   bool pressed_ = false;
+  bool held_by_turn_ = false;
 };
 
 // Arrow keys or WASD drive, Space is the hand brake, L and H toggle low and
