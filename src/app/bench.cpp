@@ -6,7 +6,14 @@
 #include <string>
 
 #include "app/bench_scene.h"
+#include "app/autopilot.h"
 #include "app/run.h"
+#include "frontend/level_selection.h"
+#include "platform/nav/nav_corridor.h"
+#include "platform/nav/nav_query.h"
+#include "scenes/game_systems.h"
+#include "scenes/scene_list.h"
+#include "world/world_service.h"
 #include "platform/scene/world.h"
 
 namespace app {
@@ -18,6 +25,73 @@ using Clock = std::chrono::steady_clock;
 void print(const char* name, double value, const char* unit) {
   std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
   std::fflush(stdout);
+}
+
+}  // namespace
+
+namespace {
+
+// The real gameplay scene: its load, the route finder's per-frame update on the
+// longest route against a fresh search, and a career level driven by the autopilot.
+void RunGameplayBench(const std::filesystem::path& dir) {
+  eng::WorldOptions wo;
+  wo.prefs_path = (dir / "gameplay.sqlite3").string();
+  eng::World world(wo);
+  scenes::GameSystems systems(world);
+  auto& ws = world.service<world::WorldService>();
+  ws.set_cache_dir(dir / "cache");
+  if (!ws.navmesh()) return;  // bakes once into the cache, like a first run
+  world.set_scenes(scenes::All());
+  scenes::EnsureAppWide(world);
+
+  // Route: from the trailer of the longest level to its drop point, the start moving along the route.
+  if (const world::RoadNetwork* net = ws.network()) {
+    const world::Anchor* from = net->anchor("trailer_spot_17");
+    const world::Anchor* to = net->anchor("drop_parking_17");
+    eng::nav::NavQuery query(*ws.navmesh());
+    if (from && to && query.ready()) {
+      std::vector<glm::vec3> path, corners;
+      query.find_path(from->position, to->position, path);
+      std::vector<glm::vec3> starts;
+      for (std::size_t i = 1; i < path.size(); ++i)
+        for (int k = 0; k < 20; ++k) starts.push_back(glm::mix(path[i - 1], path[i], float(k) / 20.0f));
+      eng::nav::NavCorridor corridor(query);
+      corridor.update(starts.front(), to->position, corners, 10);
+      auto t0 = Clock::now();
+      for (const auto& p : starts) corridor.update(p, to->position, corners, 10);
+      auto t1 = Clock::now();
+      const std::size_t fresh_n = std::min<std::size_t>(starts.size(), 100);
+      for (std::size_t i = 0; i < fresh_n; ++i) query.find_path(starts[i * starts.size() / fresh_n], to->position, corners, 10);
+      auto t2 = Clock::now();
+      double update_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / double(starts.size());
+      double fresh_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / double(fresh_n);
+      print("route_update_per_frame_long_route", update_ms, "ms");
+      print("route_fresh_query_long_route", fresh_ms, "ms");
+      print("route_update_speedup_over_fresh_query", update_ms > 0 ? fresh_ms / update_ms : 0.0, "x");
+    }
+  }
+
+  // Career level 0 on the autopilot.
+  LevelSelection::current_level = 0;
+  auto t0 = Clock::now();
+  world.load_scene_now(scenes::kGameplay);
+  auto t1 = Clock::now();
+  print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
+  autopilot::Autopilot pilot(world);
+  world.add_system(&pilot);
+  const double start_time = world.time();
+  std::uint64_t frames = 0;
+  t0 = Clock::now();
+  while (!pilot.finished() && frames < 60 * 1800) {
+    world.frame(1.0f / 60.0f);
+    ++frames;
+  }
+  t1 = Clock::now();
+  world.remove_system(&pilot);
+  double wall = std::chrono::duration<double>(t1 - t0).count();
+  print("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
+  print("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
+  print("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
 }
 
 }  // namespace
@@ -55,6 +129,21 @@ int RunBench() {
     print("headless_frame_1000_objects_3_components", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
           "ms");
   }
+  {
+    // One physics step: truck, coupled trailer and forty moving bodies.
+    eng::World world;
+    eng::PhysicsSystem physics(world);
+    std::vector<eng::Rigidbody*> bodies;
+    if (eng::VehicleController* vc = BuildPhysicsBenchScene(world, bodies)) {
+      const int steps = 1000;
+      auto t0 = Clock::now();
+      for (int k = 1; k <= steps; ++k) PhysicsBenchStep(world, physics, *vc, bodies, k);
+      auto t1 = Clock::now();
+      print("physics_step_truck_trailer_40_bodies", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
+            "us");
+    }
+  }
+  RunGameplayBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;
