@@ -542,8 +542,11 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
   hub.desktop_Input = keys;
 
   if (auto* touch = hub.mobile_Input.get()) {
+    // The gear's state; the HUD's D/R button shows it, so the slider itself takes no room.
     GameObject* slider_obj = Child(w, &touch->object(), "GearSlider");
-    slider_obj->add<eng::ui::RectTransform>()->anchored_position = {560.0f, -60.0f};
+    auto* rect = slider_obj->add<eng::ui::RectTransform>();
+    rect->anchored_position = {560.0f, -60.0f};
+    rect->size = {0.0f, 0.0f};
     auto* slider = slider_obj->add<eng::ui::Slider>();
     slider->min_value = -1.0f;
     slider->max_value = 1.0f;

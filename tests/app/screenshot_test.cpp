@@ -1,0 +1,71 @@
+// The real window (SDL's offscreen driver on Mesa): a frame of the first
+// career level shows the world, the truck and the interface.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  fs::path dir = fs::temp_directory_path() / "longhaul-screenshot-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path shot = dir / "s.png";
+  // The player starts the engine; level 0 then opens its driving tutorial.
+  {
+    FILE* f = std::fopen((dir / "start.jsonl").string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n", f);
+    std::fclose(f);
+  }
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(bin) + " --data-dir " +
+                    dir.string() + " --scene 8 --level 0 --frames 240 --screenshot " + shot.string() + " --script " + (dir / "start.jsonl").string() +
+                    " > " + (dir / "out.txt").string() + " 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = data + (static_cast<std::size_t>(y) * w + x) * 3;
+    return Pixel{p[0], p[1], p[2]};
+  };
+  // Count kinds of pixel over the frame.
+  int sky = 0, grass = 0, grey = 0, dark = 0, bright = 0;
+  for (int y = 0; y < h; y += 4)
+    for (int x = 0; x < w; x += 4) {
+      Pixel p = at(x, y);
+      int spread = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+      if (p.b > p.r + 15 && p.b > 100 && y < h / 3) ++sky;
+      if (p.g > p.r + 20 && p.g > p.b + 20) ++grass;
+      if (spread < 18 && p.r > 70 && p.r < 200) ++grey;  // asphalt, kerbs, the truck's cab
+      if (p.r < 45 && p.g < 45 && p.b < 60) ++dark;     // tyres, chassis, the engine-start card
+      if (p.r > 180 && p.g > 160) ++bright;               // lane lines, text, the tutorial's words
+    }
+  stbi_image_free(data);
+  const int cells = (w / 4) * (h / 4);
+  EXPECT_GT(sky, cells / 50) << "no sky";
+  EXPECT_GT(grey, cells / 20) << "no road";
+  EXPECT_GT(dark, cells / 50) << "no truck or interface card";
+  EXPECT_GT(bright, cells / 400) << "no markings or text";
+  EXPECT_GT(grass + grey, cells / 10);
+  fs::remove_all(dir);
+}
+
+}  // namespace
