@@ -8,6 +8,7 @@
 #include "app/bench_scene.h"
 #include "app/autopilot.h"
 #include "app/run.h"
+#include "platform/backend/sdl/sdl_backend.h"
 #include "frontend/level_selection.h"
 #include "platform/nav/nav_corridor.h"
 #include "platform/nav/nav_query.h"
@@ -77,6 +78,25 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   world.load_scene_now(scenes::kGameplay);
   auto t1 = Clock::now();
   print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
+  // Frame time of the gameplay scene in a 1280x720 window (SDL's offscreen
+  // driver where there is no display) at each quality level.
+  {
+    eng::SdlBackendOptions so;
+    so.offscreen = true;
+    so.audio = false;
+    eng::SdlBackend window(world, so);
+    if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
+    for (int q = 0; window.ok() && q <= 3; ++q) {
+      world.set_quality_level(q);
+      window.run(10);  // warm up: uploads, shadow maps
+      auto r0 = Clock::now();
+      const int n = 30;
+      window.run(n);
+      auto r1 = Clock::now();
+      std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
+      print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
+    }
+  }
   autopilot::Autopilot pilot(world);
   world.add_system(&pilot);
   const double start_time = world.time();
@@ -92,6 +112,7 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   print("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
   print("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
   print("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
+
 }
 
 }  // namespace
