@@ -92,7 +92,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "Next") {
     if (LevelSelection::IsModeRun()) {
       if (h)
-        if (auto* m = h->mobile_Input.get()) ui_hooks::TrailerDetach(*m);
+        if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
       Dialogue(DialogueType::QuitJob, false);
       Dialogue(DialogueType::LevelComplete, false);
       Dialogue(DialogueType::GamePlayUI, true);
@@ -147,7 +147,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     Dialogue(DialogueType::QuitJob, true);
   } else if (e == "Detach") {
     if (h)
-      if (auto* m = h->mobile_Input.get()) ui_hooks::TrailerDetach(*m);
+      if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
     Dialogue(DialogueType::QuitJob, false);
   } else if (e == "DetachCancel") {
     Dialogue(DialogueType::QuitJob, false);
@@ -197,7 +197,7 @@ void UIManager::AutoParking(bool value) {
 
 void UIManager::SceneUpdate(int value) {
   StopTruck();
-  if (auto* s = sound()) ui_hooks::ResetSounds(*s);
+  if (auto* s = sound()) s->ResetSounds();
   world().load_scene(world().active_scene() - value);
 }
 
@@ -284,13 +284,13 @@ void UIManager::VideoComplete() {
 void UIManager::MusicVolume() {
   auto* s = sound();
   auto* slider = music_slider.get();
-  if (s && slider) ui_hooks::MusicVolume(*s, slider->value());
+  if (s && slider) s->MusicVolume(slider->value());
 }
 
 void UIManager::SoundVolume() {
   auto* s = sound();
   auto* slider = sound_slider.get();
-  if (s && slider) ui_hooks::SoundVolume(*s, slider->value());
+  if (s && slider) s->SoundVolume(slider->value());
 }
 
 void UIManager::Horn() {
@@ -299,13 +299,13 @@ void UIManager::Horn() {
 
 void UIManager::WiperHandling() {
   if (auto* h = hub())
-    if (auto* v = h->vehicle_setting.get()) ui_hooks::Wiper(*v);
+    if (auto* v = h->vehicle_setting.get()) v->Wiper();
 }
 
 void UIManager::HandBrakeSound() {
   GamePlayInfo* h = hub();
-  if (!h || ui_hooks::TruckSpeed(*h) <= 5.0f) return;
-  if (auto* s = sound()) ui_hooks::Brake(*s);
+  if (!h || h->TruckSpeed() <= 5.0f) return;
+  if (auto* s = sound()) s->Brake();
 }
 
 // ---- on/off driving buttons ----

@@ -4,6 +4,8 @@
 #include "ui/ui_collaborators.h"
 #include "ui/ui_manager.h"
 
+#include "navigation/shortest_path_handling.h"
+
 namespace {
 
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
@@ -106,9 +108,9 @@ void UIManager::EngnieStart() {
   Dialogue(DialogueType::EngineStart, false);
   GamePlayInfo* h = hub();
   VehicleSetting* truck = h ? h->vehicle_setting.get() : nullptr;
-  if (truck && !LevelSelection::IsModeRun()) ui_hooks::MapTargetActive(*truck);
+  if (truck && !LevelSelection::IsModeRun()) truck->MapTargetActive();
   if (auto* s = SoundManager::instance.get()) s->EngineStartUpSound();
-  if (truck) ui_hooks::EnableExhaustParticles(*truck);
+  if (truck) truck->EnableExhaustParticles();
   if (LevelSelection::current_level == 0) {
     // The first level teaches the gear before the HUD comes up.
     set_shown(tutorial_ui_gear, true);
@@ -161,13 +163,19 @@ void UIManager::DashboardView(bool value) {
 void UIManager::SetTarget() {
   GamePlayInfo* h = hub();
   eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
-  if (h) ui_hooks::SetRouteTarget(*h, dest && dest->child_count() > 0 ? dest->child(0) : nullptr, true);
+  if (auto* route = h ? h->shortest_path.get() : nullptr) {
+    route->target = dest && dest->child_count() > 0 ? dest->child(0) : nullptr;
+    route->FullScreenMapPath(true);
+  }
   Dialogue(DialogueType::SetTarget, false);
 }
 
 void UIManager::RemoveTarget() {
   GamePlayInfo* h = hub();
-  if (h) ui_hooks::SetRouteTarget(*h, nullptr, false);
+  if (auto* route = h ? h->shortest_path.get() : nullptr) {
+    route->target.reset();
+    route->FullScreenMapPath(false);
+  }
   Dialogue(DialogueType::RemoveTarget, false);
   if (h) h->destination_update.reset();
 }
@@ -176,7 +184,8 @@ void UIManager::UpdateMapTarget() {
   GamePlayInfo* h = hub();
   eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
   if (!dest) return;
-  bool is_target = dest->child_count() > 0 && ui_hooks::RouteTarget(*h) == dest->child(0);
+  ShortestPathHandling* route = h->shortest_path.get();
+  bool is_target = route && dest->child_count() > 0 && route->target.get() == dest->child(0);
   int child = is_target ? 3 : 2;
   if (child < dest->child_count()) dest->child(child)->set_active(true);
 }
