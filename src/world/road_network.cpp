@@ -1,5 +1,7 @@
 #include "world/road_network.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -125,6 +127,9 @@ float dist_to_polyline(glm::vec2 p, const std::vector<glm::vec2>& pts) {
 }  // namespace
 
 std::filesystem::path RoadNetwork::default_file() {
+  // Another content folder (a modded world, a test layout) takes precedence.
+  if (const char* env = std::getenv("LONGHAUL_CONTENT"); env && *env)
+    return std::filesystem::path(env) / "world" / "road_network.json";
 #ifdef LONGHAUL_CONTENT_DIR
   return std::filesystem::path(LONGHAUL_CONTENT_DIR) / "world" / "road_network.json";
 #else
