@@ -1,6 +1,7 @@
 #include "scenes/vehicles_scene.h"
 
 #include "cameras/camera_info.h"
+#include "driving/engine_sound.h"
 #include "core/parking.h"
 
 #include <fstream>
@@ -427,6 +428,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   p.high_speed_steer_angle = s.steering_values.high_speed_angle;
   p.crossover_speed = s.steering_values.crossover_speed;
   GameObject* truck = w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent);
+  truck->add<EngineSound>();
 
   VehicleInfo info;
   info.vehicle_name = s.vehicle_name;

@@ -1,7 +1,9 @@
 // Keys drive through the same touch controls a finger uses.
 #include <gtest/gtest.h>
 
+#include "driving/engine_sound.h"
 #include "driving/mobile_input_manager.h"
+#include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/input.h"
 #include "platform/vehicle/controls.h"
 #include "support/gameplay_fixture.h"
@@ -76,6 +78,27 @@ TEST_F(Keys, EscapePausesAndResumes) {
   in.key("escape", true);
   Frame();
   EXPECT_FALSE(Shown(DialogueType::Pause));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Keys, EngineHumRisesWithTheRevsAndStopsWithTheEngine) {
+  auto* hum = hub->truck->get<EngineSound>();
+  ASSERT_NE(hum, nullptr);
+  auto* source = hub->truck->get<eng::AudioSource>();
+  ui->EngnieStart();
+  Seconds(1.2f);
+  EXPECT_TRUE(source->is_playing());
+  float idle = source->pitch;
+  in.key("up", true);
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_GT(source->pitch, idle + 0.1f);
+  in.key("up", false);
+  hub->truck_vehicle_controller->stop_engine();
+  Frame();
+  EXPECT_FALSE(source->is_playing());
 }
 
 }  // namespace
