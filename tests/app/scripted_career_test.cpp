@@ -11,25 +11,11 @@
 #include <vector>
 
 #include "platform/prefs/pref_store.h"
+#include "support/street_layout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kStreet = R"({
-  "version": 1, "name": "test street", "units": "m",
-  "extents": {"min": [-150, -150], "max": [300, 150], "centre": [75, 0]},
-  "profiles": {"street": {"lanes": 2, "lane_width": 5.0, "median": 0, "sidewalk": 2.0, "kerb_height": 0.15}},
-  "nodes": [{"id": "a", "pos": [-100, 0], "kind": "end"}, {"id": "b", "pos": [250, 0], "kind": "end"}],
-  "segments": [{"id": "s", "from": "a", "to": "b", "kind": "street"}],
-  "lots": [], "blocks": [], "buildings": [],
-  "anchors": [
-    {"name": "truck_start_01", "kind": "truck_start", "pos": [14, 0], "heading": 90},
-    {"name": "trailer_spot_01", "kind": "trailer_spot", "pos": [0, 0], "heading": 90},
-    {"name": "drop_parking_01", "kind": "drop_parking", "pos": [120, 0], "heading": 90,
-     "spots": [{"pos": [120, 0], "heading": 90, "size": [5, 24]}]}
-  ]
-})";
 
 // Engine start, reverse onto the trailer, then cruise at 1.5 into the bay.
 const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
@@ -53,7 +39,7 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   fs::create_directories(content / "vehicles");
   fs::copy_file(fs::path(LONGHAUL_CONTENT_DIR) / "levels.json", content / "levels.json");
   fs::copy_file(fs::path(LONGHAUL_CONTENT_DIR) / "vehicles" / "trucks.json", content / "vehicles" / "trucks.json");
-  std::ofstream(content / "world" / "road_network.json") << kStreet;
+  std::ofstream(content / "world" / "road_network.json") << testlayout::kStreet;
   std::ofstream(dir / "run.jsonl") << kScript;
 
   std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seconds 150 --scene 8 --level 1 --data-dir " +

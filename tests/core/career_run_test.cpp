@@ -13,33 +13,20 @@
 #include "scenes/game_systems.h"
 #include "settings/time_system.h"
 #include "support/gameplay_fixture.h"
+#include "support/street_layout.h"
 #include "world/world_service.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kLayout = R"({
-  "version": 1, "name": "test street", "units": "m",
-  "extents": {"min": [-150, -150], "max": [300, 150], "centre": [75, 0]},
-  "profiles": {"street": {"lanes": 2, "lane_width": 5.0, "median": 0, "sidewalk": 2.0, "kerb_height": 0.15}},
-  "nodes": [{"id": "a", "pos": [-100, 0], "kind": "end"}, {"id": "b", "pos": [250, 0], "kind": "end"}],
-  "segments": [{"id": "s", "from": "a", "to": "b", "kind": "street"}],
-  "lots": [], "blocks": [], "buildings": [],
-  "anchors": [
-    {"name": "truck_start_01", "kind": "truck_start", "pos": [14, 0], "heading": 90},
-    {"name": "trailer_spot_01", "kind": "trailer_spot", "pos": [0, 0], "heading": 90},
-    {"name": "drop_parking_01", "kind": "drop_parking", "pos": [120, 0], "heading": 90,
-     "spots": [{"pos": [120, 0], "heading": 90, "size": [5, 24]}]}
-  ]
-})";
 
 class CareerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("career-run-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "layout.json") << kLayout;
+    std::ofstream(dir / "layout.json") << testlayout::kStreet;
     auto& ws = world.service<world::WorldService>();
     ws.set_network_file(dir / "layout.json");
     ws.set_cache_dir(dir / "cache");
