@@ -1,5 +1,7 @@
 #include "platform/nav/nav_mesh.h"
 
+#include <unistd.h>
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -477,9 +479,10 @@ BakeReport NavMesh::save(const std::filesystem::path& file) const {
   h.checksum = f.h;
   h.params = *m->getParams();
   h.tiles = count;
-  // Write beside the target and rename, so a crash never leaves half a cache file.
+  // Write beside the target and rename, so a crash never leaves half a cache file;
+  // the name is the process's own, so two games baking at once never share one.
   auto tmp = file;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(::getpid()) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
