@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -176,6 +177,65 @@ void dashes(Builder& b, const std::vector<glm::vec2>& line, float lateral, float
   }
 }
 
+float dist_to_polyline(glm::vec2 p, const std::vector<glm::vec2>& pts) {
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const glm::vec2 a = pts[i - 1], ab = pts[i] - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, glm::distance(p, a + ab * t));
+  }
+  return best;
+}
+
+// The stretches of a road's edge at `lateral` that do not lie on the carriageway of a road meeting it
+// at one of its ends. Where a ramp runs into a highway at a shallow angle the two overlap for tens of
+// metres; a kerb there would stand across the lanes a rig merges over. Each stretch is a piece of
+// the centre line, refined to about a metre near such overlaps.
+std::vector<std::vector<glm::vec2>> open_edge_runs(const RoadNetwork& net, const Segment& s, int self,
+                                                   const std::vector<glm::vec2>& line, float lateral) {
+  std::vector<const Segment*> others;
+  for (int node : {s.from, s.to}) {
+    if (node < 0 || node >= static_cast<int>(net.nodes().size())) continue;
+    for (int si : net.nodes()[static_cast<std::size_t>(node)].segments) {
+      const Segment* o = &net.segments()[static_cast<std::size_t>(si)];
+      if (si != self && o->points.size() >= 2 && std::find(others.begin(), others.end(), o) == others.end())
+        others.push_back(o);
+    }
+  }
+  auto covered = [&](glm::vec2 p) {
+    for (const Segment* o : others)
+      if (dist_to_polyline(p, o->points) < o->profile.width() / 2 - 0.1f) return true;
+    return false;
+  };
+  auto near_others = [&](glm::vec2 p, float reach) {
+    for (const Segment* o : others)
+      if (dist_to_polyline(p, o->points) < o->profile.width() / 2 + reach) return true;
+    return false;
+  };
+  std::vector<std::vector<glm::vec2>> runs(1);
+  auto visit = [&](glm::vec2 p, glm::vec2 dir) {
+    if (covered(p + right_of(dir) * lateral)) {
+      if (runs.back().size() >= 2) runs.emplace_back();
+      else runs.back().clear();
+    } else {
+      runs.back().push_back(p);
+    }
+  };
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const glm::vec2 a = line[i], c = line[i + 1];
+    const float len = glm::distance(a, c);
+    if (len < 1e-4f) continue;
+    const glm::vec2 dir = (c - a) / len;
+    const bool refine = !others.empty() && near_others((a + c) * 0.5f, len * 0.5f + std::abs(lateral) + 1.0f);
+    const int pieces = refine ? std::max(1, static_cast<int>(std::ceil(len))) : 1;
+    if (i == 0) visit(a, dir);
+    for (int k = 1; k <= pieces; ++k) visit(a + (c - a) * (static_cast<float>(k) / pieces), dir);
+  }
+  if (runs.back().size() < 2) runs.pop_back();
+  return runs;
+}
+
 void road(Builder& b, const Segment& s) {
   const float r0 = b.net.junction_radius(s.from), r1 = b.net.junction_radius(s.to);
   const auto line = trimmed(s.points, std::max(0.0f, r0 - 0.5f), std::max(0.0f, r1 - 0.5f), b.opt.max_piece_length);
@@ -184,17 +244,20 @@ void road(Builder& b, const Segment& s) {
   const float hw = p.width() / 2;
   band(b, MaterialKind::Asphalt, line, -hw, hw, 0.0f, 8.0f, &b.out.road_collider, area_of(s.kind));
   if (p.kerb_height > 0.0f) {
+    const int self = static_cast<int>(&s - b.net.segments().data());
     for (int side : {-1, 1}) {
       const float inner = hw * static_cast<float>(side), outer = (hw + kKerbTop) * static_cast<float>(side);
-      wall_line(b, MaterialKind::Kerb, line, inner, 0.0f, p.kerb_height, side < 0, &b.out.road_collider);
-      band(b, MaterialKind::Kerb, line, std::min(inner, outer), std::max(inner, outer), p.kerb_height, 1.0f,
-           &b.out.road_collider, -1);
       const float far = (hw + kKerbTop + p.sidewalk) * static_cast<float>(side);
-      if (p.sidewalk > 0.0f)
-        band(b, MaterialKind::Sidewalk, line, std::min(outer, far), std::max(outer, far), p.kerb_height, 2.0f,
+      for (const auto& run : open_edge_runs(b.net, s, self, line, inner)) {
+        wall_line(b, MaterialKind::Kerb, run, inner, 0.0f, p.kerb_height, side < 0, &b.out.road_collider);
+        band(b, MaterialKind::Kerb, run, std::min(inner, outer), std::max(inner, outer), p.kerb_height, 1.0f,
              &b.out.road_collider, -1);
-      wall_line(b, p.sidewalk > 0.0f ? MaterialKind::Sidewalk : MaterialKind::Kerb, line, far, b.opt.ground_y,
-                p.kerb_height, side > 0, &b.out.road_collider);
+        if (p.sidewalk > 0.0f)
+          band(b, MaterialKind::Sidewalk, run, std::min(outer, far), std::max(outer, far), p.kerb_height, 2.0f,
+               &b.out.road_collider, -1);
+        wall_line(b, p.sidewalk > 0.0f ? MaterialKind::Sidewalk : MaterialKind::Kerb, run, far, b.opt.ground_y,
+                  p.kerb_height, side > 0, &b.out.road_collider);
+      }
     }
   }
   if (!b.opt.lane_markings || s.kind == RoadKind::Driveway) return;

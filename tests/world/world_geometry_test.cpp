@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -52,10 +53,20 @@ void expect_on_pavement(const std::vector<glm::vec3>& corners, const char* what)
   }
 }
 
+const WorldGeometry& geometry() {
+  static const WorldGeometry g = build_world_geometry(network());
+  return g;
+}
+
+bool crosses(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+  auto side = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+  return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
 }  // namespace
 
 TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
-  const WorldGeometry g = build_world_geometry(network());
+  const WorldGeometry& g = geometry();
   for (std::size_t k = 0; k < kMaterialKinds; ++k) EXPECT_GT(g.triangles(static_cast<MaterialKind>(k)), 0u) << k;
   const Extents& e = network().extents();
   for (const auto& c : g.chunks) {
@@ -99,6 +110,61 @@ TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
     ASSERT_LT(nav.areas[t / 3], eng::nav::kAreaCount);
   }
   EXPECT_EQ(build_nav_input(network()).indices, nav.indices);
+}
+
+// A rig joining the highway from a ramp runs over the highway's edge at a shallow angle for tens of
+// metres: no kerb may stand across that, nor the ramp's own kerb across the highway's lanes.
+TEST(WorldGeometry, RampsJoinTheHighwayWithoutKerbsInTheWay) {
+  struct Wall {
+    glm::vec2 a, b;
+  };
+  std::vector<Wall> walls;
+  for (const auto& c : geometry().chunks)
+    for (MaterialKind k : {MaterialKind::Kerb, MaterialKind::Sidewalk}) {
+      const MeshData& m = c.mesh(k);
+      for (std::size_t q = 0; q + 3 < m.positions.size(); q += 4)
+        if (std::abs(m.normals[q].y) < 0.1f)
+          walls.push_back({{m.positions[q].x, m.positions[q].z}, {m.positions[q + 3].x, m.positions[q + 3].z}});
+    }
+  ASSERT_FALSE(walls.empty());
+  const auto& segs = network().segments();
+  int merges = 0;
+  for (std::size_t n = 0; n < network().nodes().size(); ++n) {
+    const Node& node = network().nodes()[n];
+    if (node.kind != NodeKind::Merge) continue;
+    for (int ri : node.segments) {
+      const Segment& ramp = segs[static_cast<std::size_t>(ri)];
+      if (ramp.kind != RoadKind::Ramp) continue;
+      std::vector<glm::vec2> in = ramp.points;  // towards the merge
+      if (ramp.from == static_cast<int>(n)) std::reverse(in.begin(), in.end());
+      const glm::vec2 arrive = glm::normalize(in.back() - in[in.size() - 2]);
+      for (int hi : node.segments) {
+        const Segment& hw = segs[static_cast<std::size_t>(hi)];
+        if (hw.kind != RoadKind::Highway) continue;
+        std::vector<glm::vec2> on = hw.points;  // away from the merge
+        if (hw.to == static_cast<int>(n)) std::reverse(on.begin(), on.end());
+        const glm::vec2 leave = glm::normalize(on[1] - on[0]);
+        if (glm::dot(arrive, leave) < 0.9f) continue;  // the other way along the ring
+        ++merges;
+        // The ramp's lane lines, carried on along the highway for 80 m.
+        for (float lateral : {-2.5f, 0.0f, 2.5f}) {
+          std::vector<glm::vec2> drive;
+          for (std::size_t i = 0; i + 1 < in.size(); ++i) {
+            const glm::vec2 d = glm::normalize(in[i + 1] - in[i]);
+            drive.push_back(in[i] + glm::vec2(d.y, -d.x) * lateral);
+          }
+          drive.push_back(in.back() + glm::vec2(arrive.y, -arrive.x) * lateral);
+          drive.push_back(drive.back() + leave * 80.0f);
+          for (std::size_t i = 1; i < drive.size(); ++i)
+            for (const Wall& w : walls)
+              ASSERT_FALSE(crosses(drive[i - 1], drive[i], w.a, w.b))
+                  << ramp.id << " into " << hw.id << " (lane " << lateral << ") meets a kerb at " << w.a.x << ","
+                  << w.a.y;
+        }
+      }
+    }
+  }
+  EXPECT_GE(merges, 20);
 }
 
 TEST(WorldNavigation, PathsBetweenJunctionsFollowTheRoads) {
