@@ -350,14 +350,14 @@ eng::Color CargoColor(const std::string& model) {
 
 }  // namespace
 
-eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& spec) {
+eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
   eng::TrailerParams p;
-  p.name = spec.name;
-  p.mass = spec.mass;
+  p.name = catalogue_entry.name;
+  p.mass = catalogue_entry.mass;
   eng::ObjectTemplate physics = eng::trailer_template(p);
   eng::ObjectTemplate t;
-  t.name = spec.name;
-  t.build = [physics, spec](GameObject& root) {
+  t.name = catalogue_entry.name;
+  t.build = [physics, catalogue_entry](GameObject& root) {
     physics.build(root);
     eng::World& w = root.world();
     Model(Child(w, &root, "Model"), eng::meshes::trailer(12.0f, 2.5f, false),
@@ -370,7 +370,7 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& spec) {
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
     auto* items = root.add<TrailerItems>();
-    for (const CargoSpec& c : spec.cargo) {
+    for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;
       info.item_name = c.item_name;
       GameObject* item = Child(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);

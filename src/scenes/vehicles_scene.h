@@ -70,7 +70,7 @@ VehicleCatalogueData LoadVehicleCatalogue(eng::Log& log, const std::string& path
 
 // The career trailer: physics, flatbed model, lamps, map marker (disabled
 // until the engine starts) and one hidden cargo model per cargo variant.
-eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& spec);
+eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry);
 
 // Puts the catalogue component on `root` (so that it is created before any
 // component below root, VehicleSetting included), the trucks under a child

@@ -108,9 +108,9 @@ void main() {
     float nl = max(dot(n, u_sun_dir), 0.0);
     float sh = nl > 0.0 ? shadow() : 1.0;
     vec3 hv = normalize(u_sun_dir + view);
-    float spec = pow(max(dot(n, hv), 0.0), 8.0 + 120.0 * u_smooth) * u_smooth;
+    float highlight = pow(max(dot(n, hv), 0.0), 8.0 + 120.0 * u_smooth) * u_smooth;
     vec3 light = amb + u_sun_color * nl * sh;
-    vec3 spec_light = u_sun_color * spec * sh;
+    vec3 specular_light = u_sun_color * highlight * sh;
     for (int i = 0; i < u_light_count; ++i) {
       vec3 d = u_light_pos[i].xyz - v_world;
       float dist = length(d);
@@ -125,7 +125,7 @@ void main() {
       }
       light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
     }
-    col = col * light + spec_light;
+    col = col * light + specular_light;
   }
   col += u_emission;
   if (u_fog.x > 0.5) {

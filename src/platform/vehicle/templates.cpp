@@ -12,15 +12,15 @@ namespace {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Wheels hang so that, carrying their share of `load` kg, they sit at the
-// ride height given by the spec.
-void add_wheels(GameObject& root, const std::vector<WheelSpec>& specs, const SuspensionSpec& s, float load_per_wheel) {
+// ride height the wheel asks for.
+void add_wheels(GameObject& root, const std::vector<WheelSpec>& wheel_list, const SuspensionSpec& s, float load_per_wheel) {
   World& w = root.world();
   GameObject* holder = w.create("WheelColliders", &root);
   float sag = std::min(load_per_wheel * 9.81f / std::max(s.spring, 1.0f), s.travel * 0.8f);
   int i = 0;
-  for (const WheelSpec& spec : specs) {
+  for (const WheelSpec& wheel_params : wheel_list) {
     GameObject* o = w.create("Wheel " + std::to_string(i++), holder);
-    o->set_local_position(spec.position + Vec3(0, s.travel - sag, 0));
+    o->set_local_position(wheel_params.position + Vec3(0, s.travel - sag, 0));
     auto* wheel = o->add<Wheel>();
     wheel->radius = s.wheel_radius;
     wheel->suspension_distance = s.travel;
@@ -28,9 +28,9 @@ void add_wheels(GameObject& root, const std::vector<WheelSpec>& specs, const Sus
     wheel->damper = s.damper;
     wheel->friction = s.tyre_friction;
     wheel->roll_influence = s.roll_influence;
-    wheel->steer = spec.steer;
-    wheel->drive = spec.drive;
-    wheel->handbrake = spec.handbrake;
+    wheel->steer = wheel_params.steer;
+    wheel->drive = wheel_params.drive;
+    wheel->handbrake = wheel_params.handbrake;
     GameObject* model = w.create("Model", o);
     model->set_local_position({0, -(s.travel - sag), 0});
     wheel->visual = ObjectRef(model);
