@@ -1,0 +1,45 @@
+// Every career level played through by the autopilot on the real world,
+// through the real executable: the level completes, pays and unlocks the next.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/prefs/pref_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AutopilotLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  const int level = GetParam();
+  fs::path dir = fs::temp_directory_path() / ("longhaul-autopilot-level-" + std::to_string(level));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string cmd = std::string(bin) + " --headless --autopilot --scene 8 --level " + std::to_string(level) +
+                    " --data-dir " + dir.string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
+                    (dir / "out.txt").string() + " 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_EQ(status, 0) << "see " << dir / "out.txt";
+  std::ifstream in(dir / "trace.jsonl");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("\"name\":\"" + std::string(level == 17 ? "GameComplete" : "LevelComplete") + "\",\"shown\":true"),
+            std::string::npos);
+  eng::PrefStore store((dir / "prefs.sqlite3").string());
+  if (level < 17) {
+    EXPECT_EQ(store.get_int("LevelNumber" + std::to_string(level + 1)), 1);
+  }
+  EXPECT_GE(store.get_int("TotalEarning"), 2000);  // reward and parking bonus
+  EXPECT_GT(store.get_float("BestTime" + std::to_string(level)), 1.0f);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Career, AutopilotLevel, ::testing::Range(0, 18));
+
+}  // namespace
