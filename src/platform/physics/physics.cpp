@@ -117,6 +117,7 @@ struct Impl {
   std::vector<Event> events;
   std::vector<Ref<PointJoint>> broken_joints;
   bool logged_missing = false;
+  std::unordered_map<const ColliderRec*, bool> trigger_moves_scratch;
 
   static Impl* of(const World& w) {
     PhysicsSystem* s = PhysicsSystem::of(w);
@@ -569,13 +570,34 @@ struct Impl {
     struct Cb : btCollisionWorld::ContactResultCallback {
       Impl* impl;
       ColliderRec* trig;
+      bool trig_moves = false;
+      Rigidbody* trig_body = nullptr;  // the rigid body the trigger rides in, if any
+      const std::unordered_map<const ColliderRec*, bool>* trigger_moves = nullptr;
       std::unordered_map<PairKey, PairState, PairHash>* out;
+      // Pairs that addSingleResult would drop anyway are left out before the narrowphase runs:
+      // two colliders that both stand still, and a trigger against its own vehicle's body.
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (obj == trig->object.get()) return false;
         int k = obj->getUserIndex();
         if (k != kBody && k != kStatic && k != kTrigger) return false;
-        return (impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) != 0;
+        if ((impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
+        if (k == kStatic && !trig_moves) return false;
+        if (k == kTrigger && !trig_moves) {
+          auto it = trigger_moves->find(static_cast<const ColliderRec*>(obj->getUserPointer()));
+          if (it != trigger_moves->end() && !it->second) return false;
+        }
+        if (k == kBody && trig_body) {
+          const auto* b = static_cast<const BodyRec*>(obj->getUserPointer());
+          bool all_own = true;
+          for (const ColliderRec* ch : b->children)
+            if (ch->comp && ch->comp->object().get_in_parent<Rigidbody>() != trig_body) {
+              all_own = false;
+              break;
+            }
+          if (all_own) return false;
+        }
+        return true;
       }
       btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -586,12 +608,11 @@ struct Impl {
         int idx = first_is_trig ? i1 : i0;
         ColliderRec* oc = impl->collider_rec(other, idx);
         if (!oc || !oc->comp || oc == trig) return 0;
-        bool trig_moves = trig->moves_with_body();
         bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
         if (!trig_moves && !other_moves) return 0;
         // A vehicle's own trigger inside its own body is no event.
         if (trig->comp && oc->comp) {
-          Rigidbody* r1 = trig->comp->object().get_in_parent<Rigidbody>();
+          Rigidbody* r1 = trig_body;
           Rigidbody* r2 = oc->comp->object().get_in_parent<Rigidbody>();
           if (r1 && r1 == r2) return 0;
         }
@@ -605,12 +626,20 @@ struct Impl {
         return 0;
       }
     };
+    // Whether each trigger rides in a shown rigid body, once per step.
+    std::unordered_map<const ColliderRec*, bool>& moves = trigger_moves_scratch;
+    moves.clear();
+    for (auto& cp : colliders)
+      if (cp->kind == kTrigger && cp->object) moves[cp.get()] = cp->moves_with_body();
     for (auto& cp : colliders) {
       ColliderRec* c = cp.get();
       if (c->kind != kTrigger || !c->object || !c->comp) continue;
       Cb cb;
       cb.impl = this;
       cb.trig = c;
+      cb.trig_moves = moves[c];
+      cb.trig_body = c->comp->object().get_in_parent<Rigidbody>();
+      cb.trigger_moves = &moves;
       cb.out = &now;
       dyn->contactTest(c->object.get(), cb);
     }
