@@ -113,16 +113,6 @@ RoadProfile profile_of(const json& j, const std::string& where) {
   return p;
 }
 
-float dist_to_polyline(glm::vec2 p, const std::vector<glm::vec2>& pts) {
-  float best = std::numeric_limits<float>::max();
-  for (std::size_t i = 1; i < pts.size(); ++i) {
-    const glm::vec2 a = pts[i - 1], ab = pts[i] - a;
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    best = std::min(best, glm::distance(p, a + ab * t));
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -285,6 +275,7 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
     if (error) *error = std::string("road network: ") + e.what();
     return std::nullopt;
   }
+  net.build_paved_index();
   return net;
 }
 
@@ -359,18 +350,139 @@ glm::vec4 RoadNetwork::paved_bounds() const {
   return b;
 }
 
+float RoadNetwork::distance_to(const PavedPiece& q, glm::vec2 p) const {
+  switch (q.kind) {
+    case PavedPiece::Road: {
+      const float t = q.len2 > 0 ? std::clamp(glm::dot(p - q.a, q.ab) / q.len2, 0.0f, 1.0f) : 0.0f;
+      return glm::distance(p, q.a + q.ab * t) - q.sub;
+    }
+    case PavedPiece::Disc:
+      return glm::distance(p, q.a) - q.sub;
+    case PavedPiece::Lot: {
+      const glm::vec2 right{q.fwd.y, -q.fwd.x};
+      const glm::vec2 d = p - q.a;
+      const glm::vec2 out{std::max(0.0f, std::abs(glm::dot(d, right)) - q.half.x),
+                          std::max(0.0f, std::abs(glm::dot(d, q.fwd)) - q.half.y)};
+      return glm::length(out);
+    }
+  }
+  return std::numeric_limits<float>::max();
+}
+
+void RoadNetwork::build_paved_index() {
+  paved_.clear();
+  std::vector<glm::vec4> bounds;  // min x, min z, max x, max z of each piece
+  auto add = [&](const PavedPiece& q, glm::vec2 lo, glm::vec2 hi) {
+    paved_.push_back(q);
+    bounds.emplace_back(lo.x, lo.y, hi.x, hi.y);
+  };
+  for (const auto& s : segments_) {
+    const float hw = s.profile.width() / 2;
+    for (std::size_t i = 1; i < s.points.size(); ++i) {
+      PavedPiece q;
+      q.kind = PavedPiece::Road;
+      q.a = s.points[i - 1];
+      q.ab = s.points[i] - q.a;
+      q.len2 = glm::dot(q.ab, q.ab);
+      q.sub = hw;
+      const float r = std::max(hw, 0.0f);
+      add(q, glm::min(s.points[i - 1], s.points[i]) - r, glm::max(s.points[i - 1], s.points[i]) + r);
+    }
+  }
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    PavedPiece q;
+    q.kind = PavedPiece::Disc;
+    q.a = nodes_[i].pos;
+    q.sub = junction_radius(static_cast<int>(i));
+    const float r = std::max(q.sub, 0.0f);
+    add(q, q.a - r, q.a + r);
+  }
+  for (const auto& l : lots_) {
+    PavedPiece q;
+    q.kind = PavedPiece::Lot;
+    q.a = l.centre;
+    q.fwd = heading_direction(l.heading);
+    q.half = l.size / 2.0f;
+    const glm::vec2 right{q.fwd.y, -q.fwd.x};
+    const glm::vec2 reach = glm::abs(right) * q.half.x + glm::abs(q.fwd) * q.half.y;
+    add(q, q.a - reach, q.a + reach);
+  }
+  grid_x_ = grid_z_ = 0;
+  cell_start_.clear();
+  cell_pieces_.clear();
+  if (paved_.empty()) return;
+  glm::vec2 lo = {bounds[0].x, bounds[0].y}, hi = {bounds[0].z, bounds[0].w};
+  for (const auto& b : bounds) {
+    lo = glm::min(lo, glm::vec2(b.x, b.y));
+    hi = glm::max(hi, glm::vec2(b.z, b.w));
+  }
+  grid_min_ = lo - 1.0f;
+  grid_x_ = std::clamp(static_cast<int>(std::ceil((hi.x + 1.0f - grid_min_.x) / cell_size_)), 1, 4096);
+  grid_z_ = std::clamp(static_cast<int>(std::ceil((hi.y + 1.0f - grid_min_.y) / cell_size_)), 1, 4096);
+  auto cell_range = [&](const glm::vec4& b, int& x0, int& z0, int& x1, int& z1) {
+    x0 = std::clamp(static_cast<int>(std::floor((b.x - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
+    z0 = std::clamp(static_cast<int>(std::floor((b.y - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
+    x1 = std::clamp(static_cast<int>(std::floor((b.z - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
+    z1 = std::clamp(static_cast<int>(std::floor((b.w - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
+  };
+  const std::size_t cells = static_cast<std::size_t>(grid_x_) * static_cast<std::size_t>(grid_z_);
+  std::vector<std::uint32_t> count(cells + 1, 0);
+  for (const auto& b : bounds) {
+    int x0, z0, x1, z1;
+    cell_range(b, x0, z0, x1, z1);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) ++count[static_cast<std::size_t>(z * grid_x_ + x)];
+  }
+  cell_start_.assign(cells + 1, 0);
+  for (std::size_t c = 0; c < cells; ++c) cell_start_[c + 1] = cell_start_[c] + count[c];
+  cell_pieces_.resize(cell_start_[cells]);
+  std::vector<std::uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    int x0, z0, x1, z1;
+    cell_range(bounds[i], x0, z0, x1, z1);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) cell_pieces_[fill[static_cast<std::size_t>(z * grid_x_ + x)]++] = static_cast<std::uint32_t>(i);
+  }
+}
+
 float RoadNetwork::distance_to_pavement(glm::vec2 p) const {
   float best = std::numeric_limits<float>::max();
-  for (const auto& s : segments_) best = std::min(best, dist_to_polyline(p, s.points) - s.profile.width() / 2);
-  for (std::size_t i = 0; i < nodes_.size(); ++i)
-    best = std::min(best, glm::distance(p, nodes_[i].pos) - junction_radius(static_cast<int>(i)));
-  for (const auto& l : lots_) {
-    const glm::vec2 fwd = heading_direction(l.heading);
-    const glm::vec2 right{fwd.y, -fwd.x};
-    const glm::vec2 d = p - l.centre;
-    const glm::vec2 out{std::max(0.0f, std::abs(glm::dot(d, right)) - l.size.x / 2),
-                        std::max(0.0f, std::abs(glm::dot(d, fwd)) - l.size.y / 2)};
-    best = std::min(best, glm::length(out));
+  const glm::vec2 grid_max = grid_min_ + glm::vec2(static_cast<float>(grid_x_), static_cast<float>(grid_z_)) * cell_size_;
+  if (grid_x_ == 0 || !(p.x >= grid_min_.x && p.y >= grid_min_.y && p.x <= grid_max.x && p.y <= grid_max.y)) {
+    for (const auto& q : paved_) best = std::min(best, distance_to(q, p));
+    return std::max(best, 0.0f);
+  }
+  // Rings of cells around p's cell, nearest first. A piece not met yet lies wholly outside the
+  // square searched so far, so it is at least as far as that square's edge; stop once the best
+  // found is nearer than that (with a margin for rounding).
+  const int cx = std::clamp(static_cast<int>(std::floor((p.x - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
+  const int cz = std::clamp(static_cast<int>(std::floor((p.y - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
+  const int last = std::max({cx, grid_x_ - 1 - cx, cz, grid_z_ - 1 - cz});
+  auto visit = [&](int x, int z) {
+    if (x < 0 || z < 0 || x >= grid_x_ || z >= grid_z_) return;
+    const std::size_t c = static_cast<std::size_t>(z * grid_x_ + x);
+    for (std::uint32_t i = cell_start_[c]; i < cell_start_[c + 1]; ++i)
+      best = std::min(best, distance_to(paved_[cell_pieces_[i]], p));
+  };
+  for (int k = 0; k <= last; ++k) {
+    if (k == 0) {
+      visit(cx, cz);
+    } else {
+      for (int x = cx - k; x <= cx + k; ++x) {
+        visit(x, cz - k);
+        visit(x, cz + k);
+      }
+      for (int z = cz - k + 1; z <= cz + k - 1; ++z) {
+        visit(cx - k, z);
+        visit(cx + k, z);
+      }
+    }
+    const float x0 = grid_min_.x + static_cast<float>(cx - k) * cell_size_;
+    const float x1 = grid_min_.x + static_cast<float>(cx + k + 1) * cell_size_;
+    const float z0 = grid_min_.y + static_cast<float>(cz - k) * cell_size_;
+    const float z1 = grid_min_.y + static_cast<float>(cz + k + 1) * cell_size_;
+    const float reach = std::min({p.x - x0, x1 - p.x, p.y - z0, z1 - p.y});
+    if (best < reach - 0.1f) break;
   }
   return std::max(best, 0.0f);
 }

@@ -7,6 +7,7 @@
 // Plan points are (x, z) in metres on flat ground at y = 0. Headings are degrees about the vertical
 // axis: 0 faces +z, 90 faces +x (the engine's yaw). Loading never throws: a bad file gives an
 // error text and an empty network.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -136,6 +137,18 @@ class RoadNetwork {
   bool connected() const;
 
  private:
+  // One paved piece in plan for distance_to_pavement: a straight piece of a road's centre line
+  // (a, ab, len2; sub is half the road's width), a junction disc (a; sub is its radius) or a lot
+  // (a the centre, fwd its heading direction, half its half size).
+  struct PavedPiece {
+    enum Kind : std::uint8_t { Road, Disc, Lot } kind = Road;
+    glm::vec2 a{0.0f}, ab{0.0f};
+    float len2 = 0.0f, sub = 0.0f;
+    glm::vec2 fwd{0.0f}, half{0.0f};
+  };
+  float distance_to(const PavedPiece& piece, glm::vec2 p) const;
+  void build_paved_index();
+
   std::vector<Node> nodes_;
   std::vector<Segment> segments_;
   std::vector<Lot> lots_;
@@ -143,6 +156,13 @@ class RoadNetwork {
   std::vector<Building> buildings_;
   std::vector<Anchor> anchors_;
   Extents extents_;
+  // The paved pieces bucketed by their bounds in a grid of square cells, so that a distance query
+  // looks at the pieces around the point only.
+  std::vector<PavedPiece> paved_;
+  std::vector<std::uint32_t> cell_start_, cell_pieces_;
+  glm::vec2 grid_min_{0.0f};
+  float cell_size_ = 64.0f;
+  int grid_x_ = 0, grid_z_ = 0;
 };
 
 // Plan direction of a heading: (sin, cos).

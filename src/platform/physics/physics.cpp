@@ -32,6 +32,11 @@ struct ColliderRec {
   Kind kind = kNone;
   Vec3 last_pos{0.0f};
   Quat last_rot{1, 0, 0, 0};
+  // Large static meshes: which cells of a plan grid (x, z in world space) any triangle's bounds
+  // touch, with a margin; empty when there is no map (small, moving or not a mesh).
+  std::vector<std::uint64_t> plan_bits;
+  float plan_x0 = 0.0f, plan_z0 = 0.0f, plan_cell = 1.0f;
+  int plan_nx = 0, plan_nz = 0;
   // Compound placement.
   BodyRec* body = nullptr;
   int child_index = -1;
@@ -117,6 +122,7 @@ struct Impl {
   std::vector<Event> events;
   std::vector<Ref<PointJoint>> broken_joints;
   bool logged_missing = false;
+  std::unordered_map<const ColliderRec*, bool> trigger_moves_scratch;
 
   static Impl* of(const World& w) {
     PhysicsSystem* s = PhysicsSystem::of(w);
@@ -221,6 +227,77 @@ struct Impl {
     c->kind = kNone;
     c->shape.reset();
     c->mesh_array.reset();
+    c->plan_bits.clear();
+    c->plan_nx = c->plan_nz = 0;
+  }
+
+  static constexpr std::size_t kPlanMapMinTriangles = 256;
+  static constexpr float kPlanMargin = 0.5f;  // far beyond the ray test's edge tolerance
+
+  void build_plan_map(ColliderRec& c, const btTransform& pose) {
+    c.plan_bits.clear();
+    c.plan_nx = c.plan_nz = 0;
+    if (!c.mesh_array || c.mesh_indices.size() < 3 * kPlanMapMinTriangles) return;
+    std::vector<btVector3> w(c.mesh_vertices.size());
+    float x0 = SIMD_INFINITY, z0 = SIMD_INFINITY, x1 = -SIMD_INFINITY, z1 = -SIMD_INFINITY;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      w[i] = pose * c.mesh_vertices[i];
+      x0 = std::min(x0, float(w[i].x()));
+      x1 = std::max(x1, float(w[i].x()));
+      z0 = std::min(z0, float(w[i].z()));
+      z1 = std::max(z1, float(w[i].z()));
+    }
+    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(z0) && std::isfinite(z1))) return;
+    x0 -= 2 * kPlanMargin;
+    z0 -= 2 * kPlanMargin;
+    x1 += 2 * kPlanMargin;
+    z1 += 2 * kPlanMargin;
+    const float cell = std::max({2.0f, (x1 - x0) / 4096.0f, (z1 - z0) / 4096.0f});
+    c.plan_x0 = x0;
+    c.plan_z0 = z0;
+    c.plan_cell = cell;
+    c.plan_nx = std::max(1, int(std::ceil((x1 - x0) / cell)));
+    c.plan_nz = std::max(1, int(std::ceil((z1 - z0) / cell)));
+    c.plan_bits.assign((std::size_t(c.plan_nx) * std::size_t(c.plan_nz) + 63) / 64, 0);
+    for (std::size_t i = 0; i + 2 < c.mesh_indices.size(); i += 3) {
+      const btVector3& a = w[std::size_t(c.mesh_indices[i])];
+      const btVector3& b = w[std::size_t(c.mesh_indices[i + 1])];
+      const btVector3& d = w[std::size_t(c.mesh_indices[i + 2])];
+      const float lx = std::min({float(a.x()), float(b.x()), float(d.x())}) - kPlanMargin;
+      const float hx = std::max({float(a.x()), float(b.x()), float(d.x())}) + kPlanMargin;
+      const float lz = std::min({float(a.z()), float(b.z()), float(d.z())}) - kPlanMargin;
+      const float hz = std::max({float(a.z()), float(b.z()), float(d.z())}) + kPlanMargin;
+      const int cx0 = plan_index(lx, c.plan_x0, c.plan_cell, c.plan_nx), cx1 = plan_index(hx, c.plan_x0, c.plan_cell, c.plan_nx);
+      const int cz0 = plan_index(lz, c.plan_z0, c.plan_cell, c.plan_nz), cz1 = plan_index(hz, c.plan_z0, c.plan_cell, c.plan_nz);
+      for (int z = cz0; z <= cz1; ++z)
+        for (int x = cx0; x <= cx1; ++x) {
+          const std::size_t bit = std::size_t(z) * std::size_t(c.plan_nx) + std::size_t(x);
+          c.plan_bits[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        }
+    }
+  }
+
+  static int plan_index(float v, float origin, float cell, int n) {
+    return std::clamp(int(std::floor((v - origin) / cell)), 0, n - 1);
+  }
+
+  static bool plan_may_hit(const ColliderRec& c, Vec3 from, Vec3 to) {
+    if (c.plan_bits.empty()) return true;
+    const float lx = std::min(from.x, to.x), hx = std::max(from.x, to.x);
+    const float lz = std::min(from.z, to.z), hz = std::max(from.z, to.z);
+    if (!(std::isfinite(lx) && std::isfinite(hx) && std::isfinite(lz) && std::isfinite(hz))) return true;
+    // Outside the map: no triangle there (the map covers the whole mesh with a margin).
+    const float x1 = c.plan_x0 + float(c.plan_nx) * c.plan_cell, z1 = c.plan_z0 + float(c.plan_nz) * c.plan_cell;
+    if (hx < c.plan_x0 || lx > x1 || hz < c.plan_z0 || lz > z1) return false;
+    const int cx0 = plan_index(lx, c.plan_x0, c.plan_cell, c.plan_nx), cx1 = plan_index(hx, c.plan_x0, c.plan_cell, c.plan_nx);
+    const int cz0 = plan_index(lz, c.plan_z0, c.plan_cell, c.plan_nz), cz1 = plan_index(hz, c.plan_z0, c.plan_cell, c.plan_nz);
+    if (std::int64_t(cx1 - cx0 + 1) * std::int64_t(cz1 - cz0 + 1) > 64) return true;  // a long ray: not worth it
+    for (int z = cz0; z <= cz1; ++z)
+      for (int x = cx0; x <= cx1; ++x) {
+        const std::size_t bit = std::size_t(z) * std::size_t(c.plan_nx) + std::size_t(x);
+        if (c.plan_bits[bit / 64] & (std::uint64_t(1) << (bit % 64))) return true;
+      }
+    return false;
   }
 
   void place_collider(ColliderRec* c) {
@@ -256,6 +333,7 @@ struct Impl {
       dyn->addCollisionObject(obj.get(), int(layer_bit(layer)), 0);
     } else {
       c->kind = kStatic;
+      build_plan_map(*c, obj->getWorldTransform());
       obj->setUserIndex(kStatic);
       obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
       dyn->addCollisionObject(obj.get(), int(layer_bit(layer)), int(layer_masks[layer]));
@@ -490,6 +568,8 @@ struct Impl {
       Vec3 p = o.position();
       Quat q = o.rotation();
       if (moved(p, q, c.last_pos, c.last_rot)) {
+        c.plan_bits.clear();  // the map was of the old pose
+        c.plan_nx = c.plan_nz = 0;
         c.object->setWorldTransform(standalone_pose(*c.comp));
         dyn->updateSingleAabb(c.object.get());
         c.last_pos = p;
@@ -569,13 +649,34 @@ struct Impl {
     struct Cb : btCollisionWorld::ContactResultCallback {
       Impl* impl;
       ColliderRec* trig;
+      bool trig_moves = false;
+      Rigidbody* trig_body = nullptr;  // the rigid body the trigger rides in, if any
+      const std::unordered_map<const ColliderRec*, bool>* trigger_moves = nullptr;
       std::unordered_map<PairKey, PairState, PairHash>* out;
+      // Pairs that addSingleResult would drop anyway are left out before the narrowphase runs:
+      // two colliders that both stand still, and a trigger against its own vehicle's body.
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (obj == trig->object.get()) return false;
         int k = obj->getUserIndex();
         if (k != kBody && k != kStatic && k != kTrigger) return false;
-        return (impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) != 0;
+        if ((impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
+        if (k == kStatic && !trig_moves) return false;
+        if (k == kTrigger && !trig_moves) {
+          auto it = trigger_moves->find(static_cast<const ColliderRec*>(obj->getUserPointer()));
+          if (it != trigger_moves->end() && !it->second) return false;
+        }
+        if (k == kBody && trig_body) {
+          const auto* b = static_cast<const BodyRec*>(obj->getUserPointer());
+          bool all_own = true;
+          for (const ColliderRec* ch : b->children)
+            if (ch->comp && ch->comp->object().get_in_parent<Rigidbody>() != trig_body) {
+              all_own = false;
+              break;
+            }
+          if (all_own) return false;
+        }
+        return true;
       }
       btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -586,12 +687,11 @@ struct Impl {
         int idx = first_is_trig ? i1 : i0;
         ColliderRec* oc = impl->collider_rec(other, idx);
         if (!oc || !oc->comp || oc == trig) return 0;
-        bool trig_moves = trig->moves_with_body();
         bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
         if (!trig_moves && !other_moves) return 0;
         // A vehicle's own trigger inside its own body is no event.
         if (trig->comp && oc->comp) {
-          Rigidbody* r1 = trig->comp->object().get_in_parent<Rigidbody>();
+          Rigidbody* r1 = trig_body;
           Rigidbody* r2 = oc->comp->object().get_in_parent<Rigidbody>();
           if (r1 && r1 == r2) return 0;
         }
@@ -605,12 +705,20 @@ struct Impl {
         return 0;
       }
     };
+    // Whether each trigger rides in a shown rigid body, once per step.
+    std::unordered_map<const ColliderRec*, bool>& moves = trigger_moves_scratch;
+    moves.clear();
+    for (auto& cp : colliders)
+      if (cp->kind == kTrigger && cp->object) moves[cp.get()] = cp->moves_with_body();
     for (auto& cp : colliders) {
       ColliderRec* c = cp.get();
       if (c->kind != kTrigger || !c->object || !c->comp) continue;
       Cb cb;
       cb.impl = this;
       cb.trig = c;
+      cb.trig_moves = moves[c];
+      cb.trig_body = c->comp->object().get_in_parent<Rigidbody>();
+      cb.trigger_moves = &moves;
       cb.out = &now;
       dyn->contactTest(c->object.get(), cb);
     }
@@ -912,6 +1020,11 @@ Collider* PhysicsSystem::collider_of(const btCollisionObject* obj, int child_ind
 
 bool PhysicsSystem::is_trigger_object(const btCollisionObject* obj) const {
   return obj && obj->getUserIndex() == physics_detail::kTrigger;
+}
+
+bool PhysicsSystem::ray_may_hit(const btCollisionObject* obj, Vec3 from, Vec3 to) const {
+  if (!obj || obj->getUserIndex() != physics_detail::kStatic) return true;
+  return physics_detail::Impl::plan_may_hit(*static_cast<const physics_detail::ColliderRec*>(obj->getUserPointer()), from, to);
 }
 
 void PhysicsSystem::physics_step(World&, float dt) {

@@ -262,6 +262,10 @@ class PhysicsSystem : public System {
   // The collider a Bullet object/child belongs to (null for none).
   Collider* collider_of(const btCollisionObject* obj, int child_index) const;
   bool is_trigger_object(const btCollisionObject* obj) const;
+  // False when a ray between the two points (world space) surely misses the object: a large
+  // static mesh keeps a plan map of where it has triangles, and the ray's plan bounds touch none
+  // of it. True whenever that cannot be told, so it is safe to skip the ray test on false only.
+  bool ray_may_hit(const btCollisionObject* obj, Vec3 from, Vec3 to) const;
 
   // System hooks.
   void physics_step(World&, float dt) override;

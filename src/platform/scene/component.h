@@ -74,9 +74,10 @@ class Component {
   virtual void on_created() {}
   virtual void on_shown() {}
   virtual void on_first_run() {}
-  virtual void on_frame() {}
-  virtual void on_physics_step() {}
-  virtual void on_late_frame() {}
+  // The defaults note that the type leaves the hook empty, so the frame loop stops calling it.
+  virtual void on_frame() { idle_hooks_ |= kIdleFrame; }
+  virtual void on_physics_step() { idle_hooks_ |= kIdlePhysicsStep; }
+  virtual void on_late_frame() { idle_hooks_ |= kIdleLateFrame; }
   virtual void on_hidden() {}
   virtual void on_destroyed() {}
   virtual void on_trigger_enter(const CollisionInfo&) {}
@@ -98,7 +99,11 @@ class Component {
   bool started_ = false;
   bool start_queued_ = false;
   bool destroying_ = false;
-  std::int32_t run_index_ = -1;
+  // Per-frame hooks found empty (bits below): set once the default hook has run.
+  enum : std::uint8_t { kIdlePhysicsStep = 1, kIdleFrame = 2, kIdleLateFrame = 4 };
+  std::uint8_t idle_hooks_ = 0;
+  // Index in each of the world's running lists (physics step, frame, late frame), -1 when absent.
+  std::int32_t run_index_[3] = {-1, -1, -1};
 };
 
 }  // namespace eng

@@ -261,15 +261,21 @@ void World::refresh_subtree(GameObject* o) {
 }
 
 void World::add_running(Component* c) {
-  if (c->run_index_ >= 0) return;
-  c->run_index_ = static_cast<std::int32_t>(running_.size());
-  running_.push_back(c);
+  for (int l = 0; l < 3; ++l) {
+    if (c->run_index_[l] >= 0 || (c->idle_hooks_ & (1 << l))) continue;
+    c->run_index_[l] = static_cast<std::int32_t>(running_[l].size());
+    running_[l].push_back(c);
+  }
 }
 
 void World::remove_running(Component* c) {
-  if (c->run_index_ < 0) return;
-  running_[static_cast<std::size_t>(c->run_index_)] = nullptr;
-  c->run_index_ = -1;
+  for (int l = 0; l < 3; ++l) drop_idle(c, l);
+}
+
+void World::drop_idle(Component* c, int list) {
+  if (c->run_index_[list] < 0) return;
+  running_[list][static_cast<std::size_t>(c->run_index_[list])] = nullptr;
+  c->run_index_[list] = -1;
   running_dirty_ = true;
 }
 
@@ -307,18 +313,27 @@ void World::frame(float dt) {
     physics_accum_ -= static_cast<double>(kFixedDelta);
     in_physics_ = true;
     for (auto* s : std::vector<System*>(systems_)) s->physics_step(*this, kFixedDelta);
-    for (std::size_t i = 0, n = running_.size(); i < n; ++i)
-      if (Component* c = running_[i]) c->on_physics_step();
+    for (std::size_t i = 0, n = running_[0].size(); i < n; ++i)
+      if (Component* c = running_[0][i]) {
+        c->on_physics_step();
+        if (c->idle_hooks_ & Component::kIdlePhysicsStep) drop_idle(c, 0);
+      }
     in_physics_ = false;
     for (auto* s : std::vector<System*>(systems_)) s->physics_events(*this);
     run_start_queue();
   }
 
-  for (std::size_t i = 0, n = running_.size(); i < n; ++i)
-    if (Component* c = running_[i]) c->on_frame();
+  for (std::size_t i = 0, n = running_[1].size(); i < n; ++i)
+    if (Component* c = running_[1][i]) {
+      c->on_frame();
+      if (c->idle_hooks_ & Component::kIdleFrame) drop_idle(c, 1);
+    }
   resume_routines();
-  for (std::size_t i = 0, n = running_.size(); i < n; ++i)
-    if (Component* c = running_[i]) c->on_late_frame();
+  for (std::size_t i = 0, n = running_[2].size(); i < n; ++i)
+    if (Component* c = running_[2][i]) {
+      c->on_late_frame();
+      if (c->idle_hooks_ & Component::kIdleLateFrame) drop_idle(c, 2);
+    }
   for (auto* s : std::vector<System*>(systems_)) s->late(*this);
   for (auto* s : std::vector<System*>(systems_)) s->render(*this);
   end_of_frame();
@@ -353,13 +368,16 @@ void World::end_of_frame() {
   }
   if (pending_load_) run_pending_load(!pending_load_->async);
   if (running_dirty_) {
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < running_.size(); ++i) {
-      if (!running_[i]) continue;
-      running_[i]->run_index_ = static_cast<std::int32_t>(j);
-      running_[j++] = running_[i];
+    for (int l = 0; l < 3; ++l) {
+      auto& list = running_[l];
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[i]->run_index_[l] = static_cast<std::int32_t>(j);
+        list[j++] = list[i];
+      }
+      list.resize(j);
     }
-    running_.resize(j);
     running_dirty_ = false;
   }
 }

@@ -221,6 +221,7 @@ class World {
   void refresh_component(Component* c);
   void add_running(Component* c);
   void remove_running(Component* c);
+  void drop_idle(Component* c, int list);
   void run_start_queue();
   void resume_routines();
   void destroy_now(GameObject* o);
@@ -247,7 +248,9 @@ class World {
   std::vector<std::uint32_t> free_comp_;
   std::size_t live_objects_ = 0;
 
-  std::vector<Component*> running_;
+  // Shown and started components in start order, one list per per-frame hook (physics step,
+  // frame, late frame); a component leaves a list once its hook is found empty.
+  std::vector<Component*> running_[3];
   bool running_dirty_ = false;
   std::vector<ObjectRef> start_queue_objects_;
   std::vector<Ref<Component>> start_queue_;

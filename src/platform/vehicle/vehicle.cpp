@@ -53,7 +53,8 @@ struct Raycaster : btVehicleRaycaster {
         if (obj == rc->self || obj == rc->partner) return false;
         if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
         if (rc->physics->is_trigger_object(obj)) return false;
-        return (proxy->m_collisionFilterGroup & rc->self->getBroadphaseHandle()->m_collisionFilterMask) != 0;
+        if ((proxy->m_collisionFilterGroup & rc->self->getBroadphaseHandle()->m_collisionFilterMask) == 0) return false;
+        return rc->physics->ray_may_hit(obj, gl(m_rayFromWorld), gl(m_rayToWorld));
       }
     } cb(this, from, to);
     world->rayTest(from, to, cb);
