@@ -252,7 +252,7 @@ struct Impl {
     z0 -= 2 * kPlanMargin;
     x1 += 2 * kPlanMargin;
     z1 += 2 * kPlanMargin;
-    const float cell = std::max({2.0f, (x1 - x0) / 4096.0f, (z1 - z0) / 4096.0f});
+    const float cell = std::max({4.0f, (x1 - x0) / 2048.0f, (z1 - z0) / 2048.0f});
     c.plan_x0 = x0;
     c.plan_z0 = z0;
     c.plan_cell = cell;

@@ -69,6 +69,31 @@ TEST(Driving, TruckHoldsTheRoadAtRideHeight) {
   EXPECT_LT(std::abs(r.truck->euler().x - (r.truck->euler().x > 180 ? 360.0f : 0.0f)), 1.0f);
 }
 
+// Wheels find a large static mesh wherever it stands, also after it was moved under them
+// (wheel rays skip big meshes with no triangle below, from a map that must follow the mesh).
+TEST(Driving, WheelsFindALargeDeckMovedUnderThem) {
+  Rig r;
+  GameObject* deck = r.world.create("Deck");
+  deck->set_position({500.0f, 0.3f, 0.0f});
+  auto* mesh = deck->add<MeshCollider>();
+  const int n = 20;  // 800 triangles of 1 m, a 20 m square
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) mesh->vertices.push_back({float(i) - 10.0f, 0.0f, float(j) - 10.0f});
+  auto at = [&](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      mesh->indices.insert(mesh->indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      mesh->indices.insert(mesh->indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  r.add_truck({0, 0.05f, 0});
+  r.run(2);
+  EXPECT_NEAR(r.truck->position().y, 0.0f, 0.05f);  // on the road: the deck is far away
+  deck->set_position({0.0f, 0.3f, 0.0f});
+  r.run(3);
+  EXPECT_NEAR(r.truck->position().y, 0.3f, 0.06f);  // lifted onto the deck
+  for (Wheel* w : r.vc->wheels()) EXPECT_TRUE(w->grounded());
+}
+
 struct LimitCase {
   bool trailer;
   float limit;
