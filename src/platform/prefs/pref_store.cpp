@@ -35,6 +35,13 @@ PrefStore::PrefStore(const std::string& path, Log* log) : impl_(std::make_unique
     return;
   }
   if (open(path)) return;
+  if (busy_) {
+    // Another copy of the game holds the store: its data is fine, leave it be.
+    if (log_) log_->error("Preference store: " + path + " is in use by another copy of the game; progress is kept in memory only this run");
+    in_memory_ = true;
+    open(":memory:");
+    return;
+  }
   // The file is unreadable as a store: keep it for the player, start afresh.
   quarantine(path);
   if (open(path)) return;
@@ -47,6 +54,7 @@ PrefStore::~PrefStore() = default;
 
 bool PrefStore::open(const std::string& path) {
   impl_->close();
+  busy_ = false;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
     impl_->close();
@@ -54,7 +62,9 @@ bool PrefStore::open(const std::string& path) {
   }
   sqlite3_busy_timeout(impl_->db, 2000);
   // Reading the schema is what detects a file that is not a database.
-  bool ok = impl_->exec("PRAGMA journal_mode=WAL;") && impl_->exec("PRAGMA synchronous=FULL;") &&
+  // One game owns its store: exclusive locking keeps reads free of file-lock
+  // calls (WAL without shared memory). Every write is still committed at once.
+  bool ok = impl_->exec("PRAGMA locking_mode=EXCLUSIVE;") && impl_->exec("PRAGMA journal_mode=WAL;") && impl_->exec("PRAGMA synchronous=FULL;") &&
             impl_->exec(
                 "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                 "value) WITHOUT ROWID;");
@@ -72,7 +82,11 @@ bool PrefStore::open(const std::string& path) {
                           "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
                           -1, &impl_->write, nullptr) == SQLITE_OK;
-  if (!ok) impl_->close();
+  if (!ok) {
+    int rc = impl_->db ? sqlite3_errcode(impl_->db) : SQLITE_OK;
+    busy_ = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    impl_->close();
+  }
   return ok;
 }
 

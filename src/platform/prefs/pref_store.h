@@ -10,6 +10,9 @@
 //   an error is logged and the store starts empty.
 // - When even a fresh file cannot be opened, the store falls back to memory
 //   and logs an error, so the game still runs.
+// - One game owns the file while it runs (exclusive lock). A second copy that
+//   finds it held is not treated as damage: it keeps its progress in memory
+//   and logs an error; the file is left untouched.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +70,7 @@ class PrefStore {
   std::string path_;
   std::string quarantined_;
   bool in_memory_ = false;
+  bool busy_ = false;  // the last open failed because another connection holds the file
   std::uint64_t writes_ = 0;
 };
 

@@ -300,26 +300,33 @@ void World::add_system(System* s) {
 
 void World::remove_system(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
+// A system may add or remove systems from its hook; each phase walks the list
+// as it stood when the phase began. The copy reuses its storage.
+const std::vector<System*>& World::systems_snapshot() {
+  systems_scratch_.assign(systems_.begin(), systems_.end());
+  return systems_scratch_;
+}
+
 void World::frame(float dt) {
   in_frame_ = true;
   ++frame_count_;
   delta_time_ = dt;
   time_ += static_cast<double>(dt);
-  for (auto* s : std::vector<System*>(systems_)) s->input(*this);
+  for (auto* s : systems_snapshot()) s->input(*this);
   run_start_queue();
 
   physics_accum_ += static_cast<double>(dt);
   while (physics_accum_ >= static_cast<double>(kFixedDelta) - 1e-9) {
     physics_accum_ -= static_cast<double>(kFixedDelta);
     in_physics_ = true;
-    for (auto* s : std::vector<System*>(systems_)) s->physics_step(*this, kFixedDelta);
+    for (auto* s : systems_snapshot()) s->physics_step(*this, kFixedDelta);
     for (std::size_t i = 0, n = running_[0].size(); i < n; ++i)
       if (Component* c = running_[0][i]) {
         c->on_physics_step();
         if (c->idle_hooks_ & Component::kIdlePhysicsStep) drop_idle(c, 0);
       }
     in_physics_ = false;
-    for (auto* s : std::vector<System*>(systems_)) s->physics_events(*this);
+    for (auto* s : systems_snapshot()) s->physics_events(*this);
     run_start_queue();
   }
 
@@ -334,10 +341,10 @@ void World::frame(float dt) {
       c->on_late_frame();
       if (c->idle_hooks_ & Component::kIdleLateFrame) drop_idle(c, 2);
     }
-  for (auto* s : std::vector<System*>(systems_)) s->late(*this);
-  for (auto* s : std::vector<System*>(systems_)) s->render(*this);
+  for (auto* s : systems_snapshot()) s->late(*this);
+  for (auto* s : systems_snapshot()) s->render(*this);
   end_of_frame();
-  for (auto* s : std::vector<System*>(systems_)) s->end_frame(*this);
+  for (auto* s : systems_snapshot()) s->end_frame(*this);
   in_frame_ = false;
 }
 

@@ -227,6 +227,7 @@ class World {
   void destroy_now(GameObject* o);
   void destroy_component_now(Component* c);
   void end_of_frame();
+  const std::vector<System*>& systems_snapshot();
   void run_pending_load(bool all_stages);
   void switch_scene(PendingLoad& load);
   GameObject* new_object(std::string name, GameObject* parent);
@@ -255,6 +256,7 @@ class World {
   std::vector<ObjectRef> start_queue_objects_;
   std::vector<Ref<Component>> start_queue_;
   std::vector<System*> systems_;
+  std::vector<System*> systems_scratch_;
 
   std::vector<RoutineEntry> routines_;
   RoutineId next_routine_ = 1;

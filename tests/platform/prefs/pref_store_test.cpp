@@ -116,3 +116,21 @@ TEST(PrefMemory, InMemoryStoreWorksWithoutAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrefFile, StoreHeldByAnotherCopyIsLeftAlone) {
+  PrefStore first(path, &log);
+  first.set_int("TotalEarning", 77);
+  log.clear_captured();
+  PrefStore second(path, &log);
+  EXPECT_TRUE(second.in_memory());
+  EXPECT_TRUE(second.quarantined_path().empty());
+  EXPECT_TRUE(log.contains("in use by another copy"));
+  EXPECT_FALSE(log.contains("damaged"));
+  EXPECT_EQ(first.get_int("TotalEarning"), 77);  // the owner goes on
+  first.set_int("TotalEarning", 78);
+  EXPECT_EQ(first.get_int("TotalEarning"), 78);
+}
+
+}  // namespace
