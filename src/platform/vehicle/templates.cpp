@@ -47,6 +47,20 @@ GameObject* collider_child(GameObject& root, const std::string& name, const std:
   return o;
 }
 
+// The vehicle's root: its name, tag and layer, and the rigid body that carries it.
+Rigidbody* vehicle_root(GameObject& root, const std::string& name, const std::string& tag, int layer, float mass,
+                        Vec3 center_of_mass) {
+  root.set_name(name);
+  root.set_tag(tag);
+  root.set_layer(layer);
+  auto* rb = root.add<Rigidbody>();
+  rb->mass = mass;
+  rb->center_of_mass = center_of_mass;
+  rb->never_sleep = true;
+  rb->angular_drag = 0.1f;
+  return rb;
+}
+
 }  // namespace
 
 ObjectTemplate truck_template(const TruckParams& in) {
@@ -61,14 +75,7 @@ ObjectTemplate truck_template(const TruckParams& in) {
       p.wheels = def.wheels;
       p.center_of_mass = def.center_of_mass;
     }
-    root.set_name(p.name);
-    root.set_tag(p.tag_root);
-    root.set_layer(p.layer);
-    auto* rb = root.add<Rigidbody>();
-    rb->mass = p.mass;
-    rb->center_of_mass = p.center_of_mass;
-    rb->never_sleep = true;
-    rb->angular_drag = 0.1f;
+    vehicle_root(root, p.name, p.tag_root, p.layer, p.mass, p.center_of_mass);
 
     GameObject* body = collider_child(root, "Body", p.body_tag, p.layer, p.chassis_size, p.chassis_center, false);
     GameObject* cab = root.world().create("Cab", body);
@@ -114,14 +121,7 @@ ObjectTemplate trailer_template(const TrailerParams& in) {
       p.center_of_mass = def.center_of_mass;
     }
     World& w = root.world();
-    root.set_name(p.name);
-    root.set_tag(p.tag);
-    root.set_layer(p.layer);
-    auto* rb = root.add<Rigidbody>();
-    rb->mass = p.mass;
-    rb->center_of_mass = p.center_of_mass;
-    rb->never_sleep = true;
-    rb->angular_drag = 0.1f;
+    vehicle_root(root, p.name, p.tag, p.layer, p.mass, p.center_of_mass);
     collider_child(root, "Body", p.tag, p.layer, p.deck_size, p.deck_center, false);
 
     // The wheels carry the share of the weight behind the kingpin.
