@@ -139,15 +139,22 @@ void PointerRouter::move(World& world, Vec2 screen, int pointer, Vec2 point) {
   (void)world;
 }
 
-void PointerRouter::up(World& world, Vec2 screen, int pointer, Vec2 point) {
+// Ends a pointer's grab. Returns the button it held, unless another finger still holds it.
+Button* PointerRouter::let_go(int pointer) {
   Grab* g = find(pointer);
-  if (!g) return;
+  if (!g) return nullptr;
   Grab grab = *g;
   grabs_.erase(grabs_.begin() + (g - grabs_.data()));
   if (Draggable* d = grab.drag.get()) d->drag_end();
-  if (Button* b = grab.button.get()) {
-    for (auto& other : grabs_)
-      if (other.button == grab.button) return;  // still held by another finger
+  Button* b = grab.button.get();
+  if (!b) return nullptr;
+  for (auto& other : grabs_)
+    if (other.button == grab.button) return nullptr;
+  return b;
+}
+
+void PointerRouter::up(World& world, Vec2 screen, int pointer, Vec2 point) {
+  if (Button* b = let_go(pointer)) {
     bool inside = screen_rect(b->object(), screen).contains(point) && b->object().active_in_hierarchy();
     b->release(inside);
   }
@@ -155,16 +162,7 @@ void PointerRouter::up(World& world, Vec2 screen, int pointer, Vec2 point) {
 }
 
 void PointerRouter::cancel(int pointer) {
-  Grab* g = find(pointer);
-  if (!g) return;
-  Grab grab = *g;
-  grabs_.erase(grabs_.begin() + (g - grabs_.data()));
-  if (Draggable* d = grab.drag.get()) d->drag_end();
-  if (Button* b = grab.button.get()) {
-    for (auto& other : grabs_)
-      if (other.button == grab.button) return;
-    b->release(false);
-  }
+  if (Button* b = let_go(pointer)) b->release(false);
 }
 
 }  // namespace eng::ui

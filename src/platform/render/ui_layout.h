@@ -80,6 +80,7 @@ class PointerRouter {
     Ref<Draggable> drag;
   };
   Grab* find(int pointer);
+  Button* let_go(int pointer);
   std::vector<Grab> grabs_;
 };
 
