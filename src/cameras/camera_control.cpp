@@ -306,13 +306,12 @@ eng::Routine CameraControl::GameOverView() {
   SetActive(hands, false);
 }
 
-bool CameraControl::invoke(std::string_view operation, std::string_view argument) {
-  if (operation == "IndexUpdate") IndexUpdate();
-  else if (operation == "ResetCamera") ResetCamera();
-  else if (operation == "SideMirrorsHandling") SideMirrorsHandling(argument == "true");
-  else if (operation == "workshopView") workshopView();
-  else if (operation == "WorkShopViewStop") WorkShopViewStop();
-  else if (operation == "LevelCompleteView") LevelCompleteView();
-  else return false;
-  return true;
+eng::OperationTable CameraControl::describe_operations() {
+  return eng::OperationTable()
+      .add("IndexUpdate", &CameraControl::IndexUpdate)
+      .add("ResetCamera", &CameraControl::ResetCamera)
+      .add("SideMirrorsHandling", &CameraControl::SideMirrorsHandling)
+      .add("workshopView", &CameraControl::workshopView)
+      .add("WorkShopViewStop", &CameraControl::WorkShopViewStop)
+      .add("LevelCompleteView", &CameraControl::LevelCompleteView);
 }

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/enum_names.h"
 #include "platform/scene/world.h"
 
-enum class WeatherType { Sunny, SunnyWithClouds, Night, SunWithFog, Rain, RainWithFog, Snow, SnowWithFog };
+ENG_ENUM(WeatherType, Sunny, SunnyWithClouds, Night, SunWithFog, Rain, RainWithFog, Snow, SnowWithFog)
 
-enum class ItemName {
-  CargoBoxes, CarTransport, CimenticPipes, ElectricSolarSupply, ForkLiftMachine, Fruits, Generator,
-  HardwareMachine, IndustrialMachine, MilkTransport, OilDrums, Petroleum, PumpJackMachine, SimpleContainer,
-  SteelHardware, TreeLogs, Vegetables, WaterContainer
-};
+ENG_ENUM(ItemName, CargoBoxes, CarTransport, CimenticPipes, ElectricSolarSupply, ForkLiftMachine, Fruits, Generator,
+         HardwareMachine, IndustrialMachine, MilkTransport, OilDrums, Petroleum, PumpJackMachine, SimpleContainer,
+         SteelHardware, TreeLogs, Vegetables, WaterContainer)
 
 struct ItemInfo {
   ItemName item_name = ItemName::CargoBoxes;

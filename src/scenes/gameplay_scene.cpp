@@ -301,17 +301,15 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->mobile_Input = w.create("MobileInput", canvas_obj)->add<MobileInputManager>();
   w.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
 
-  for (int i = 0; i <= static_cast<int>(DialogueType::ModeSelectionUnlock); ++i) {
-    auto t = static_cast<DialogueType>(i);
+  for (DialogueType t : eng::enum_values<DialogueType>()) {
     if (t == DialogueType::MainMenu || t == DialogueType::Setting || t == DialogueType::Exit ||
         t == DialogueType::RentPackage)
       continue;  // menu panels live in the menus
     GameObject* p = Panel(w, canvas_obj, to_string(t));
     ui->dialogues.push_back({t, p, MuteRules(t)});
   }
-  for (int i = 0; i <= static_cast<int>(PromotType::TollPlazaNotification); ++i) {
-    auto t = static_cast<PromotType>(i);
-    GameObject* p = Panel(w, canvas_obj, std::string(to_string(t)) + "Prompt");
+  for (PromotType t : eng::enum_values<PromotType>()) {
+    GameObject* p = Panel(w, canvas_obj, to_string(t) + "Prompt");
     ui->prompts.push_back({t, p, PromptTime(t)});
   }
 

@@ -1,7 +1,5 @@
 // The gameplay dialogues' commands, the rewarded videos they ask for, the
 // scene changes out of the gameplay scene and the driving buttons' looks.
-#include <charconv>
-
 #include "core/game_manager.h"
 #include "core/level_designing.h"
 #include "frontend/level_selection.h"
@@ -30,12 +28,6 @@ void click() {
 }
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
-const char* video_name(RewardedVideo v) {
-  static const char* const names[] = {"FreeCash",      "ExtraTime",    "FuelRefill",   "ModeUnlock", "LevelUnlock",
-                                      "StoreFreeCash", "DoubleReward", "HealthRefill", "None"};
-  int i = static_cast<int>(v);
-  return i >= 0 && i <= static_cast<int>(RewardedVideo::None) ? names[i] : "None";
-}
 
 }  // namespace
 
@@ -217,7 +209,7 @@ void UIManager::ShowRewardedVideo() {
 void UIManager::VideoComplete() {
   bool rewarded = ui_hooks::IsRewarded(world());
   world().log().info(std::string("Video Complete ") + (rewarded ? "True" : "False") + "  type  " +
-                     video_name(rewarded_video));
+                     std::string(eng::enum_name(rewarded_video)));
   if (rewarded) return;
   GamePlayInfo* h = hub();
   GameManager* gm = game_manager();
@@ -339,58 +331,36 @@ void UIManager::CruiseOn(bool on) {
 
 // ---- by name, for buttons and scripts ----
 
-namespace {
-bool parse_int(std::string_view s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-bool parse_float(std::string_view s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-bool parse_bool(std::string_view s, bool& out) {
-  if (s == "true" || s == "True" || s == "1") return out = true, true;
-  if (s == "false" || s == "False" || s == "0") return out = false, true;
-  return false;
-}
-}  // namespace
-
-bool UIManager::invoke(std::string_view op, std::string_view arg) {
-  const std::string a(arg);
-  auto bad = [&] {
-    world().log().warning("UIManager." + std::string(op) + ": bad argument \"" + a + "\"");
-    return true;
-  };
-  int i = 0;
-  float f = 0.0f;
-  bool b = false;
-  if (op == "ControlsHandling") return ControlsHandling(a), true;
-  if (op == "RefillFuel") return RefillFuel(a), true;
-  if (op == "AutoParking") return parse_bool(arg, b) ? (AutoParking(b), true) : bad();
-  if (op == "SceneUpdate") return parse_int(arg, i) ? (SceneUpdate(i), true) : bad();
-  if (op == "ShowRewardedVideo") return ShowRewardedVideo(), true;
-  if (op == "MusicVolume") return MusicVolume(), true;
-  if (op == "SoundVolume") return SoundVolume(), true;
-  if (op == "Horn") return Horn(), true;
-  if (op == "WiperHandling") return WiperHandling(), true;
-  if (op == "HandBrakeSound") return HandBrakeSound(), true;
-  if (op == "HeadLightBtn") return parse_int(arg, i) ? (HeadLightBtn(i), true) : bad();
-  if (op == "CruiseOn") return parse_bool(arg, b) ? (CruiseOn(b), true) : bad();
-  if (op == "SpeedoMeter") return SpeedoMeter(), true;
-  if (op == "StartGame") return StartGame(), true;
-  if (op == "EngnieStart") return EngnieStart(), true;
-  if (op == "TutorialResume") return TutorialResume(), true;
-  if (op == "RaceTutorialLayerRemove") return RaceTutorialLayerRemove(), true;
-  if (op == "DashboardView") return parse_bool(arg, b) ? (DashboardView(b), true) : bad();
-  if (op == "JobSelect") return parse_int(arg, i) ? (JobSelect(i), true) : bad();
-  if (op == "DetachButton") return parse_bool(arg, b) ? (DetachButton(b), true) : bad();
-  if (op == "Destination") return parse_int(arg, i) ? (Destination(i), true) : bad();
-  if (op == "SpeedLimitTextUpdate") return parse_int(arg, i) ? (SpeedLimitTextUpdate(i), true) : bad();
-  if (op == "DamageBarHandling") return parse_float(arg, f) ? (DamageBarHandling(f), true) : bad();
-  if (op == "FuelBar") return parse_float(arg, f) ? (FuelBar(f), true) : bad();
-  if (op == "TimeUIRemove") return TimeUIRemove(), true;
-  if (op == "UpdateMapTarget") return UpdateMapTarget(), true;
-  if (op == "SetTarget") return SetTarget(), true;
-  if (op == "RemoveTarget") return RemoveTarget(), true;
-  return false;
+eng::OperationTable UIManager::describe_operations() {
+  return eng::OperationTable()
+      .add("ControlsHandling", &UIManager::ControlsHandling)
+      .add("RefillFuel", &UIManager::RefillFuel)
+      .add("AutoParking", &UIManager::AutoParking)
+      .add("SceneUpdate", &UIManager::SceneUpdate)
+      .range(-8, 8)
+      .add("ShowRewardedVideo", &UIManager::ShowRewardedVideo)
+      .add("MusicVolume", &UIManager::MusicVolume)
+      .add("SoundVolume", &UIManager::SoundVolume)
+      .add("Horn", &UIManager::Horn)
+      .add("WiperHandling", &UIManager::WiperHandling)
+      .add("HandBrakeSound", &UIManager::HandBrakeSound)
+      .add("HeadLightBtn", &UIManager::HeadLightBtn)
+      .range(0, 2)
+      .add("CruiseOn", &UIManager::CruiseOn)
+      .add("SpeedoMeter", &UIManager::SpeedoMeter)
+      .add("StartGame", &UIManager::StartGame)
+      .add("EngnieStart", &UIManager::EngnieStart)
+      .add("TutorialResume", &UIManager::TutorialResume)
+      .add("RaceTutorialLayerRemove", &UIManager::RaceTutorialLayerRemove)
+      .add("DashboardView", &UIManager::DashboardView)
+      .add("JobSelect", &UIManager::JobSelect)
+      .add("DetachButton", &UIManager::DetachButton)
+      .add("Destination", &UIManager::Destination)
+      .add("SpeedLimitTextUpdate", &UIManager::SpeedLimitTextUpdate)
+      .add("DamageBarHandling", &UIManager::DamageBarHandling)
+      .add("FuelBar", &UIManager::FuelBar)
+      .add("TimeUIRemove", &UIManager::TimeUIRemove)
+      .add("UpdateMapTarget", &UIManager::UpdateMapTarget)
+      .add("SetTarget", &UIManager::SetTarget)
+      .add("RemoveTarget", &UIManager::RemoveTarget);
 }

@@ -212,10 +212,8 @@ void HighLightUI::HighlightOff() {
   if (auto* i = image.get()) i->color.a = alpha_off;
 }
 
-bool HighLightUI::invoke(std::string_view op, std::string_view) {
-  if (op == "HighlightOn") return HighlightOn(), true;
-  if (op == "HighlightOff") return HighlightOff(), true;
-  return false;
+eng::OperationTable HighLightUI::describe_operations() {
+  return eng::OperationTable().add("HighlightOn", &HighLightUI::HighlightOn).add("HighlightOff", &HighLightUI::HighlightOff);
 }
 
 void ImageColor::on_hidden() {

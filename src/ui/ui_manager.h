@@ -11,9 +11,9 @@
 
 class CashIncrement;
 
-enum class ButtonName { HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration };
+ENG_ENUM(ButtonName, HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration)
 
-enum class RewardedVideo { FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None };
+ENG_ENUM(RewardedVideo, FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None)
 
 struct MusicSoundStates {
   State state = State::dialogue_visible;
@@ -108,7 +108,7 @@ class UIManager : public eng::Component {
   void on_first_run() override;
   // Button-bound operations by name: "ControlsHandling" with its command,
   // "RefillFuel", "AutoParking" ("true"/"false") and the HUD's operations.
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(UIManager)
 
   // Commands of the gameplay dialogues (click sound first; unknown names do nothing else).
   void ControlsHandling(const std::string& event_name);
@@ -190,7 +190,7 @@ class HighLightUI : public eng::Component {
   void on_first_run() override;
   void HighlightOn();
   void HighlightOff();
-  bool invoke(std::string_view op, std::string_view arg) override;
+  ENG_OPERATIONS(HighLightUI)
 };
 
 // Clears its widget's colour when hidden so the next fade-in starts from nothing.

@@ -274,11 +274,11 @@ void VehicleSetting::Wiper() {
   if (auto* ui = hud()) ui->OnOffButtonsUpdate(ButtonName::Wiper, wiper_on);
 }
 
-bool VehicleSetting::invoke(std::string_view op, std::string_view arg) {
-  if (op == "DetachTrailer") return DetachTrailer(), true;
-  if (op == "Wiper") return Wiper(), true;
-  if (op == "StopVehicle") return StopVehicle(), true;
-  if (op == "ResumeVehicle") return ResumeVehicle(), true;
-  if (op == "SteeringValueSet") return SteeringValueSet(), true;
-  return Component::invoke(op, arg);
+eng::OperationTable VehicleSetting::describe_operations() {
+  return eng::OperationTable()
+      .add("DetachTrailer", &VehicleSetting::DetachTrailer)
+      .add("Wiper", &VehicleSetting::Wiper)
+      .add("StopVehicle", &VehicleSetting::StopVehicle)
+      .add("ResumeVehicle", &VehicleSetting::ResumeVehicle)
+      .add("SteeringValueSet", &VehicleSetting::SteeringValueSet);
 }
