@@ -62,18 +62,16 @@ void UIManager::ReleaseTruck() {
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
   if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  if (video_subscription_ == 0) {
+  if (!video_connection_.connected()) {
     eng::Ref<UIManager> self(this);
-    video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
+    video_connection_ = ads.rewarded_completed.connect([self](int) {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
   }
 }
 
 void UIManager::on_hidden() {
-  if (video_subscription_ == 0) return;
-  world().service<eng::AdsService>().unsubscribe_rewarded_completed(video_subscription_);
-  video_subscription_ = 0;
+  video_connection_.disconnect();
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }

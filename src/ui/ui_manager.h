@@ -173,7 +173,7 @@ class UIManager : public GameplayView {
   eng::Routine EngineStartDelay();
   void StopTruck();
   void ReleaseTruck();
-  int video_subscription_ = 0;
+  eng::Connection video_connection_;  // the ads service's completion event while shown
   eng::Routine CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
   void SetTimer(bool running);
 };
