@@ -23,6 +23,7 @@
 #include "ui/cash_increment.h"
 #include "ui/ui_manager.h"
 #include "gameplay/vehicle_setting.h"
+#include "world/world_service.h"
 
 namespace scenes {
 
@@ -269,7 +270,7 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
 
 }  // namespace
 
-void BuildGameplay(World& w, eng::SceneLoader&) {
+void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   BuildWorld(w);
   GameObject* root = w.create("GamePlay");
@@ -361,6 +362,10 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
 
   LayoutGameplay(w, ui);
+
+  // The road navigation mesh (read from the cache, or baked on a first run) is
+  // ready before the scene appears, so the route's first frame only searches.
+  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
 }
 
 }  // namespace scenes
