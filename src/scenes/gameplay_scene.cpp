@@ -10,7 +10,7 @@
 #include "driving/fuel_handling.h"
 #include "driving/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
-#include "scenes/content.h"
+#include "content/levels.h"
 #include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
@@ -276,7 +276,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->game_manager = root->add<GameManager>();
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
-  levels->levels = content::LoadLevels(w.log()).levels;
+  levels->levels = content::LoadLevels(w.log()).data.levels;
   BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
@@ -351,7 +351,8 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   WireHud(w, ui);
   WireDialogueButtons(w, ui);
-  BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
+  // Trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp).
+  BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
 
   LayoutGameplay(w, ui);
 }
