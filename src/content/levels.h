@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/status.h"
-#include "core/level_designing.h"
+#include "core/catalogue.h"
 #include "platform/log/log.h"
 
 namespace content {

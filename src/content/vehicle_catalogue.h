@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/status.h"
-#include "core/level_designing.h"
+#include "core/catalogue.h"
 #include "platform/log/log.h"
 #include "vehicle/vehicles.h"
 

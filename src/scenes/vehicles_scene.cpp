@@ -2,7 +2,7 @@
 
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
-#include "core/parking.h"
+#include "gameplay/parking.h"
 
 #include "cargo/trailer_items.h"
 #include "driving/mobile_input_manager.h"
@@ -12,7 +12,7 @@
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/templates.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace scenes {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "support/gameplay_fixture.h"
 #include "support/street_layout.h"
 #include "vehicle/vehicles.h"
