@@ -38,10 +38,20 @@ using content::Value;
 constexpr double kMaxCoord = 100'000.0;  // metres from the origin
 constexpr double kMaxHeading = 3600.0;   // degrees, ten turns either way
 constexpr double kMaxSize = 10'000.0;    // metres
+constexpr float kMaxSpan = 50'000.0f;    // metres across the map
+constexpr std::size_t kMaxPoints = 1'000'000;  // centre-line points of all roads together
 
 glm::vec2 vec2(const Value& v, std::string_view key) {
   const auto p = v.numbers<2>(key, -kMaxCoord, kMaxCoord);
   return {p[0], p[1]};
+}
+
+// A plan position of the map: inside its extents.
+glm::vec2 inside(const Value& v, std::string_view key, const Extents& e) {
+  const glm::vec2 p = vec2(v, key);
+  if (!v.failed() && (p.x < e.min.x || p.y < e.min.y || p.x > e.max.x || p.y > e.max.y))
+    v.fail("lies outside the map's extents", key);
+  return p;
 }
 
 template <class E>
@@ -105,8 +115,10 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     net.extents_.min = vec2(ext, "min");
     net.extents_.max = vec2(ext, "max");
     net.extents_.centre = ext.find("centre").present() ? vec2(ext, "centre") : (net.extents_.min + net.extents_.max) * 0.5f;
-    if (!ext.failed() && !(net.extents_.min.x < net.extents_.max.x && net.extents_.min.y < net.extents_.max.y))
-      ext.fail("are empty");
+    const glm::vec2 span = net.extents_.max - net.extents_.min;
+    if (!ext.failed() && !(span.x > 0 && span.y > 0)) ext.fail("are empty");
+    if (!ext.failed() && (span.x > kMaxSpan || span.y > kMaxSpan))
+      ext.fail("are wider than " + std::to_string(static_cast<int>(kMaxSpan / 1000)) + " km");
   }
 
   std::unordered_map<std::string, RoadProfile> profiles;
@@ -119,7 +131,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     const Value v = nodes[i];
     Node node;
     node.id = v.text("id", 64);
-    node.pos = vec2(v, "pos");
+    node.pos = inside(v, "pos", net.extents_);
     node.kind = v.find("kind").present() ? kind_of(v, "kind", kNodeKinds, NodeKind::Junction) : NodeKind::Junction;
     node.signalised = v.flag_or("signalised", false);
     node.turn_zone = v.flag_or("turn_zone", false);
@@ -128,6 +140,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     net.nodes_.push_back(std::move(node));
   }
 
+  std::size_t total_points = 0;
   const Value segments = root.find("segments");
   for (std::size_t i = 0, n = segments.elements(0, 200'000); i < n; ++i) {
     const Value v = segments[i];
@@ -155,9 +168,18 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     seg.to = to->second;
     seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.from)].pos);
     const Value points = v.find("points");
-    for (std::size_t k = 0, m = points.elements(0, 10'000); k < m; ++k) {
+    const std::size_t m = points.elements(0, 10'000);
+    if ((total_points += m) > kMaxPoints) {
+      points.fail("more than " + std::to_string(kMaxPoints) + " points on all roads together");
+      break;
+    }
+    for (std::size_t k = 0; k < m; ++k) {
       const auto p = points[k].as_numbers<2>(-kMaxCoord, kMaxCoord);
       seg.points.emplace_back(p[0], p[1]);
+      const glm::vec2& q = seg.points.back();
+      const Extents& e = net.extents_;
+      if (!v.failed() && (q.x < e.min.x || q.y < e.min.y || q.x > e.max.x || q.y > e.max.y))
+        points[k].fail("lies outside the map's extents");
     }
     seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.to)].pos);
     for (std::size_t k = 1; k < seg.points.size(); ++k) seg.length += glm::distance(seg.points[k - 1], seg.points[k]);
@@ -178,7 +200,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     Lot lot;
     lot.id = v.text("id", 64);
     lot.kind = kind_of(v, "kind", kLotKinds, LotKind::Parking);
-    lot.centre = vec2(v, "centre");
+    lot.centre = inside(v, "centre", net.extents_);
     const auto size = v.numbers<2>("size", 0.0, kMaxSize);
     lot.size = {size[0], size[1]};
     lot.heading = v.number("heading", -kMaxHeading, kMaxHeading);
@@ -200,7 +222,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     net.blocks_.push_back(std::move(block));
   }
   const Value buildings = root.find("buildings");
-  for (std::size_t i = 0, n = buildings.elements(0, 500'000); i < n; ++i) {
+  for (std::size_t i = 0, n = buildings.elements(0, 100'000); i < n; ++i) {
     const Value v = buildings[i];
     Building bld;
     if (v.find("block").present()) {
@@ -209,7 +231,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
       if (it != block_ids.end()) bld.block = it->second;
       else v.fail("unknown block " + id, "block");
     }
-    bld.centre = vec2(v, "centre");
+    bld.centre = inside(v, "centre", net.extents_);
     const auto size = v.numbers<3>("size", 0.0, kMaxSize);
     bld.size = {size[0], size[1], size[2]};
     if (!v.failed() && !(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0)) v.fail("empty size", "size");
@@ -224,7 +246,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     Anchor anc;
     anc.name = v.text("name", 64);
     anc.kind = kind_of(v, "kind", kAnchorKinds, AnchorKind::TruckStart);
-    const glm::vec2 p = vec2(v, "pos");
+    const glm::vec2 p = inside(v, "pos", net.extents_);
     anc.position = {p.x, 0.0f, p.y};
     anc.heading = v.number("heading", -kMaxHeading, kMaxHeading);
     anc.lot = v.text_or("lot", {}, 64);
@@ -233,7 +255,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     for (std::size_t k = 0, m = spots.elements(0, 256); k < m; ++k) {
       const Value sv = spots[k];
       Spot spot;
-      const glm::vec2 sp = vec2(sv, "pos");
+      const glm::vec2 sp = inside(sv, "pos", net.extents_);
       spot.position = {sp.x, 0.0f, sp.y};
       spot.heading = sv.number("heading", -kMaxHeading, kMaxHeading);
       const auto size = sv.numbers<2>("size", 0.0, kMaxSize);
@@ -390,14 +412,26 @@ void RoadNetwork::build_paved_index() {
     hi = glm::max(hi, glm::vec2(b.z, b.w));
   }
   grid_min_ = lo - 1.0f;
-  grid_x_ = std::clamp(static_cast<int>(std::ceil((hi.x + 1.0f - grid_min_.x) / cell_size_)), 1, 4096);
-  grid_z_ = std::clamp(static_cast<int>(std::ceil((hi.y + 1.0f - grid_min_.y) / cell_size_)), 1, 4096);
   auto cell_range = [&](const glm::vec4& b, int& x0, int& z0, int& x1, int& z1) {
     x0 = std::clamp(static_cast<int>(std::floor((b.x - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
     z0 = std::clamp(static_cast<int>(std::floor((b.y - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
     x1 = std::clamp(static_cast<int>(std::floor((b.z - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
     z1 = std::clamp(static_cast<int>(std::floor((b.w - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
   };
+  // Long pieces crossing many cells would make the index grow with their
+  // product: coarser cells until it fits (a single cell always does).
+  constexpr std::size_t kMaxEntries = 16u << 20;
+  for (cell_size_ = 64.0f;; cell_size_ *= 2.0f) {
+    grid_x_ = std::clamp(static_cast<int>(std::ceil((hi.x + 1.0f - grid_min_.x) / cell_size_)), 1, 4096);
+    grid_z_ = std::clamp(static_cast<int>(std::ceil((hi.y + 1.0f - grid_min_.y) / cell_size_)), 1, 4096);
+    std::size_t entries = 0;
+    for (const auto& b : bounds) {
+      int x0, z0, x1, z1;
+      cell_range(b, x0, z0, x1, z1);
+      entries += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(z1 - z0 + 1);
+    }
+    if (entries <= kMaxEntries || (grid_x_ == 1 && grid_z_ == 1)) break;
+  }
   const std::size_t cells = static_cast<std::size_t>(grid_x_) * static_cast<std::size_t>(grid_z_);
   std::vector<std::uint32_t> count(cells + 1, 0);
   for (const auto& b : bounds) {
