@@ -12,7 +12,7 @@
 #include "navigation/full_screen_map_handling.h"
 #include "ui/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
-#include "scenes/content.h"
+#include "content/levels.h"
 #include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
@@ -279,7 +279,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   hub->game_manager = root->add<GameManager>();
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
-  levels->levels = content::LoadLevels(w.log()).levels;
+  levels->levels = content::LoadLevels(w.log()).data.levels;
   BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
@@ -359,7 +359,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
 
   WireHud(w, ui);
   WireDialogueButtons(w, ui);
-  BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
+  // Trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp).
+  BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
 
   LayoutGameplay(w, ui);
 
