@@ -19,6 +19,8 @@ struct LevelCatalogue {
 };
 
 LevelCatalogue LoadLevels(eng::Log& log, const std::string& path = {});
+// The same from the file's text; `source` names it in log lines.
+LevelCatalogue ParseLevels(eng::Log& log, const std::string& text, const std::string& source);
 
 bool ParseWeather(const std::string& s, WeatherType& out);
 bool ParseItem(const std::string& s, ItemName& out);

@@ -494,6 +494,11 @@ using cache::CacheFileHeader;
 
 constexpr uint64_t align4(uint64_t v) { return (v + 3) & ~uint64_t{3}; }
 bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+// Far beyond any world, near enough that squared distances between points stay finite.
+constexpr float kMaxCoord = 1e7f;
+bool in_world(const float* v) {
+  return finite3(v) && std::abs(v[0]) <= kMaxCoord && std::abs(v[1]) <= kMaxCoord && std::abs(v[2]) <= kMaxCoord;
+}
 
 // What the tiles of one file may hold, from its (already checked) mesh parameters.
 struct TileLimits {
@@ -517,7 +522,7 @@ bool check_tile(const unsigned char* data, std::size_t size, const TileLimits& l
   if (h->detailMeshCount != h->polyCount) return why = "tile detail mesh count differs from its polygons", false;
   if (h->detailVertCount < 0 || h->detailTriCount < 0) return why = "tile detail counts out of range", false;
   if (h->bvNodeCount < 0 || h->bvNodeCount > 2 * h->polyCount) return why = "tile tree size out of range", false;
-  if (!finite3(h->bmin) || !finite3(h->bmax) || h->bmin[0] > h->bmax[0] || h->bmin[1] > h->bmax[1] ||
+  if (!in_world(h->bmin) || !in_world(h->bmax) || h->bmin[0] > h->bmax[0] || h->bmin[1] > h->bmax[1] ||
       h->bmin[2] > h->bmax[2] || !std::isfinite(h->walkableHeight) || !std::isfinite(h->walkableRadius) ||
       !std::isfinite(h->walkableClimb) || !std::isfinite(h->bvQuantFactor) || !(h->bvQuantFactor > 0))
     return why = "tile bounds not finite", false;
@@ -537,7 +542,7 @@ bool check_tile(const unsigned char* data, std::size_t size, const TileLimits& l
 
   const auto* verts = reinterpret_cast<const float*>(data + o_verts);
   for (int i = 0; i < h->vertCount; ++i)
-    if (!finite3(verts + 3 * i)) return why = "tile vertex not finite", false;
+    if (!in_world(verts + 3 * i)) return why = "tile vertex not finite or far outside the world", false;
   const auto* polys = reinterpret_cast<const dtPoly*>(data + o_polys);
   for (int i = 0; i < h->polyCount; ++i) {
     const dtPoly& p = polys[i];
@@ -553,17 +558,24 @@ bool check_tile(const unsigned char* data, std::size_t size, const TileLimits& l
   const auto* dverts = reinterpret_cast<const float*>(data + o_dverts);
   const unsigned char* dtris = data + o_dtris;
   for (int i = 0; i < h->detailVertCount; ++i)
-    if (!finite3(dverts + 3 * i)) return why = "tile detail vertex not finite", false;
+    if (!in_world(dverts + 3 * i)) return why = "tile detail vertex not finite or far outside the world", false;
   for (int i = 0; i < h->detailMeshCount; ++i) {
     const dtPolyDetail& d = dmesh[i];
     if (uint64_t{d.vertBase} + d.vertCount > n(h->detailVertCount) || uint64_t{d.triBase} + d.triCount > n(h->detailTriCount))
       return why = "tile detail mesh out of range", false;
+    // Detour's closest-point search walks these triangles' edges and dereferences what it found:
+    // a polygon needs triangles, three distinct corners each, and an edge on its outline.
+    if (d.triCount == 0) return why = "tile polygon without detail triangles", false;
     const int pv = polys[i].vertCount;
+    bool outline = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = dtris + (uint64_t{d.triBase} + static_cast<unsigned>(t)) * 4;
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= pv + d.vertCount) return why = "tile detail triangle out of range", false;
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return why = "tile detail triangle degenerate", false;
+      for (int e = 0; e < 3; ++e) outline = outline || (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY);
     }
+    if (!outline) return why = "tile detail mesh has no outline edge", false;
   }
   const auto* bv = reinterpret_cast<const dtBVNode*>(data + o_bv);
   for (int i = 0; i < h->bvNodeCount; ++i) {
@@ -724,8 +736,9 @@ BakeReport NavMesh::load_checked(const unsigned char* data, std::size_t size, co
   params.tileHeight = h.tile_height;
   params.maxTiles = h.max_tiles;
   params.maxPolys = h.max_polys;
-  if (!finite3(params.orig) || !std::isfinite(params.tileWidth) || !(params.tileWidth > 0) ||
-      !std::isfinite(params.tileHeight) || !(params.tileHeight > 0) || !pow2_in(params.maxTiles, 1 << 16) ||
+  // Tile sizes bound how many tiles a query box spans.
+  if (!in_world(params.orig) || !(params.tileWidth >= 0.1f && params.tileWidth <= 1e5f) ||
+      !(params.tileHeight >= 0.1f && params.tileHeight <= 1e5f) || !pow2_in(params.maxTiles, 1 << 16) ||
       !pow2_in(params.maxPolys, 1 << kMaxPolyBits) ||
       ceil_log2(static_cast<unsigned>(params.maxTiles)) + ceil_log2(static_cast<unsigned>(params.maxPolys)) > kRefBits)
     return refuse("navmesh parameters out of range");

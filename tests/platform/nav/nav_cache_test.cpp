@@ -159,6 +159,18 @@ TEST_F(NavCacheFile, ForgedTilesWithARecomputedChecksumAreRefusedBeforeDetourSee
       {"detail mesh past its vertices", [](TileView t) { t.detail()[0].vertBase = 0xffffff00u; }},
       {"detail mesh past its triangles", [](TileView t) { t.detail()[0].triBase = 0x7fffffffu; }},
       {"detail triangle corner out of range", [](TileView t) { t.detail_tris()[(t.detail()[0].triBase) * 4 + 1] = 250; }},
+      // Found by fuzzing: Detour's closest-point search then reads through a null pointer.
+      {"polygon without detail triangles", [](TileView t) { t.detail()[0].triCount = 0; }},
+      {"detail mesh without an outline edge",
+       [](TileView t) {
+         for (int i = 0; i < t.detail()[0].triCount; ++i) t.detail_tris()[(t.detail()[0].triBase + i) * 4 + 3] = 0;
+       }},
+      {"degenerate detail triangle",
+       [](TileView t) {
+         unsigned char* tri = t.detail_tris() + t.detail()[0].triBase * 4;
+         tri[1] = tri[0];
+       }},
+      {"vertex far outside the world", [](TileView t) { t.verts()[0] = 3e30f; }},
       {"tree leaf names a missing polygon", [](TileView t) { t.bv()[1].i = t.header()->polyCount + 3; }},
       {"tree escape jumps past the end", [](TileView t) { t.bv()[0].i = -100000; }},
   };
