@@ -41,6 +41,7 @@ eng::nav::NavMesh* WorldService::navmesh() {
     if (!net) return nullptr;
     auto mesh = std::make_unique<eng::nav::NavMesh>();
     auto report = bake_world_navmesh(*net, *mesh, cache_dir_);
+    if (!report.warning.empty()) world_.log().warning("World: " + report.warning);
     if (mesh->ready()) {
       world_.log().info(std::string("World: road navigation mesh ") + (report.from_cache ? "loaded" : "baked") + " in " +
                         std::to_string(static_cast<int>(report.seconds * 1000)) + " ms");
