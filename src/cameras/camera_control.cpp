@@ -125,6 +125,7 @@ void CameraControl::IndexUpdate() {
 }
 
 void CameraControl::ResetCamera() {
+  in_cab_ = false;
   switch (current_index) {
     case 0:
       DashBoardView();
@@ -146,6 +147,10 @@ void CameraControl::ResetCamera() {
 }
 
 void CameraControl::DashboardCommonTask(bool value) {
+  in_cab_ = value;
+  // The HUD's vehicle panel moves to the top edge while the view is in the cab.
+  if (GamePlayInfo* h = hub())
+    if (UIManager* ui = h->ui_manager.get()) ui->DashboardView(value);
   SetRigEnabled(!value);
   SetActive(driver, !value);
   SetActive(dashboard_camera, value);
@@ -210,18 +215,27 @@ void CameraControl::FreeView(int value) {
 
 void CameraControl::DashBoardView() {
   DashboardCommonTask(true);
-  if (eng::GameObject* cab = dashboard_camera.get()) {
-    eng::Camera* main = eng::Camera::main(world());
-    eng::GameObject& cam = main ? main->object() : object();
-    cam.set_position(cab->position());
-    cam.set_rotation(cab->rotation());
-  }
+  in_cab_ = true;
+  PlaceInCab();
   FreeCamPrompt(false);
   if (GamePlayInfo* h = hub())
     // Held by id: the wheel's own type is the steering subsystem's business.
     if (auto* wheel = eng::Ref<eng::Component>::from_id(h->steering_wheel_rotation.id()).get())
       wheel->set_enabled(true);
   SetActive(touch_canvas, true);
+}
+
+void CameraControl::PlaceInCab() {
+  eng::GameObject* cab = dashboard_camera.get();
+  if (!cab) return;
+  eng::Camera* main = eng::Camera::main(world());
+  eng::GameObject& cam = main ? main->object() : object();
+  cam.set_position(cab->position());
+  cam.set_rotation(cab->rotation());
+}
+
+void CameraControl::on_late_frame() {
+  if (in_cab_ && !level_complete_view && !(camera_view && camera_view->enabled())) PlaceInCab();
 }
 
 void CameraControl::on_frame() {
@@ -244,6 +258,7 @@ void CameraControl::on_frame() {
 // ---- service-station fly-through ----
 
 void CameraControl::workshopView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   index = 0;
   stop_routine(workshop);
@@ -278,6 +293,7 @@ void CameraControl::WorkShopViewStop() {
 // ---- level complete ----
 
 void CameraControl::LevelCompleteView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   level_complete_view = true;
   stop_routine(workshop);

@@ -159,6 +159,10 @@ class UIManager : public eng::Component {
   void DialogueFuelSatatus();
   // Whether a dialogue's panel is shown now (its object's own active flag).
   bool IsDialogueShown(DialogueType type) const;
+  // The panel of the first entry for `type`, or null.
+  eng::GameObject* DialoguePanel(DialogueType type) const;
+  // Hides a dialogue that only the player closes (its "OK" button).
+  void CloseDialogue(DialogueType type) { Dialogue(type, false); }
 
   // Result panels.
   void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
