@@ -33,6 +33,37 @@ std::string text_of(sqlite3_stmt* s, int col) {
   return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
            : std::string();
 }
+
+// Opens `path` read-only and runs quick_check. The first try keeps a WAL
+// store's index in memory (exclusive before the first read: no -shm file is
+// created by looking); a WAL store without its -wal file cannot be read that
+// way, and the second try reads it the ordinary way.
+int check_read_only(const std::string& path, sqlite3*& db, std::string& check, int busy_ms) {
+  int rc = SQLITE_OK;
+  for (bool exclusive : {true, false}) {
+    if (db) sqlite3_close(db);
+    db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_busy_timeout(db, busy_ms);
+    if (exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    check.clear();
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        check = text_of(s, 0);
+        rc = SQLITE_OK;
+      } else {
+        rc = sqlite3_extended_errcode(db);
+      }
+    }
+    if (s) sqlite3_finalize(s);
+    if (rc == SQLITE_OK || damage_code(rc) || busy_code(rc)) break;
+  }
+  return rc;
+}
 }  // namespace
 
 struct PrefStore::Impl {
@@ -107,6 +138,8 @@ PrefStore::PrefStore(const std::string& path, Log* log) : PrefStore(log, path) {
   }
   if (p == Probe::Unusable) {
     not_saved("cannot be used (" + why + ")");
+    // What the player has is still shown this run, as far as it can be read.
+    if (!copy_into_memory(real) && log_) log_->warning("Preference store: " + path + " could not be read either");
     return;
   }
   // SQLite itself says the file is not a store: keep it for the player, start afresh.
@@ -127,11 +160,8 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const std::string& path, st
   };
   std::error_code ec;
   if (!fs::exists(path, ec)) return fail("does not exist");
-  if (sqlite3_open_v2(path.c_str(), &s->impl_->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-    return fail(std::string("cannot be opened: ") + sqlite3_errmsg(s->impl_->db));
-  sqlite3_busy_timeout(s->impl_->db, 500);
-  int rc = SQLITE_OK;
-  std::string check = s->impl_->pragma("PRAGMA quick_check;", rc);
+  std::string check;
+  int rc = check_read_only(path, s->impl_->db, check, 500);
   if (busy_code(rc)) return fail("is in use by another copy of the game");
   if (rc != SQLITE_OK || check != "ok")
     return fail(std::string("cannot be read: ") + (rc != SQLITE_OK ? sqlite3_errmsg(s->impl_->db) : check));
@@ -158,22 +188,16 @@ void PrefStore::open_memory(PrefState state, const std::string& reason) {
 // damaged, or someone holds it. Anything else is left to the real open.
 PrefStore::Probe PrefStore::probe(const std::string& path, std::string& why) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::string check;
+  int rc = check_read_only(path, db, check, 1000);
   Probe out = Probe::Fine;
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 1000);
-    Impl tmp;
-    tmp.db = db;
-    std::string check = tmp.pragma("PRAGMA quick_check;", rc);
-    tmp.db = nullptr;
-    if (damage_code(rc) || (rc == SQLITE_OK && check != "ok")) {
-      why = rc == SQLITE_OK ? check : sqlite3_errmsg(db);
-      out = Probe::Damaged;
-    } else if (busy_code(rc)) {
-      out = Probe::Held;
-    }
+  if (damage_code(rc) || (rc == SQLITE_OK && check != "ok")) {
+    why = rc == SQLITE_OK ? check : sqlite3_errmsg(db);
+    out = Probe::Damaged;
+  } else if (busy_code(rc)) {
+    out = Probe::Held;
   }
-  sqlite3_close(db);
+  if (db) sqlite3_close(db);
   return out;
 }
 
@@ -206,14 +230,39 @@ PrefStore::Probe PrefStore::open(const std::string& path, std::string& why) {
       (rc = impl_->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                         "value) WITHOUT ROWID;")) != SQLITE_OK)
     return fail(sqlite3_extended_errcode(impl_->db));
-  if (sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_prepare_v2(impl_->db,
-                         "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
-                         -1, &impl_->write, nullptr) != SQLITE_OK)
-    return fail(sqlite3_extended_errcode(impl_->db));
+  if (!prepare()) return fail(sqlite3_extended_errcode(impl_->db));
   return Probe::Fine;
+}
+
+bool PrefStore::prepare() {
+  return sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) ==
+             SQLITE_OK &&
+         sqlite3_prepare_v2(impl_->db,
+                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
+                            -1, &impl_->write, nullptr) == SQLITE_OK;
+}
+
+bool PrefStore::copy_into_memory(const std::string& path) {
+  sqlite3* src = nullptr;
+  std::string check;
+  bool ok = check_read_only(path, src, check, 200) == SQLITE_OK && check == "ok";
+  if (ok) {
+    sqlite3_backup* b = sqlite3_backup_init(impl_->db, "main", src, "main");
+    ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    if (b) sqlite3_backup_finish(b);
+  }
+  if (src) sqlite3_close(src);
+  // The copy brings its own schema: prepare again, or start empty.
+  if (impl_->read) sqlite3_finalize(impl_->read);
+  if (impl_->write) sqlite3_finalize(impl_->write);
+  impl_->read = impl_->write = nullptr;
+  bool prepared = prepare();
+  if (!prepared) {
+    std::string why;
+    open(":memory:", why);
+  }
+  return ok && prepared;
 }
 
 void PrefStore::quarantine(const std::string& path) {

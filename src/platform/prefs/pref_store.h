@@ -17,8 +17,8 @@
 //   error is logged and the store starts empty.
 // - A file that cannot be used otherwise (read-only file or folder, full
 //   disk, held by another copy of the game, a link to nothing, not a regular
-//   file) is left untouched: the store runs in memory, logs an error and
-//   status() says why. A later failed write is logged and reported the same way.
+//   file) is left untouched: the store runs in memory (starting from what the
+//   file holds, when it can be read), logs an error and status() says why. A later failed write is logged and reported the same way.
 // - A link to a regular file is followed: the store lives in the target, and
 //   a damaged target is moved aside next to it. A dangling link is refused.
 // - One game owns the file while it runs (exclusive lock).
@@ -109,6 +109,8 @@ class PrefStore {
   Probe probe(const std::string& path, std::string& why);
   Probe open(const std::string& path, std::string& why);
   void open_memory(PrefState state, const std::string& reason);
+  bool prepare();
+  bool copy_into_memory(const std::string& path);
   void quarantine(const std::string& path);
   void set_value(std::string_view key, int type, const void* value, int len);
   void write_failed(const std::string& what, const std::string& reason);
