@@ -167,7 +167,7 @@ TEST_F(KilledGame, FirstStartLeavesAllFirstRunValuesOrNone) {
   int complete = 0, empty = 0;
   std::vector<std::string> faults;
   KillMany(
-      full * 1.2, args, "", root, [](const fs::path&) {},
+      full * 2.5, args, "", root, [](const fs::path&) {},
       [&](const fs::path& dir, double at) {
         std::string where = "killed after " + std::to_string(at) + " s: ";
         std::vector<std::string> bad;
