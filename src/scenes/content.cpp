@@ -13,22 +13,15 @@ std::string Dir() {
 }
 
 bool ParseWeather(const std::string& s, WeatherType& out) {
-  static const char* const names[] = {"Sunny", "SunnyWithClouds", "Night", "SunWithFog",
-                                      "Rain",  "RainWithFog",     "Snow",  "SnowWithFog"};
-  for (int i = 0; i < 8; ++i)
-    if (s == names[i]) return out = static_cast<WeatherType>(i), true;
-  return false;
+  auto v = eng::enum_from_name<WeatherType>(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 bool ParseItem(const std::string& s, ItemName& out) {
-  static const char* const names[] = {
-      "CargoBoxes",      "CarTransport",      "CimenticPipes",   "ElectricSolarSupply", "ForkLiftMachine",
-      "Fruits",          "Generator",         "HardwareMachine", "IndustrialMachine",   "MilkTransport",
-      "OilDrums",        "Petroleum",         "PumpJackMachine", "SimpleContainer",     "SteelHardware",
-      "TreeLogs",        "Vegetables",        "WaterContainer"};
-  for (int i = 0; i < 18; ++i)
-    if (s == names[i]) return out = static_cast<ItemName>(i), true;
-  return false;
+  auto v = eng::enum_from_name<ItemName>(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 LevelCatalogue LoadLevels(eng::Log& log, const std::string& path_in) {

@@ -41,7 +41,7 @@ void BuildMainMenu(eng::World& world, eng::SceneLoader&) {
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();
   for (DialogueType t : {DialogueType::MainMenu, DialogueType::Setting, DialogueType::Exit}) {
-    eng::GameObject* panel = world.create(std::string(to_string(t)) + "Panel", root);
+    eng::GameObject* panel = world.create(to_string(t) + "Panel", root);
     menu->dialogues.push_back({t, panel, {}});
   }
   menu->logo = world.create("Logo", root);

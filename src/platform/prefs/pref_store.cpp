@@ -37,16 +37,24 @@ std::string text_of(sqlite3_stmt* s, int col) {
 // Opens `path` read-only and runs quick_check. The first try keeps a WAL
 // store's index in memory (exclusive before the first read: no -shm file is
 // created by looking); a WAL store without its -wal file cannot be read that
-// way, and the second try reads it the ordinary way.
+// way, and the second try reads it the ordinary way (the third as immutable).
 int check_read_only(const std::string& path, sqlite3*& db, std::string& check, int busy_ms) {
   int rc = SQLITE_OK;
-  for (bool exclusive : {true, false}) {
+  // In a read-only folder a WAL store can only be read as immutable, which
+  // is right only while no -wal file holds part of it.
+  std::error_code ec;
+  bool whole = !fs::exists(path + "-wal", ec) || fs::file_size(path + "-wal", ec) == 0;
+  std::string uri = "file:";
+  for (char c : path) uri += c == '?' ? std::string("%3f") : c == '#' ? std::string("%23") : c == '%' ? std::string("%25") : std::string(1, c);
+  uri += "?immutable=1";
+  for (int attempt = 0; attempt < (whole ? 3 : 2); ++attempt) {
     if (db) sqlite3_close(db);
     db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    rc = attempt < 2 ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+                     : sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) continue;
     sqlite3_busy_timeout(db, busy_ms);
-    if (exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+    if (attempt == 0) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     check.clear();
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &s, nullptr);
@@ -351,7 +359,7 @@ std::string PrefStore::get_string(std::string_view key) const {
 
 void PrefStore::write_failed(const std::string& what, const std::string& reason) {
   if (log_) log_->error("Preference store: " + what + " failed: " + reason);
-  if (status_.state == PrefState::Saved) status_ = {PrefState::WriteFailed, path_ + ": " + what + " failed: " + reason};
+  if (status_.saving()) status_ = {PrefState::WriteFailed, path_ + ": " + what + " failed: " + reason};
 }
 
 void PrefStore::set_value(std::string_view key, int type, const void* value, int len) {

@@ -15,7 +15,7 @@ class Animator;
 }
 }  // namespace eng
 
-enum class ParkingType { TaskParking, WorkShopParking, FreeModeParking };
+ENG_ENUM(ParkingType, TaskParking, WorkShopParking, FreeModeParking)
 
 // A trigger volume inside a parking spot; its parent object is the spot.
 class ParkingHandling : public eng::Component {

@@ -1,20 +1,20 @@
-#include "core/game_manager.h"
+#include "gameplay/game_manager.h"
 
 #include "cameras/camera_control.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
-#include "frontend/level_selection.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
-#include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/time_system.h"
+#include "core/gameplay_view.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
 DataStorage* store() { return DataStorage::instance.get(); }
 SoundManager* sound() { return SoundManager::instance.get(); }
-UIManager* ui() { return hub() ? hub()->ui_manager.get() : nullptr; }
+GameplayView* ui() { return hub() ? hub()->view.get() : nullptr; }
 void stop_truck() {
   if (auto* h = hub())
     if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
@@ -30,10 +30,10 @@ int GameManager::CompletionTotal(int level_reward, const GamePlayInfo& h) {
 
 void GameManager::on_first_run() {
   auto& analytics = world().analytics();
-  if (LevelSelection::current_level == 18) {
+  if (run::IsModeRun()) {
     analytics.log_event("StartMode" + std::to_string(store() ? store()->CurrentMode() : 0));
   } else {
-    analytics.log_event("StartLevel" + std::to_string(LevelSelection::current_level + 1));
+    analytics.log_event("StartLevel" + std::to_string(run::current_level + 1));
   }
   if (auto* s = sound()) {
     s->BackGroundMusicChange(-1);
@@ -43,7 +43,7 @@ void GameManager::on_first_run() {
 }
 
 void GameManager::Fail(bool game_over) {
-  int level = LevelSelection::current_level;
+  int level = run::current_level;
   auto& analytics = world().analytics();
   DataStorage* d = store();
   bool first = d && !d->FirstLevelFail();
@@ -69,7 +69,7 @@ void GameManager::LevelFail() { Fail(false); }
 void GameManager::GameOver() { Fail(true); }
 
 void GameManager::LevelComplete() {
-  int level = LevelSelection::current_level;
+  int level = run::current_level;
   auto& analytics = world().analytics();
   DataStorage* d = store();
   GamePlayInfo* h = hub();
@@ -79,7 +79,7 @@ void GameManager::LevelComplete() {
     if (auto* cam = h->camera_control.get()) cam->LevelCompleteView();
   if (auto* s = sound()) s->LevelComplete();
   stop_truck();
-  int last = d ? d->total_levels : 17;
+  int last = d ? d->total_levels : run::kLastCareerLevel;
   // The pay-out (best time, next level, cash) is one transaction, and
   // analytics tells of the completion only once it is stored.
   {
@@ -119,7 +119,7 @@ void GameManager::JobComplete() {
   int total = PresentCompletionPay();
   if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));
   // Reported once the cash is stored.
-  world().analytics().log_event("CompleteJob" + std::to_string(LevelSelection::current_level + 1));
+  world().analytics().log_event("CompleteJob" + std::to_string(run::current_level + 1));
   if (auto* s = sound()) s->LevelComplete();
   stop_truck();
   if (auto* u = ui()) u->Dialogue(DialogueType::LevelComplete, true);

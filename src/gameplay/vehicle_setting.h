@@ -10,7 +10,7 @@
 #include "platform/scene/world.h"
 #include "platform/vehicle/vehicle.h"
 
-enum class InputType { KeyBoardControl = 0, UIControl = 1 };
+ENG_ENUM(InputType, KeyBoardControl, UIControl)
 
 class VehicleSetting : public eng::Component {
   ENG_COMPONENT(VehicleSetting)
@@ -25,7 +25,7 @@ class VehicleSetting : public eng::Component {
   void on_created() override;
   // The detach button of a mode run.
   void on_frame() override;
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(VehicleSetting)
 
   void PowerSet();
   void SteeringValueSet();
