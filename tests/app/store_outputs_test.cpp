@@ -214,6 +214,19 @@ TEST_F(StoreOutputs, PrintPrefsIsValidJsonForAnythingStored) {
   Result null_key = Longhaul("--data-dir " + data.string() + " --print-prefs");
   EXPECT_EQ(null_key.status, 0) << null_key.out;
   EXPECT_NE(null_key.out.find("{\"key\":\"\",\"type\":\"int\",\"value\":5}"), std::string::npos) << null_key.out;
+
+  // A store created by a start killed at once holds nothing; a damaged one cannot be read and is left as it is.
+  fs::remove(file);
+  std::ofstream(file).close();
+  Result empty = Longhaul("--data-dir " + data.string() + " --print-prefs");
+  EXPECT_EQ(empty.status, 0) << empty.out;
+  EXPECT_EQ(empty.out, "");
+  std::ofstream(file, std::ios::binary) << std::string(5000, '\x5a');
+  std::string damaged = Bytes(file);
+  Result bad = Longhaul("--data-dir " + data.string() + " --print-prefs");
+  EXPECT_EQ(bad.status, app::kExitStoreNotSaved) << bad.out;
+  EXPECT_NE(bad.out.find("cannot read the preference store"), std::string::npos) << bad.out;
+  EXPECT_EQ(Bytes(file), damaged);
 }
 
 }  // namespace

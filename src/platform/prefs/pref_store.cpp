@@ -174,8 +174,16 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const std::string& path, st
   if (rc != SQLITE_OK || check != "ok")
     return fail(std::string("cannot be read: ") + (rc != SQLITE_OK ? sqlite3_errmsg(s->impl_->db) : check));
   if (sqlite3_prepare_v2(s->impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &s->impl_->read, nullptr) !=
-      SQLITE_OK)
-    return fail(std::string("holds no preferences: ") + sqlite3_errmsg(s->impl_->db));
+      SQLITE_OK) {
+    // A store created but killed before its table was made holds nothing yet.
+    int tables = -1;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(s->impl_->db, "SELECT count(*) FROM sqlite_master;", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      tables = sqlite3_column_int(q, 0);
+    if (q) sqlite3_finalize(q);
+    if (tables != 0) return fail(std::string("holds no preferences: ") + sqlite3_errmsg(s->impl_->db));
+  }
   s->status_ = {PrefState::NotSaved, path + " is open read-only"};
   return s;
 }
