@@ -154,6 +154,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   w.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
 
   BuildGameplayInterface(w, *ui, *hub, timer);
+  SaveBanner(w, canvas_obj);
   // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
 

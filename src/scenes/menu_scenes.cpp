@@ -8,6 +8,7 @@
 #include "content/ui_content.h"
 #include "content/vehicle_catalogue.h"
 #include "core/catalogue.h"
+#include "core/save_warning.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
 #include "frontend/mode_selection.h"
@@ -86,6 +87,13 @@ struct Screen {
   }
 };
 
+void SaveBanner(const Screen& s, GameObject* canvas) {
+  auto* warning = s.w.create("SaveWarning", canvas)->add<SaveWarning>();
+  GameObject* text = s.Widget(&warning->object(), "SaveWarningText");
+  text->set_active(false);
+  warning->text = text->get<ui::Text>();
+}
+
 content::UiContent FrontEndLooks(World& w) {
   RegisterInterfaceSprites();
   content::UiContentLoad load = content::LoadUiContent(content::Dir() + "/ui/frontend.json");
@@ -93,6 +101,17 @@ content::UiContent FrontEndLooks(World& w) {
   load.content.log = &w.log();
   return std::move(load.content);
 }
+
+}  // namespace
+
+// The not-saving warning along the top edge of a screen.
+void SaveBanner(World& w, GameObject* canvas) {
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  SaveBanner(s, canvas);
+}
+
+namespace {
 
 void Loading(const Screen& s, GameObject* canvas, GameObject* parent) {
   GameObject* indicator = s.Widget(parent, "LoadingIndicator");
@@ -175,7 +194,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   for (const Row& r : {Row{"SettingButton", "Setting", -450}, Row{"StoreButton", "Store", -150},
                        Row{"MoreAppButton", "MoreApp", 150}, Row{"RateButton", "Rate", 450}})
     s.Button(main, r.id, menu, "ControlsHandling", r.command, {0.5f, 0}, {r.x, 160}, {270, 84});
-  s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-170, -60}, {220, 84});
+  s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-30, -56}, {200, 84});
 
   GameObject* setting = s.Widget(canvas, "SettingPanel");
   GameObject* setting_card = s.Card(setting, "SettingTitle", "SettingBody");
@@ -189,6 +208,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
+  SaveBanner(s, canvas);
 }
 
 namespace {

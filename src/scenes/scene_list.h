@@ -33,4 +33,7 @@ void BuildLoading(eng::World& world, eng::SceneLoader& loader);
 void BuildMainMenu(eng::World& world, eng::SceneLoader& loader);
 void BuildGameplay(eng::World& world, eng::SceneLoader& loader);
 
+// The warning shown along the top of `canvas` while progress is not being saved.
+void SaveBanner(eng::World& world, eng::GameObject* canvas);
+
 }  // namespace scenes
