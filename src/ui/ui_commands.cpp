@@ -62,18 +62,16 @@ void UIManager::ReleaseTruck() {
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
   if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  if (video_subscription_ == 0) {
+  if (!video_connection_.connected()) {
     eng::Ref<UIManager> self(this);
-    video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
+    video_connection_ = ads.rewarded_completed.connect([self](int) {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
   }
 }
 
 void UIManager::on_hidden() {
-  if (video_subscription_ == 0) return;
-  world().service<eng::AdsService>().unsubscribe_rewarded_completed(video_subscription_);
-  video_subscription_ = 0;
+  video_connection_.disconnect();
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
@@ -324,10 +322,8 @@ void UIManager::OnOffButtonsUpdate(ButtonName name, bool value) {
     if (b.btn_name != name) continue;
     auto* img = b.img.get();
     if (!img) continue;
+    // The sprite tells the state; the button stays where the HUD put it.
     img->sprite = value ? b.pressed_sprite : b.unpressed_sprite;
-    if (name == ButtonName::GearBox)
-      if (auto* rect = img->object().get<eng::ui::RectTransform>())
-        rect->anchored_position = value ? eng::Vec2{-5.0f, -30.0f} : eng::Vec2{-5.0f, -120.0f};
   }
 }
 
@@ -379,5 +375,6 @@ eng::OperationTable UIManager::describe_operations() {
       .add("TimeUIRemove", &UIManager::TimeUIRemove)
       .add("UpdateMapTarget", &UIManager::UpdateMapTarget)
       .add("SetTarget", &UIManager::SetTarget)
-      .add("RemoveTarget", &UIManager::RemoveTarget);
+      .add("RemoveTarget", &UIManager::RemoveTarget)
+      .add("CloseDialogue", &UIManager::CloseDialogue);
 }

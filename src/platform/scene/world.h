@@ -31,6 +31,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/routine.h"
+#include "platform/scene/signal.h"
 #include "platform/scene/trace.h"
 
 namespace eng {
