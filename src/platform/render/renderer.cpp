@@ -12,6 +12,8 @@
 #include <stb_image_write.h>
 
 #include "platform/render/gl_programs.h"
+#include "platform/render/gl_resources.h"
+#include "platform/render/ui_pass.h"
 
 // A frame, pass by pass (Renderer::render):
 //   collect    what the frame draws: quality, sun, local lights, cameras in
@@ -35,7 +37,10 @@ namespace eng {
 
 namespace {
 
+using gl::GpuCache;
 using gl::kMaxLights;
+using gl::SceneTarget;
+using gl::ShadowMap;
 
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
@@ -68,202 +73,6 @@ void draw_range(SubMesh sm) {
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t)));
 }
-
-// ---- GPU copies of meshes and textures ----
-
-void vertex_layout() {
-  auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-}
-
-// Uploads on first use and again when the CPU copy's version changes; a copy
-// goes when its owner has gone.
-class GpuCache {
- public:
-  struct Mesh {
-    std::weak_ptr<eng::Mesh> owner;
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    std::uint32_t version = ~0u;
-  };
-  struct Tex {
-    std::weak_ptr<Texture> owner;
-    GLuint tex = 0, fbo = 0, depth = 0;
-    std::uint32_t version = ~0u;
-    int w = 0, h = 0;
-  };
-
-  GLuint white_tex = 0;  // stands in for a missing texture
-
-  Mesh& mesh(const MeshPtr& m) {
-    Mesh& g = meshes_[m.get()];
-    if (g.owner.lock() != m || g.version != m->version) {
-      if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-      }
-      g.owner = m;
-      g.version = m->version;
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)), m->vertices.data(),
-                   GL_STATIC_DRAW);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
-                   m->indices.data(), GL_STATIC_DRAW);
-      vertex_layout();
-    }
-    return g;
-  }
-
-  Tex& texture(const TexturePtr& t) {
-    Tex& g = textures_[t.get()];
-    bool stale = g.owner.lock() != t || g.version != t->version || g.w != t->width || g.h != t->height;
-    if (!stale) return g;
-    if (!g.tex) glGenTextures(1, &g.tex);
-    g.owner = t;
-    g.version = t->version;
-    g.w = t->width;
-    g.h = t->height;
-    glBindTexture(GL_TEXTURE_2D, g.tex);
-    bool has_pixels = !t->render_target && t->rgba.size() >= static_cast<std::size_t>(t->width * t->height * 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 has_pixels ? t->rgba.data() : nullptr);
-    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    bool mips = has_pixels && t->smooth && t->width > 4;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t->smooth ? (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->smooth ? GL_LINEAR : GL_NEAREST);
-    if (t->render_target) {
-      if (!g.fbo) {
-        glGenFramebuffers(1, &g.fbo);
-        glGenRenderbuffers(1, &g.depth);
-      }
-      glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t->width, t->height);
-      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    return g;
-  }
-
-  void bind(const TexturePtr& t, int unit) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, t ? texture(t).tex : white_tex);
-  }
-
-  void collect_garbage() {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-      if (it->second.owner.expired()) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ibo);
-        it = meshes_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-      if (it->second.owner.expired()) {
-        glDeleteTextures(1, &it->second.tex);
-        if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
-        if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
-        it = textures_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
- private:
-  std::unordered_map<const eng::Mesh*, Mesh> meshes_;
-  std::unordered_map<const Texture*, Tex> textures_;
-};
-
-// ---- render targets ----
-
-class ShadowMap {
- public:
-  GLuint fbo = 0, tex = 0;
-
-  void ensure(int size) {
-    if (size == size_) return;
-    if (!tex) {
-      glGenTextures(1, &tex);
-      glGenFramebuffers(1, &fbo);
-    }
-    size_ = size;
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
- private:
-  int size_ = 0;
-};
-
-// The 3D scene's own framebuffer, for anti-aliasing and render scale.
-class SceneTarget {
- public:
-  GLuint fbo = 0;
-  int w = 0, h = 0;
-
-  // 0 when drawing straight to the screen serves.
-  GLuint get(int width, int height, int samples, float render_scale, Log& log) {
-    if (samples == 0 && render_scale >= 0.999f) return 0;
-    if (width == w && height == h && samples == samples_ && fbo) return fbo;
-    if (!fbo) {
-      glGenFramebuffers(1, &fbo);
-      glGenRenderbuffers(1, &color_);
-      glGenRenderbuffers(1, &depth_);
-    }
-    w = width;
-    h = height;
-    samples_ = samples;
-    glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      log.warning("Renderer: anti-aliased target unavailable; drawing without it");
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glDeleteFramebuffers(1, &fbo);
-      fbo = 0;
-      return 0;
-    }
-    return fbo;
-  }
-
- private:
-  GLuint color_ = 0, depth_ = 0;
-  int samples_ = -1;
-};
 
 // ---- collect ----
 
@@ -751,143 +560,6 @@ void present_pass(const SceneTarget& scene, bool scene_used, bool screen_cleared
   }
 }
 
-// ---- ui ----
-
-struct UiVertex {
-  Vec2 pos;
-  Vec2 uv;
-  Vec4 color;
-};
-
-// The canvases' widgets in draw order, batched by texture.
-class UiPass {
- public:
-  UiPass(const gl::UiProgram& p, GLuint vao, GLuint vbo, GpuCache& gpu, const Font& font, GLuint font_tex,
-         RenderStats& stats)
-      : p_(p), vao_(vao), vbo_(vbo), gpu_(gpu), font_(font), font_tex_(font_tex), stats_(stats) {}
-
-  void draw(World& world, int width, int height) {
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(p_.id);
-    Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));
-    glUniformMatrix4fv(p_.proj, 1, GL_FALSE, glm::value_ptr(ortho));
-    glUniform1i(p_.tex, 0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-
-    Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
-    for (const ui::Widget& w : ui::layout(world, screen)) widget(w);
-    flush();
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-  }
-
- private:
-  void widget(const ui::Widget& w) {
-    const GameObject* o = w.object;
-    const auto* img = o->get<ui::Image>();
-    const auto* btn = o->get<ui::Button>();
-    float tint = btn && btn->pressed() ? 0.78f : 1.0f;
-    float dim = btn && !btn->interactable ? 0.5f : 1.0f;
-    if (img && img->enabled()) {
-      Color c = img->color;
-      image(w.rect, find_sprite(img->sprite), {c.r * tint, c.g * tint, c.b * tint, c.a * dim}, img->filled,
-            img->fill_method, img->fill_amount);
-    }
-    if (const auto* sl = o->get<ui::Slider>(); sl && sl->enabled() && !img) {
-      // A slider without its own image: track, fill and handle.
-      float t = sl->max_value > sl->min_value ? (sl->value() - sl->min_value) / (sl->max_value - sl->min_value) : 0.0f;
-      t = std::clamp(t, 0.0f, 1.0f);
-      ui::Rect r = w.rect;
-      float th = std::max(4.0f, r.size().y * 0.3f);
-      ui::Rect track{{r.min.x, r.center().y - th * 0.5f}, {r.max.x, r.center().y + th * 0.5f}};
-      image(track, find_sprite("rounded"), {0.1f, 0.1f, 0.12f, 0.75f}, false, 0, 1);
-      image(track, find_sprite("rounded"), {0.25f, 0.7f, 1.0f, 1.0f}, true, 0, t);
-      float hs = r.size().y;
-      Vec2 hc{r.min.x + r.size().x * t, r.center().y};
-      image({hc - hs * 0.5f, hc + hs * 0.5f}, find_sprite("circle"), {1, 1, 1, 1}, false, 0, 1);
-    }
-    if (const auto* tx = o->get<ui::Text>(); tx && tx->enabled() && font_.loaded() && !tx->text.empty()) {
-      use(font_tex_, 1);
-      Color c = tx->color;
-      Vec4 col{c.r, c.g, c.b, c.a};
-      for (const GlyphQuad& g : font_.layout(tx->text, tx->font_size * w.scale, w.rect, tx->alignment))
-        quad(g.p0, g.p1, g.t0, g.t1, col);
-    }
-  }
-
-  void flush() {
-    if (batch_.empty()) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batch_tex_);
-    glUniform1i(p_.alpha_only, batch_alpha_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
-    ++stats_.draw_calls;
-    batch_.clear();
-  }
-
-  void use(GLuint tex, int alpha_only) {
-    if (tex != batch_tex_ || alpha_only != batch_alpha_) {
-      flush();
-      batch_tex_ = tex;
-      batch_alpha_ = alpha_only;
-    }
-  }
-
-  void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
-    batch_.insert(batch_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
-                                 {p0, t0, c}, {p1, t1, c}, {{p0.x, p1.y}, {t0.x, t1.y}, c}});
-    ++stats_.ui_quads;
-  }
-
-  void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
-    use(gpu_.texture(tex).tex, 0);
-    fill = std::clamp(fill, 0.0f, 1.0f);
-    if (!filled || fill >= 1.0f) {
-      quad(r.min, r.max, {0, 0}, {1, 1}, col);
-    } else if (method == 0) {
-      quad(r.min, {r.min.x + r.size().x * fill, r.max.y}, {0, 0}, {fill, 1}, col);
-    } else if (method == 1) {
-      quad(r.min, {r.max.x, r.min.y + r.size().y * fill}, {0, 0}, {1, fill}, col);
-    } else if (fill > 0.0f) {
-      // Radial: clockwise from the top, as a fan of thin slices clipped to the box.
-      Vec2 c = r.center(), h = r.size() * 0.5f;
-      const int seg = 48;
-      float end = fill * 6.2831853f;
-      auto at = [&](float a) {
-        Vec2 d{std::sin(a), std::cos(a)};
-        float k = 1.0f / std::max(std::fabs(d.x), std::fabs(d.y));
-        return Vec2(d.x * k, d.y * k);  // on the unit square
-      };
-      for (int i = 0; i < seg; ++i) {
-        float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
-        Vec2 u0 = at(a0), u1 = at(a1);
-        Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
-        batch_.insert(batch_.end(), {{c, {0.5f, 0.5f}, col},
-                                     {p0, u0 * 0.5f + 0.5f, col},
-                                     {p1, u1 * 0.5f + 0.5f, col}});
-      }
-      ++stats_.ui_quads;
-    }
-  }
-
-  const gl::UiProgram& p_;
-  GLuint vao_, vbo_;
-  GpuCache& gpu_;
-  const Font& font_;
-  GLuint font_tex_;
-  RenderStats& stats_;
-  std::vector<UiVertex> batch_;
-  GLuint batch_tex_ = 0;
-  int batch_alpha_ = 0;
-};
-
 }  // namespace
 
 struct Renderer::Impl {
@@ -924,19 +596,13 @@ bool Renderer::init(Log& log) {
   glGenBuffers(1, &I.dyn_vbo);
   glBindVertexArray(I.dyn_vao);
   glBindBuffer(GL_ARRAY_BUFFER, I.dyn_vbo);
-  vertex_layout();
+  gl::vertex_layout();
 
   glGenVertexArrays(1, &I.ui_vao);
   glGenBuffers(1, &I.ui_vbo);
   glBindVertexArray(I.ui_vao);
   glBindBuffer(GL_ARRAY_BUFFER, I.ui_vbo);
-  auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  gl::ui_vertex_layout();
   glBindVertexArray(0);
 
   I.spot_tex = textures::soft_spot(64);
@@ -1008,7 +674,7 @@ void Renderer::render(World& world, int width, int height) {
   }
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
-  UiPass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_).draw(world, width, height);
+  gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
 }
 
 std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {

@@ -1,0 +1,166 @@
+#include "platform/render/ui_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace eng::gl {
+
+namespace {
+
+struct UiVertex {
+  Vec2 pos;
+  Vec2 uv;
+  Vec4 color;
+};
+
+// The canvases' widgets in draw order, batched by texture.
+class UiPass {
+ public:
+  UiPass(const UiProgram& p, GLuint vao, GLuint vbo, GpuCache& gpu, const Font& font, GLuint font_tex,
+         RenderStats& stats)
+      : p_(p), vao_(vao), vbo_(vbo), gpu_(gpu), font_(font), font_tex_(font_tex), stats_(stats) {}
+
+  void draw(World& world, int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(p_.id);
+    Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));
+    glUniformMatrix4fv(p_.proj, 1, GL_FALSE, glm::value_ptr(ortho));
+    glUniform1i(p_.tex, 0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+
+    Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    for (const ui::Widget& w : ui::layout(world, screen)) widget(w);
+    flush();
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+  }
+
+ private:
+  void widget(const ui::Widget& w) {
+    const GameObject* o = w.object;
+    const auto* img = o->get<ui::Image>();
+    const auto* btn = o->get<ui::Button>();
+    float tint = btn && btn->pressed() ? 0.78f : 1.0f;
+    float dim = btn && !btn->interactable ? 0.5f : 1.0f;
+    if (img && img->enabled()) {
+      Color c = img->color;
+      image(w.rect, find_sprite(img->sprite), {c.r * tint, c.g * tint, c.b * tint, c.a * dim}, img->filled,
+            img->fill_method, img->fill_amount);
+    }
+    if (const auto* sl = o->get<ui::Slider>(); sl && sl->enabled() && !img) {
+      // A slider without its own image: track, fill and handle.
+      float t = sl->max_value > sl->min_value ? (sl->value() - sl->min_value) / (sl->max_value - sl->min_value) : 0.0f;
+      t = std::clamp(t, 0.0f, 1.0f);
+      ui::Rect r = w.rect;
+      float th = std::max(4.0f, r.size().y * 0.3f);
+      ui::Rect track{{r.min.x, r.center().y - th * 0.5f}, {r.max.x, r.center().y + th * 0.5f}};
+      image(track, find_sprite("rounded"), {0.1f, 0.1f, 0.12f, 0.75f}, false, 0, 1);
+      image(track, find_sprite("rounded"), {0.25f, 0.7f, 1.0f, 1.0f}, true, 0, t);
+      float hs = r.size().y;
+      Vec2 hc{r.min.x + r.size().x * t, r.center().y};
+      image({hc - hs * 0.5f, hc + hs * 0.5f}, find_sprite("circle"), {1, 1, 1, 1}, false, 0, 1);
+    }
+    if (const auto* tx = o->get<ui::Text>(); tx && tx->enabled() && font_.loaded() && !tx->text.empty()) {
+      use(font_tex_, 1);
+      Color c = tx->color;
+      Vec4 col{c.r, c.g, c.b, c.a};
+      for (const GlyphQuad& g : font_.layout(tx->text, tx->font_size * w.scale, w.rect, tx->alignment))
+        quad(g.p0, g.p1, g.t0, g.t1, col);
+    }
+  }
+
+  void flush() {
+    if (batch_.empty()) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batch_tex_);
+    glUniform1i(p_.alpha_only, batch_alpha_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    ++stats_.draw_calls;
+    batch_.clear();
+  }
+
+  void use(GLuint tex, int alpha_only) {
+    if (tex != batch_tex_ || alpha_only != batch_alpha_) {
+      flush();
+      batch_tex_ = tex;
+      batch_alpha_ = alpha_only;
+    }
+  }
+
+  void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
+    batch_.insert(batch_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
+                                 {p0, t0, c}, {p1, t1, c}, {{p0.x, p1.y}, {t0.x, t1.y}, c}});
+    ++stats_.ui_quads;
+  }
+
+  void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
+    use(gpu_.texture(tex).tex, 0);
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (!filled || fill >= 1.0f) {
+      quad(r.min, r.max, {0, 0}, {1, 1}, col);
+    } else if (method == 0) {
+      quad(r.min, {r.min.x + r.size().x * fill, r.max.y}, {0, 0}, {fill, 1}, col);
+    } else if (method == 1) {
+      quad(r.min, {r.max.x, r.min.y + r.size().y * fill}, {0, 0}, {1, fill}, col);
+    } else if (fill > 0.0f) {
+      // Radial: clockwise from the top, as a fan of thin slices clipped to the box.
+      Vec2 c = r.center(), h = r.size() * 0.5f;
+      const int seg = 48;
+      float end = fill * 6.2831853f;
+      auto at = [&](float a) {
+        Vec2 d{std::sin(a), std::cos(a)};
+        float k = 1.0f / std::max(std::fabs(d.x), std::fabs(d.y));
+        return Vec2(d.x * k, d.y * k);  // on the unit square
+      };
+      for (int i = 0; i < seg; ++i) {
+        float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
+        Vec2 u0 = at(a0), u1 = at(a1);
+        Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
+        batch_.insert(batch_.end(), {{c, {0.5f, 0.5f}, col},
+                                     {p0, u0 * 0.5f + 0.5f, col},
+                                     {p1, u1 * 0.5f + 0.5f, col}});
+      }
+      ++stats_.ui_quads;
+    }
+  }
+
+  const UiProgram& p_;
+  GLuint vao_, vbo_;
+  GpuCache& gpu_;
+  const Font& font_;
+  GLuint font_tex_;
+  RenderStats& stats_;
+  std::vector<UiVertex> batch_;
+  GLuint batch_tex_ = 0;
+  int batch_alpha_ = 0;
+};
+
+}  // namespace
+
+void ui_vertex_layout() {
+  auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+}
+
+void ui_pass(const UiProgram& p, GLuint vao, GLuint vbo, GpuCache& gpu, const Font& font, GLuint font_tex,
+             RenderStats& stats, World& world, int width, int height) {
+  UiPass(p, vao, vbo, gpu, font, font_tex, stats).draw(world, width, height);
+}
+
+}  // namespace eng::gl
