@@ -161,8 +161,8 @@ void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
       eng::Component* c = world.find_component_by_type(a.target);
       if (!c) {
         log.warning(where + "no active " + a.target);
-      } else if (!c->invoke(a.op, a.arg)) {
-        log.warning(where + a.target + " has no operation " + a.op);
+      } else {
+        c->invoke(a.op, a.arg);
       }
       break;
     }
