@@ -19,9 +19,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg = 180.0f / kPi;
-constexpr float kStagingOut = 36.0f;       // rear axle this far ahead of the kingpin before backing in
-constexpr float kStagingStraight = 18.0f;  // straight, aligned run into the staging point
-constexpr float kTurnRadius = 15.0f;       // planned turns, well above the truck's tightest
 
 float Mod2Pi(float a) {
   a = std::fmod(a, 2.0f * kPi);
@@ -161,23 +158,23 @@ std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step, const s
 }
 
 std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
-                            const std::function<bool(P2)>& off_limits) {
+                            const std::function<bool(P2)>& off_limits, const Tuning& t) {
   const float h = trailer_heading;
   const P2 f = Dir(h), side = Right(h);
-  const P2 staging = kingpin + f * kStagingOut;
-  const P2 lead_in = staging - f * kStagingStraight;
+  const P2 staging = kingpin + f * t.staging_out;
+  const P2 lead_in = staging - f * t.staging_straight;
   auto blocked = [&](P2 p) {
     P2 q = p - trailer_centre;
-    if (std::abs(glm::dot(q, side)) < 5.0f && std::abs(glm::dot(q, f)) < 10.0f) return true;
+    if (std::abs(glm::dot(q, side)) < t.trailer_half_width && std::abs(glm::dot(q, f)) < t.trailer_half_length) return true;
     return off_limits && off_limits(p);
   };
   std::vector<P2> path;
-  for (float radius : {kTurnRadius, kTurnRadius * 0.8f}) {
+  for (float radius : {t.turn_radius, t.turn_radius * t.tight_turn_factor}) {
     path = DubinsPath(rear_axle, {lead_in, h}, radius, 1.0f, blocked);
     if (!path.empty()) break;
     // Round the trailer's tail on the truck's side first.
     float s = glm::dot(rear_axle.p - trailer_centre, side) >= 0 ? 1.0f : -1.0f;
-    Pose via{trailer_centre - f * 22.0f + side * (s * 14.0f), h};
+    Pose via{trailer_centre - f * t.round_tail_behind + side * (s * t.round_tail_aside), h};
     path = DubinsPath(rear_axle, via, radius, 1.0f, blocked);
     std::vector<P2> rest = DubinsPath(via, {lead_in, h}, radius, 1.0f, blocked);
     if (!path.empty() && !rest.empty()) {
@@ -187,7 +184,7 @@ std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float
     path.clear();
   }
   if (path.empty()) return path;
-  for (float s = 2.0f; s <= kStagingStraight; s += 2.0f) path.push_back(lead_in + f * s);
+  for (float s = 2.0f; s <= t.staging_straight; s += 2.0f) path.push_back(lead_in + f * s);
   return path;
 }
 
@@ -386,9 +383,8 @@ eng::GameObject* FindChild(eng::GameObject* o, std::string_view name) {
   return nullptr;
 }
 
-constexpr float kRunIn = 40.0f;        // straight run into a parking bay with the trailer
-constexpr float kRearAxleToMiddle = 2.05f;
-constexpr float kMiddleAheadOfBay = 4.5f;
+// A period `period` has just come round on `clock` (true in one frame of each).
+bool Every(double clock, double period, double dt) { return std::fmod(clock, period) < dt; }
 
 }  // namespace
 
@@ -444,7 +440,7 @@ P2 Autopilot::RearAxle() const {
       }
   if (n > 0) return sum / static_cast<float>(n);
   eng::GameObject* t = truck_.get();
-  return t ? Plan(t->position() - t->forward() * kRearAxleToMiddle) : P2{0.0f};
+  return t ? Plan(t->position() - t->forward() * tuning_.rear_axle_to_middle) : P2{0.0f};
 }
 
 void Autopilot::PlanStaging() {
@@ -455,7 +451,8 @@ void Autopilot::PlanStaging() {
   P2 k = Plan(pin ? pin->position() : trailer->position());
   const world::RoadNetwork* net = world_.service<world::WorldService>().network();
   auto off_road = [net](P2 p) { return net && net->distance_to_pavement(p) > 0.5f; };
-  std::vector<P2> path = StagingPath({RearAxle(), HeadingOf(*truck)}, k, Plan(trailer->position()), HeadingOf(*trailer), off_road);
+  std::vector<P2> path =
+      StagingPath({RearAxle(), HeadingOf(*truck)}, k, Plan(trailer->position()), HeadingOf(*trailer), off_road, tuning_);
   staging_on_route_ = path.empty();
   if (staging_on_route_) {
     // No clear turn from here: take the route towards the trailer and try again on the way.
@@ -463,10 +460,10 @@ void Autopilot::PlanStaging() {
     GamePlayInfo* hub = GamePlayInfo::instance.get();
     if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr)
       for (std::size_t i = 1; i < route->n_path.corners.size(); ++i) path.push_back(Plan(route->n_path.corners[i]));
-    if (path.size() < 2) path.push_back(k + Dir(HeadingOf(*trailer)) * kStagingOut);
+    if (path.size() < 2) path.push_back(k + Dir(HeadingOf(*trailer)) * tuning_.staging_out);
   }
-  follower_.cruise_speed = staging_on_route_ ? 10.0f : 7.0f;
-  follower_.end_speed = staging_on_route_ ? 3.0f : 0.0f;
+  follower_.cruise_speed = staging_on_route_ ? tuning_.approach_speed : tuning_.staging_speed;
+  follower_.end_speed = staging_on_route_ ? tuning_.approach_end_speed : 0.0f;
   follower_.SetPath(std::move(path), 1);
 }
 
@@ -482,33 +479,236 @@ void Autopilot::PlanDrop() {
   eng::GameObject* spot = spot_.get();
   eng::GameObject* truck = truck_.get();
   if (!spot || !truck) return;
+  const Tuning& t = tuning_;
   eng::GameObject* bay = FindChild(spot, "Marking");
   eng::GameObject* trigger = FindChild(spot, "ParkingTrigger");
   P2 c = Plan((bay ? bay : spot)->position());
   float h = HeadingOf(trigger ? *trigger : *spot);
   // The check compares headings without wrapping: stay on the positive side of north.
-  float aim = (h < 2.0f || h > 358.0f) ? 0.8f : h;
+  float aim = (h < t.heading_wrap_margin || h > 360.0f - t.heading_wrap_margin) ? t.north_aim : h;
   P2 f = Dir(aim);
-  P2 end = c + f * (kMiddleAheadOfBay - kRearAxleToMiddle);
+  P2 end = c + f * (t.middle_ahead_of_bay - t.rear_axle_to_middle);
   std::vector<P2> path{RearAxle()};
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr) {
     const auto& corners = route->n_path.corners;
     for (std::size_t i = 1; i < corners.size(); ++i) {
       P2 q = Plan(corners[i]);
-      if (glm::distance(q, c) < kRunIn + 12.0f) break;
+      if (glm::distance(q, c) < t.run_in + t.run_in_corner_margin) break;
       path.push_back(q);
     }
   }
-  for (float back : {kRunIn, kRunIn * 0.5f}) {
+  for (float back : {t.run_in, t.run_in * 0.5f}) {
     P2 q = c - f * back;
     if (glm::distance(path.back(), q) > 2.0f) path.push_back(q);
   }
   path.push_back(end);
-  follower_.cruise_speed = 24.0f;
-  follower_.deceleration = 1.2f;
+  follower_.cruise_speed = t.route_speed;
+  follower_.deceleration = t.route_deceleration;
   follower_.end_speed = 0.0f;
   follower_.SetPath(std::move(path), 1);
+}
+
+// ---- the stages ----
+
+void Autopilot::FindScene() {
+  if (Bind()) {
+    if (LevelSelection::current_level < 0 || LevelSelection::current_level > 17)
+      return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is not a career level");
+    Enter(Stage::StartEngine);
+  } else if (stage_clock_ > tuning_.bind_timeout) {
+    GiveUp("the scene has no truck, touch controls or interface to drive with");
+  }
+}
+
+bool Autopilot::WatchDialogues(UIManager& ui) {
+  for (auto [t, why] : {std::pair{DialogueType::LevelFail, "the level failed"},
+                        std::pair{DialogueType::GameOver, "game over"},
+                        std::pair{DialogueType::TimeRewardedVideo, "out of time"},
+                        std::pair{DialogueType::OutofFuel, "out of fuel"},
+                        std::pair{DialogueType::HealthRewardedVideo, "the truck is wrecked"}})
+    if (ui.IsDialogueShown(t)) {
+      GiveUp(why);
+      return false;
+    }
+  // The offer to park automatically is declined: we park.
+  if (ui.IsDialogueShown(DialogueType::ParkingDialogue)) ui.invoke("AutoParking", "false");
+  if (stage_ != Stage::Finish &&
+      (ui.IsDialogueShown(DialogueType::LevelComplete) || ui.IsDialogueShown(DialogueType::GameComplete))) {
+    driver_.ReleaseAll();
+    driver_.LetGoOfWheel();
+    Enter(Stage::Finish);
+  }
+  return true;
+}
+
+bool Autopilot::WatchProgress(const Frame& f) {
+  if (stage_ != Stage::ToTrailer && stage_ != Stage::BackIn && stage_ != Stage::ToDrop && stage_ != Stage::Park)
+    return true;
+  const Tuning& t = tuning_;
+  P2 now = Plan(f.truck->position());
+  if (glm::distance(now, last_progress_pos_) > t.progress_distance) {
+    last_progress_pos_ = now;
+    stuck_clock_ = 0.0;
+  } else if ((stuck_clock_ += f.dt) > t.stuck_give_up) {
+    GiveUp("the truck has not moved for " + std::to_string(static_cast<int>(t.stuck_give_up)) + " s");
+    return false;
+  } else if (stuck_clock_ > t.stuck_recover_after && recover_until_ < clock_ && recoveries_ < t.max_recoveries &&
+             std::abs(f.v) < t.stuck_speed && follower_.remaining() > t.recover_min_remaining &&
+             (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
+    // Against something: back off straight for a few seconds, then plan afresh.
+    ++recoveries_;
+    world_.log().warning("Autopilot: stuck, backing off");
+    recover_until_ = clock_ + t.recover_seconds;
+  }
+  return true;
+}
+
+bool Autopilot::Recover(const Frame& f) {
+  if (recover_until_ < clock_) return false;
+  driver_.Steer(0.0f);
+  driver_.Pedals(-1, false, f.v);
+  if (recover_until_ - clock_ < f.dt) {
+    driver_.Pedals(0, true, f.v);
+    stuck_clock_ = 0.0;
+    if (stage_ == Stage::ToTrailer) PlanStaging();
+    else if (spot_.get()) PlanDrop();
+  }
+  return true;
+}
+
+void Autopilot::Tutorial(UIManager& ui) {
+  if (Shown(ui.tutorial_ui_gear) && !tutorial_gear_done_) {
+    driver_.pedals.get()->invoke("TutorialGear", "");
+    driver_.gear = -1;
+    tutorial_gear_done_ = true;
+  }
+  if (Shown(ui.tutorial_ui_race) && !tutorial_layer_done_) {
+    ui.invoke("RaceTutorialLayerRemove", "");
+    tutorial_layer_done_ = true;
+  }
+}
+
+void Autopilot::StartEngine(const Frame& f) {
+  UIManager& ui = *f.ui;
+  if (ui.IsDialogueShown(DialogueType::DeliveryTaskOption)) ui.invoke("StartGame", "");
+  if (ui.IsDialogueShown(DialogueType::EngineStart)) ui.invoke("EngnieStart", "");
+  Tutorial(ui);
+  bool released = ui.IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui.tutorial_ui_race);
+  if (released && stage_clock_ > tuning_.release_settle) {
+    trailer_ = f.hub->trailer;
+    if (f.attached) {
+      Enter(Stage::ToDrop);
+    } else if (!trailer_.get()) {
+      return GiveUp("the level has no trailer");
+    } else {
+      PlanStaging();
+      Enter(Stage::ToTrailer);
+    }
+  }
+  if (stage_clock_ > tuning_.engine_start_timeout) GiveUp("the engine-start dialogue never let the truck go");
+}
+
+void Autopilot::StageAheadOfTrailer(const Frame& f) {
+  const Tuning& t = tuning_;
+  if (f.attached) return Enter(Stage::ToDrop);
+  if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
+  follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
+  if (follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
+    ++replans_;
+    PlanStaging();
+  }
+  if (staging_on_route_ || !follower_.done() || std::abs(f.v) >= t.staged_speed) return;
+  // Lined up ahead of the trailer: back the fifth wheel along its axis, past the kingpin.
+  eng::GameObject* trailer = trailer_.get();
+  eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
+  if (!trailer) return GiveUp("the trailer went away");
+  P2 k = Plan(pin ? pin->position() : trailer->position());
+  P2 axis = Dir(HeadingOf(*trailer));
+  eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
+  P2 from = fifth ? Plan(fifth->position()) : RearAxle();
+  follower_.SetPath({from, k - axis * t.back_in_overshoot}, -1);
+  Enter(Stage::BackIn);
+}
+
+void Autopilot::BackOntoKingpin(const Frame& f) {
+  const Tuning& t = tuning_;
+  if (f.attached) {
+    driver_.Pedals(0, true, f.v);
+    driver_.Steer(0.0f);
+    if (std::abs(f.v) < t.coupled_speed) Enter(Stage::ToDrop);
+    return;
+  }
+  eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
+  follower_.Step(*f.vc, driver_, fifth ? Plan(fifth->position()) : RearAxle(), f.heading);
+  if (follower_.remaining() < t.back_in_miss_remaining || follower_.cross_track() > t.back_in_miss_cross_track) {
+    // Missed the kingpin: pull out again and retry.
+    if (++replans_ > t.max_back_in_retries) return GiveUp("could not couple the trailer");
+    world_.log().warning("Autopilot: missed the kingpin, pulling out again");
+    driver_.Pedals(0, true, f.v);
+    PlanStaging();
+    stage_ = Stage::ToTrailer;
+  }
+}
+
+void Autopilot::DriveToDrop(const Frame& f) {
+  if (!f.attached) {
+    if (stage_clock_ > tuning_.trailer_lost_after) GiveUp("the trailer came off");
+    return;
+  }
+  if (spot_found_ && !spot_.get()) {
+    // The spot removes itself once it accepted the rig: wait for the result.
+    return Enter(Stage::Park);
+  }
+  if (!spot_.get()) {
+    // Coupled: wait for the route to name the drop point.
+    driver_.Pedals(0, true, f.v);
+    if (eng::GameObject* s = DropSpot()) {
+      spot_ = s;
+      spot_found_ = true;
+      PlanDrop();
+    } else if (stage_clock_ > tuning_.drop_point_timeout) {
+      GiveUp("no drop point was shown after coupling");
+    }
+    return;
+  }
+  FollowRoute(f);
+  RunIntoBay(f);
+}
+
+void Autopilot::FollowRoute(const Frame& f) {
+  const Tuning& t = tuning_;
+  // Keep the road part of the plan fresh while far from the drop point.
+  if (!near_goal_ && follower_.remaining() > t.replan_beyond && stage_clock_ > t.route_replan_delay &&
+      Every(stage_clock_, t.route_replan_period, f.dt)) {
+    PlanDrop();
+  }
+  if (follower_.remaining() <= t.replan_beyond) near_goal_ = true;
+  follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
+}
+
+void Autopilot::RunIntoBay(const Frame& f) {
+  const Tuning& t = tuning_;
+  if (follower_.remaining() < t.run_in * 0.5f) {
+    follower_.cruise_speed = t.run_in_speed;
+    follower_.deceleration = t.run_in_deceleration;
+  }
+  if (follower_.done() && std::abs(f.v) < t.parked_speed) Enter(Stage::Park);
+}
+
+void Autopilot::WaitInBay(const Frame& f) {
+  driver_.Pedals(0, true, f.v);
+  driver_.Steer(0.0f);
+  if (stage_clock_ > tuning_.park_timeout)
+    GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
+                                       : "parked but the drop point did not accept the truck");
+}
+
+void Autopilot::WaitForResult() {
+  if (stage_clock_ <= tuning_.payout_wait) return;
+  world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
+  stage_ = Stage::Done;
+  world_.device().request_quit();
 }
 
 void Autopilot::input(eng::World& world) {
@@ -516,189 +716,29 @@ void Autopilot::input(eng::World& world) {
   const double dt = world.delta_time();
   clock_ += dt;
   stage_clock_ += dt;
-  if (clock_ > kTimeLimit) return GiveUp("no level complete within " + std::to_string(static_cast<int>(kTimeLimit)) + " s of game time");
+  if (clock_ > tuning_.time_limit)
+    return GiveUp("no level complete within " + std::to_string(static_cast<int>(tuning_.time_limit)) +
+                  " s of game time");
+  if (stage_ == Stage::FindScene) return FindScene();
 
   GamePlayInfo* hub = GamePlayInfo::instance.get();
-  if (stage_ == Stage::FindScene) {
-    if (Bind()) {
-      if (LevelSelection::current_level < 0 || LevelSelection::current_level > 17)
-        return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is not a career level");
-      Enter(Stage::StartEngine);
-    } else if (stage_clock_ > 10.0) {
-      return GiveUp("the scene has no truck, touch controls or interface to drive with");
-    }
-    return;
-  }
   UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
   eng::VehicleController* vc = vc_.get();
   eng::GameObject* truck = truck_.get();
   if (!hub || !ui || !vc || !truck) return GiveUp("the truck or the interface went away");
+  if (!WatchDialogues(*ui)) return;
 
-  // Dialogues that end the attempt, and the offer to park automatically (declined: we park).
-  for (auto [t, why] : {std::pair{DialogueType::LevelFail, "the level failed"},
-                        std::pair{DialogueType::GameOver, "game over"},
-                        std::pair{DialogueType::TimeRewardedVideo, "out of time"},
-                        std::pair{DialogueType::OutofFuel, "out of fuel"},
-                        std::pair{DialogueType::HealthRewardedVideo, "the truck is wrecked"}})
-    if (ui->IsDialogueShown(t)) return GiveUp(why);
-  if (ui->IsDialogueShown(DialogueType::ParkingDialogue)) ui->invoke("AutoParking", "false");
-  if (stage_ != Stage::Finish &&
-      (ui->IsDialogueShown(DialogueType::LevelComplete) || ui->IsDialogueShown(DialogueType::GameComplete))) {
-    driver_.ReleaseAll();
-    driver_.LetGoOfWheel();
-    Enter(Stage::Finish);
-  }
-
-  const float heading = HeadingOf(*truck);
-  const float v = vc->forward_velocity();
-  const bool attached = hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached());
-
-  // Progress watch: a truck that should move but has not for a while is stuck.
-  if (stage_ == Stage::ToTrailer || stage_ == Stage::BackIn || stage_ == Stage::ToDrop || stage_ == Stage::Park) {
-    P2 now = Plan(truck->position());
-    if (glm::distance(now, last_progress_pos_) > 1.0f) {
-      last_progress_pos_ = now;
-      stuck_clock_ = 0.0;
-    } else if ((stuck_clock_ += dt) > 30.0) {
-      return GiveUp("the truck has not moved for 30 s");
-    } else if (stuck_clock_ > 6.0 && recover_until_ < clock_ && recoveries_ < 8 &&
-               std::abs(v) < 0.3f && follower_.remaining() > 30.0f &&
-               (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
-      // Against something: back off straight for a few seconds, then plan afresh.
-      ++recoveries_;
-      world_.log().warning("Autopilot: stuck, backing off");
-      recover_until_ = clock_ + 4.0;
-    }
-  }
-  if (recover_until_ >= clock_) {
-    driver_.Steer(0.0f);
-    driver_.Pedals(-1, false, v);
-    if (recover_until_ - clock_ < dt) {
-      driver_.Pedals(0, true, v);
-      stuck_clock_ = 0.0;
-      if (stage_ == Stage::ToTrailer) PlanStaging();
-      else if (spot_.get()) PlanDrop();
-    }
-    return;
-  }
+  const Frame f{hub, ui, vc, truck, HeadingOf(*truck), vc->forward_velocity(),
+                hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached()), dt};
+  if (!WatchProgress(f) || Recover(f)) return;
 
   switch (stage_) {
-    case Stage::StartEngine: {
-      if (ui->IsDialogueShown(DialogueType::DeliveryTaskOption)) ui->invoke("StartGame", "");
-      if (ui->IsDialogueShown(DialogueType::EngineStart)) ui->invoke("EngnieStart", "");
-      if (Shown(ui->tutorial_ui_gear) && !tutorial_gear_done_) {
-        driver_.pedals.get()->invoke("TutorialGear", "");
-        driver_.gear = -1;
-        tutorial_gear_done_ = true;
-      }
-      if (Shown(ui->tutorial_ui_race) && !tutorial_layer_done_) {
-        ui->invoke("RaceTutorialLayerRemove", "");
-        tutorial_layer_done_ = true;
-      }
-      bool released = ui->IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui->tutorial_ui_race);
-      if (released && stage_clock_ > 0.5) {
-        trailer_ = hub->trailer;
-        if (attached) Enter(Stage::ToDrop);
-        else if (!trailer_.get()) return GiveUp("the level has no trailer");
-        else {
-          PlanStaging();
-          Enter(Stage::ToTrailer);
-        }
-      }
-      if (stage_clock_ > 60.0) return GiveUp("the engine-start dialogue never let the truck go");
-      return;
-    }
-    case Stage::ToTrailer: {
-      if (attached) return Enter(Stage::ToDrop);
-      if (staging_on_route_ && std::fmod(stage_clock_, 0.5) < dt) PlanStaging();
-      follower_.Step(*vc, driver_, RearAxle(), heading);
-      if (follower_.cross_track() > 6.0f && replans_ < 20) {
-        ++replans_;
-        PlanStaging();
-      }
-      if (!staging_on_route_ && follower_.done() && std::abs(v) < 0.2f) {
-        eng::GameObject* trailer = trailer_.get();
-        eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
-        if (!trailer) return GiveUp("the trailer went away");
-        P2 k = Plan(pin ? pin->position() : trailer->position());
-        P2 f = Dir(HeadingOf(*trailer));
-        eng::GameObject* fifth = truck->find_child("CouplingPoint");
-        P2 from = fifth ? Plan(fifth->position()) : RearAxle();
-        follower_.SetPath({from, k - f * 6.0f}, -1);
-        Enter(Stage::BackIn);
-      }
-      return;
-    }
-    case Stage::BackIn: {
-      if (attached) {
-        driver_.Pedals(0, true, v);
-        driver_.Steer(0.0f);
-        if (std::abs(v) < 0.3f) Enter(Stage::ToDrop);
-        return;
-      }
-      eng::GameObject* fifth = truck->find_child("CouplingPoint");
-      follower_.Step(*vc, driver_, fifth ? Plan(fifth->position()) : RearAxle(), heading);
-      // Missed the kingpin: pull out again and retry.
-      if (follower_.remaining() < 5.0f || follower_.cross_track() > 1.5f) {
-        if (++replans_ > 25) return GiveUp("could not couple the trailer");
-        world_.log().warning("Autopilot: missed the kingpin, pulling out again");
-        driver_.Pedals(0, true, v);
-        PlanStaging();
-        stage_ = Stage::ToTrailer;
-      }
-      return;
-    }
-    case Stage::ToDrop: {
-      if (!attached) {
-        if (stage_clock_ > 5.0) return GiveUp("the trailer came off");
-        return;
-      }
-      if (spot_found_ && !spot_.get()) {
-        // The spot removes itself once it accepted the rig: wait for the result.
-        Enter(Stage::Park);
-        return;
-      }
-      if (!spot_.get()) {
-        driver_.Pedals(0, true, v);
-        if (eng::GameObject* s = DropSpot()) {
-          spot_ = s;
-          spot_found_ = true;
-          PlanDrop();
-        } else if (stage_clock_ > 10.0) {
-          return GiveUp("no drop point was shown after coupling");
-        }
-        return;
-      }
-      // Keep the road part of the plan fresh while far from the drop point.
-      if (!near_goal_ && follower_.remaining() > 150.0f && stage_clock_ > 1.0 &&
-          std::fmod(stage_clock_, 1.0) < dt) {
-        PlanDrop();
-      }
-      if (follower_.remaining() <= 150.0f) near_goal_ = true;
-      follower_.Step(*vc, driver_, RearAxle(), heading);
-      if (follower_.remaining() < kRunIn * 0.5f) {
-        follower_.cruise_speed = 3.0f;
-        follower_.deceleration = 0.6f;
-      }
-      if (follower_.done() && std::abs(v) < 0.05f) Enter(Stage::Park);
-      return;
-    }
-    case Stage::Park: {
-      driver_.Pedals(0, true, v);
-      driver_.Steer(0.0f);
-      if (stage_clock_ > 20.0)
-        return GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
-                                                  : "parked but the drop point did not accept the truck");
-      return;
-    }
-    case Stage::Finish: {
-      if (stage_clock_ > kPayoutWait) {
-        world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
-        stage_ = Stage::Done;
-        world_.device().request_quit();
-      }
-      return;
-    }
+    case Stage::StartEngine: return StartEngine(f);
+    case Stage::ToTrailer: return StageAheadOfTrailer(f);
+    case Stage::BackIn: return BackOntoKingpin(f);
+    case Stage::ToDrop: return DriveToDrop(f);
+    case Stage::Park: return WaitInBay(f);
+    case Stage::Finish: return WaitForResult();
     default: return;
   }
 }

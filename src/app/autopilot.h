@@ -20,6 +20,9 @@
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/vehicle.h"
 
+class GamePlayInfo;
+class UIManager;
+
 namespace autopilot {
 
 using P2 = glm::vec2;
@@ -43,12 +46,79 @@ float HeadingOf(const eng::GameObject& o);
 std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step,
                            const std::function<bool(P2)>& blocked = {});
 
+// Every limit the autopilot drives a level by: times in game seconds,
+// distances in plan metres, speeds in m/s.
+struct Tuning {
+  // The whole run.
+  double time_limit = 1800.0;      // before giving up on the level
+  double bind_timeout = 10.0;      // to find the truck, its controls and the interface
+  double payout_wait = 8.0;        // the result screen's time to count up before quitting
+
+  // Engine start and tutorial.
+  double release_settle = 0.5;     // after the truck is released, before driving off
+  double engine_start_timeout = 60.0;
+
+  // Staging ahead of the trailer (the path that lines the truck up).
+  float staging_out = 36.0f;       // rear axle this far ahead of the kingpin before backing in
+  float staging_straight = 18.0f;  // straight, aligned run into the staging point
+  float turn_radius = 15.0f;       // planned turns, well above the truck's tightest
+  float tight_turn_factor = 0.8f;  // second try with a tighter radius
+  float trailer_half_width = 5.0f, trailer_half_length = 10.0f;  // kept clear around the trailer's centre
+  float round_tail_behind = 22.0f, round_tail_aside = 14.0f;      // the way round the trailer's tail
+  float staging_speed = 7.0f;      // cruise on the staging path
+  float approach_speed = 10.0f;    // cruise along the route while no staging turn fits
+  float approach_end_speed = 3.0f;
+  double approach_replan_period = 0.5;  // a fresh staging plan this often on the route
+  float staging_replan_cross_track = 6.0f;
+  int max_staging_replans = 20;
+  float staged_speed = 0.2f;       // standing at the staging point: back in
+
+  // Backing onto the kingpin.
+  float back_in_overshoot = 6.0f;  // the backing path ends this far past the kingpin
+  float back_in_miss_remaining = 5.0f;   // this close to the end uncoupled: missed
+  float back_in_miss_cross_track = 1.5f; // this far off the line: missed
+  int max_back_in_retries = 25;
+  float coupled_speed = 0.3f;      // coupled and this slow: off to the drop point
+  double trailer_lost_after = 5.0; // uncoupled this long on the way: the trailer came off
+
+  // Following the route to the drop point.
+  double drop_point_timeout = 10.0;  // for the drop point to be shown after coupling
+  float route_speed = 24.0f;
+  float route_deceleration = 1.2f;
+  float replan_beyond = 150.0f;    // refresh the road part of the plan while this far from the end
+  double route_replan_period = 1.0;
+  double route_replan_delay = 1.0;
+
+  // Running into the bay.
+  float run_in = 40.0f;            // straight run into a parking bay with the trailer
+  float run_in_corner_margin = 12.0f;  // route corners this much beyond the run-in are dropped
+  float rear_axle_to_middle = 2.05f;
+  float middle_ahead_of_bay = 4.5f;
+  float heading_wrap_margin = 2.0f;  // degrees either side of north the bay's aim avoids
+  float north_aim = 0.8f;            // the aim instead: the check compares headings unwrapped
+  float run_in_speed = 3.0f;       // for the last half of the run-in
+  float run_in_deceleration = 0.6f;
+  float parked_speed = 0.05f;      // at the end and this slow: wait for the result
+
+  // Waiting for the result in the bay.
+  double park_timeout = 20.0;
+
+  // Getting unstuck.
+  float progress_distance = 1.0f;  // moving this far counts as progress
+  double stuck_give_up = 30.0;
+  double stuck_recover_after = 6.0;
+  int max_recoveries = 8;
+  float stuck_speed = 0.3f;
+  float recover_min_remaining = 30.0f;  // no backing off this close to the end of a path
+  double recover_seconds = 4.0;         // backing off straight this long
+};
+
 // Where the truck goes before backing onto a trailer: a forward path for its
 // rear axle ending aligned with the trailer, a little ahead of the kingpin,
 // clear of the trailer itself and of whatever `off_limits` names. Empty when
 // no such path starts from here.
 std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
-                            const std::function<bool(P2)>& off_limits = {});
+                            const std::function<bool(P2)>& off_limits = {}, const Tuning& tuning = {});
 
 // The player's hands and feet: presses and releases on the pedals and gear
 // selector of the touch controls (by their button operations), and drags on
@@ -107,16 +177,16 @@ class PathFollower {
   bool done_ = false;
 };
 
-// The whole level: a state machine run in the input phase of every frame.
+// The whole level: a state machine run in the input phase of every frame,
+// one function per stage.
 class Autopilot : public eng::System {
  public:
   enum class Stage { FindScene, StartEngine, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
-  static constexpr double kTimeLimit = 1800.0;   // game seconds before giving up
-  static constexpr double kPayoutWait = 8.0;     // seconds the result screen gets to count up
 
-  explicit Autopilot(eng::World& world) : world_(world) {}
+  explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
 
+  const Tuning& tuning() const { return tuning_; }
   Stage stage() const { return stage_; }
   bool succeeded() const { return stage_ == Stage::Done; }
   bool finished() const { return stage_ == Stage::Done || stage_ == Stage::GaveUp; }
@@ -124,6 +194,36 @@ class Autopilot : public eng::System {
   double game_seconds() const { return clock_; }
 
  private:
+  // What every stage reads of the game this frame.
+  struct Frame {
+    GamePlayInfo* hub;
+    UIManager* ui;
+    eng::VehicleController* vc;
+    eng::GameObject* truck;
+    float heading;   // the truck's
+    float v;         // forward velocity
+    bool attached;   // the trailer is coupled
+    double dt;
+  };
+
+  // Stages.
+  void FindScene();
+  void StartEngine(const Frame& f);
+  void Tutorial(UIManager& ui);
+  void StageAheadOfTrailer(const Frame& f);
+  void BackOntoKingpin(const Frame& f);
+  void DriveToDrop(const Frame& f);
+  void FollowRoute(const Frame& f);
+  void RunIntoBay(const Frame& f);
+  void WaitInBay(const Frame& f);
+  void WaitForResult();
+  // Every stage: dialogues that end the attempt or the run; false once given up.
+  bool WatchDialogues(UIManager& ui);
+  // A truck that should move but does not; false once given up.
+  bool WatchProgress(const Frame& f);
+  // Backing off after getting stuck; true while it drives.
+  bool Recover(const Frame& f);
+
   void GiveUp(const std::string& why);
   void Enter(Stage s);
   bool Bind();
@@ -133,8 +233,9 @@ class Autopilot : public eng::System {
   P2 RearAxle() const;
 
   eng::World& world_;
+  Tuning tuning_;
   Stage stage_ = Stage::FindScene;
-  double clock_ = 0.0, stage_clock_ = 0.0, result_clock_ = -1.0;
+  double clock_ = 0.0, stage_clock_ = 0.0;
   std::string failure_;
   TouchDriver driver_;
   PathFollower follower_;

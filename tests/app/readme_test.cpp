@@ -95,9 +95,10 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(folder / "out.txt");
   const std::vector<TraceLine> trace = ReadTrace(trace_path);
 
-  // Nothing missing: every script warning names its line.
+  // Nothing missing: no script warning (they name their line) and no refused operation.
   for (const TraceLine& l : trace)
-    EXPECT_EQ(l.text.find("script line"), std::string::npos) << l.text;
+    for (const char* refusal : {"script line", "has no operation", "bad argument"})
+      EXPECT_EQ(l.text.find(refusal), std::string::npos) << l.text;
 
   // What each line says, where the trace shows it.
   for (const app::ScriptAction& a : actions) {
