@@ -9,5 +9,7 @@ namespace fuzz {
 int nav_cache(const uint8_t* data, std::size_t size);  // bytes of a navmesh cache file
 int script(const uint8_t* data, std::size_t size);     // text of a --script file
 int levels(const uint8_t* data, std::size_t size);     // text of the level catalogue
+int vehicles(const uint8_t* data, std::size_t size);   // text of the truck catalogue
+int road_network(const uint8_t* data, std::size_t size);  // text of the world's road network
 
 }  // namespace fuzz

@@ -119,6 +119,13 @@ TEST(LevelCatalogue, DamagedFilesAreRefusedNamingKeyAndReasonAndGiveAnEmptyCatal
   }
 }
 
+TEST(LevelCatalogue, TheFirstBadValueIsTheOneNamed) {
+  std::string text = Damaged("1750", "-1");
+  text.replace(text.find("290"), 3, R"("late")");
+  const auto cat = content::ParseLevels(text, "levels.json");
+  EXPECT_EQ(cat.status.message(), "levels.json: levels[0].time: must be a number");
+}
+
 TEST(LevelCatalogue, ARefusedOrMissingFileIsLoggedAsAnErrorNamingTheFile) {
   eng::Log log;
   const auto missing = content::LoadLevels(log, "/nonexistent/levels.json");

@@ -31,5 +31,7 @@ void run_corpus(const char* target, Entry entry) {
 TEST(FuzzCorpus, NavmeshCacheLoader) { run_corpus("nav_cache", fuzz::nav_cache); }
 TEST(FuzzCorpus, ScriptParser) { run_corpus("script", fuzz::script); }
 TEST(FuzzCorpus, LevelCatalogue) { run_corpus("levels", fuzz::levels); }
+TEST(FuzzCorpus, TruckCatalogue) { run_corpus("vehicles", fuzz::vehicles); }
+TEST(FuzzCorpus, RoadNetwork) { run_corpus("road_network", fuzz::road_network); }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/scene_index.h"
 #include "gameplay/level_designing.h"
 #include "support/gameplay_fixture.h"
 #include "support/street_layout.h"
@@ -65,6 +66,21 @@ TEST_P(BrokenContent, GameplayRunsOnTheFallbacksAndLogsEachRefusal) {
     EXPECT_TRUE(hub->levels_designing->levels.empty());
     EXPECT_EQ(hub->levels_designing->ActiveJob(), nullptr);
     EXPECT_FALSE(Shown(DialogueType::EngineStart));
+  }
+}
+
+// The screens before the road read the same catalogues: the level cards and
+// the garage's trucks.
+TEST_P(BrokenContent, FrontEndScreensBuildAndRunOnTheFallbacks) {
+  world.set_scenes(scenes::All());
+  for (int index : {scene::kMainMenu, scene::kModeSelection, scene::kLevelSelection, scene::kGarage, scene::kTruckRent}) {
+    SCOPED_TRACE(index);
+    world.load_scene_now(index);
+    Seconds(1.0f);
+  }
+  for (const std::string& e : GetParam().errors) {
+    if (e.rfind("World", 0) == 0) continue;  // these screens show no road
+    EXPECT_TRUE(world.log().contains(e)) << e;
   }
 }
 

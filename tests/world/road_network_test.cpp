@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include <glm/geometric.hpp>
@@ -195,6 +197,16 @@ TEST(RoadNetwork, RoadsCrossingTheWholeMapKeepTheIndexSmallAndExact) {
   EXPECT_FLOAT_EQ(net->distance_to_pavement({25000, 25000}), 0.0f);
   EXPECT_NEAR(net->distance_to_pavement({25000, 25100}), 100.0f / std::sqrt(2.0f) - 4.0f, 0.05f);
   EXPECT_GT(net->distance_to_pavement({1000, 40000}), 20000.0f);
+}
+
+TEST(RoadNetwork, DefaultFileFollowsTheContentFolderOfTheEnvironment) {
+  const char* before = std::getenv("LONGHAUL_CONTENT");
+  const std::string saved = before ? before : "";
+  setenv("LONGHAUL_CONTENT", "/somewhere/modded", 1);
+  const auto file = RoadNetwork::default_file();
+  if (before) setenv("LONGHAUL_CONTENT", saved.c_str(), 1);
+  else unsetenv("LONGHAUL_CONTENT");
+  EXPECT_EQ(file, std::filesystem::path("/somewhere/modded/world/road_network.json"));
 }
 
 TEST(RoadNetwork, LotsAndBuildingsKeepClearOfTheRoads) {
