@@ -1,21 +1,17 @@
 #include <string>
 
-#include "platform/log/log.h"
-#include "scenes/content.h"
+#include "content/levels.h"
 #include "targets.h"
 
 namespace fuzz {
 
 int levels(const uint8_t* data, std::size_t size) {
-  eng::Log log;
-  log.set_console(false);
-  log.set_capture(false);
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const content::LevelCatalogue cat = content::ParseLevels(log, text, "fuzz input");
-  for (const auto& l : cat.levels) {
+  const auto cat = content::ParseLevels(text, "fuzz input");
+  for (const auto& l : cat.data.levels) {
     // What the levels screen reads of every record.
-    if (static_cast<int>(l.weather_type) < 0 || static_cast<int>(l.weather_type) > 7) __builtin_trap();
-    if (static_cast<int>(l.item_info.item_name) < 0 || static_cast<int>(l.item_info.item_name) > 17) __builtin_trap();
+    if (eng::enum_name(l.weather_type).empty()) __builtin_trap();
+    if (eng::enum_name(l.item_info.item_name).empty()) __builtin_trap();
   }
   return 0;
 }

@@ -54,7 +54,7 @@ class CameraControl : public eng::Component {
   void on_frame() override;
   // "IndexUpdate", "ResetCamera", "SideMirrorsHandling" ("true"/"false"),
   // "workshopView", "WorkShopViewStop", "LevelCompleteView".
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(CameraControl)
 
   void SetCamera();
   void SetTruckCamera();

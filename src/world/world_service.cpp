@@ -18,9 +18,9 @@ void WorldService::set_network_file(std::filesystem::path file) {
 const RoadNetwork* WorldService::network() {
   if (!tried_network_) {
     tried_network_ = true;
-    std::string error;
-    network_ = RoadNetwork::load(file_, &error);
-    if (!network_) world_.log().error("World: cannot load the road network " + file_.string() + ": " + error);
+    content::Status status;
+    network_ = RoadNetwork::load(file_, &status);
+    if (!network_) world_.log().error("World: cannot load the road network: " + status.message());
   }
   return network_ ? &*network_ : nullptr;
 }
