@@ -110,11 +110,12 @@ int Run(const Options& o) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
     world.add_system(pilot.get());
   }
-  // The ads SDK starts with the app, with the consent the player gave earlier
-  // (none yet: non-personalised), so rewarded videos are ready when offered.
-  world.service<eng::AdsService>().initialize(world.prefs().get_int("UserConsent") == 1);
   world.set_scenes(scenes::All());
   int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
+  // The start-up scene starts the ads SDK with the player's consent; a run that
+  // skips it starts the SDK here, with the consent given earlier (none yet:
+  // non-personalised), so rewarded videos are ready when offered.
+  if (scene != scenes::kStartUp) world.service<eng::AdsService>().initialize(world.prefs().get_int("UserConsent") == 1);
   world.load_scene_now(scene);
 
   std::uint64_t ran = 0;
