@@ -11,6 +11,18 @@ namespace {
 void click() {
   if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
 }
+// "SunnyWithClouds" reads "Sunny with clouds".
+std::string Words(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z' && !out.empty()) {
+      out += ' ';
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    out += c;
+  }
+  return out;
+}
 void set_shown(const eng::ObjectRef& o, bool v) {
   if (auto* p = o.get()) p->set_active(v);
 }
@@ -94,10 +106,14 @@ void LevelSelection::Redraw() {
       }
     if (auto* t = b.title.get()) t->text = rec->company_name;
     if (eng::GameObject* w = b.weather.get())
-      for (int k = 0; k < w->child_count(); ++k) w->child(k)->set_active(k == static_cast<int>(rec->weather_type));
+      for (int k = 0; k < w->child_count(); ++k) {
+        eng::GameObject* icon = w->child(k);
+        icon->set_active(k == static_cast<int>(rec->weather_type));
+        if (auto* t = icon->get<eng::ui::Text>()) t->text = Words(icon->name());
+      }
     if (auto* img = b.icon.get()) {
       img->sprite = rec->item_info.item_icon;
-      if (auto* name = img->object().get<eng::ui::Text>()) name->text = std::string(eng::enum_name(rec->item_info.item_name));
+      if (auto* name = img->object().get<eng::ui::Text>()) name->text = Words(eng::enum_name(rec->item_info.item_name));
     }
     if (auto* t = b.time.get()) t->text = TimeText(store ? store->BestTime(i) : 0.0f);
     if (auto* t = b.cash.get()) t->text = "$ " + std::to_string(rec->level_reward);
