@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -12,9 +13,11 @@
 namespace fuzz {
 
 int nav_cache(const uint8_t* data, std::size_t size) {
-  // The checksum is recomputed as a forger would, so mutations reach the tile checks.
+  // Size and checksum are fixed up as a forger would, so mutations reach the tile checks.
   std::vector<unsigned char> bytes(data, data + size);
   if (bytes.size() >= sizeof(eng::nav::cache::CacheFileHeader)) {
+    const uint64_t payload = bytes.size() - sizeof(eng::nav::cache::CacheFileHeader);
+    std::memcpy(bytes.data() + offsetof(eng::nav::cache::CacheFileHeader, payload_bytes), &payload, sizeof payload);
     const uint64_t sum = eng::nav::cache::file_checksum(bytes.data(), bytes.size());
     std::memcpy(bytes.data() + eng::nav::cache::kChecksumOffset, &sum, sizeof sum);
   }
