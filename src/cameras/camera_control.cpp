@@ -6,7 +6,8 @@
 #include "core/game_play_info.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
+#include "driving/lights_handling.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -53,7 +54,7 @@ const VehicleInfo* CameraControl::CurrentTruck() const {
 
 void CameraControl::FreeCamPrompt(bool shown) {
   if (GamePlayInfo* h = hub())
-    if (UIManager* ui = h->ui_manager.get()) ui->Prompt(PromotType::FreeCam, shown);
+    if (GameplayView* ui = h->view.get()) ui->Prompt(PromotType::FreeCam, shown);
 }
 
 void CameraControl::SetRigEnabled(bool on) {
@@ -150,7 +151,7 @@ void CameraControl::DashboardCommonTask(bool value) {
   in_cab_ = value;
   // The HUD's vehicle panel moves to the top edge while the view is in the cab.
   if (GamePlayInfo* h = hub())
-    if (UIManager* ui = h->ui_manager.get()) ui->DashboardView(value);
+    if (GameplayView* ui = h->view.get()) ui->DashboardView(value);
   SetRigEnabled(!value);
   SetActive(driver, !value);
   SetActive(dashboard_camera, value);
@@ -219,9 +220,7 @@ void CameraControl::DashBoardView() {
   PlaceInCab();
   FreeCamPrompt(false);
   if (GamePlayInfo* h = hub())
-    // Held by id: the wheel's own type is the steering subsystem's business.
-    if (auto* wheel = eng::Ref<eng::Component>::from_id(h->steering_wheel_rotation.id()).get())
-      wheel->set_enabled(true);
+    if (auto* wheel = h->steering_wheel_rotation.get()) wheel->set_enabled(true);
   SetActive(touch_canvas, true);
 }
 

@@ -8,7 +8,7 @@
 #include "core/game_play_info.h"
 #include "scenes/gameplay_ui.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 #include "ui/ui_manager.h"
 

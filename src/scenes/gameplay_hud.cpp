@@ -10,7 +10,8 @@
 #include "driving/speed_meter.h"
 #include "platform/vehicle/controls.h"
 #include "scenes/gameplay_ui.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
+#include "driving/lights_handling.h"
 #include "ui/ui_manager.h"
 
 namespace scenes {
@@ -24,19 +25,6 @@ ui::Binding Op(eng::Component* target, const std::string& op, const std::string&
   return {eng::Ref<eng::Component>(target), op, arg, {}};
 }
 
-// The lights component joins the scene after the interface: reach it through
-// the hub when pressed.
-ui::Binding LightsOp(const std::string& op) {
-  ui::Binding b;
-  b.operation = op;
-  b.fn = [op] {
-    GamePlayInfo* h = GamePlayInfo::instance.get();
-    if (!h) return;
-    eng::Component* c = eng::Ref<eng::Component>::from_id(h->lights_handling.id()).get();
-    if (!c || !c->invoke(op, "")) h->world().log().warning("HUD: no lights to take " + op);
-  };
-  return b;
-}
 
 // A held control: `down` on press, `up` on release.
 ui::Button* Hold(GameObject* o, eng::Component* target, const char* down, const char* up) {
@@ -184,14 +172,14 @@ void LeftCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) {
     if (!img) img = o->add<ui::Image>();
     img->sprite = base + "Off";
     u.onOffButtons.push_back({l.name, img, base + "Off", base + "On"});
-    o->add<ui::Button>()->on_click.push_back(LightsOp(l.op));
+    o->add<ui::Button>()->on_click.push_back(Op(b.hub.lights_handling.get(), l.op));
   }
   GameObject* head = b.Widget(hud, "HeadLightButton");
   auto* img = head->get<ui::Image>();
   if (!img) img = head->add<ui::Image>();
   img->sprite = "HeadLightOff";
   u.headlight_btn = {img, "HeadLightOff", "HeadLightLow", "HeadLightHigh"};
-  head->add<ui::Button>()->on_click.push_back(LightsOp("HeadLights"));
+  head->add<ui::Button>()->on_click.push_back(Op(b.hub.lights_handling.get(), "HeadLights"));
 }
 
 }  // namespace

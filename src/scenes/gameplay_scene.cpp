@@ -3,24 +3,28 @@
 #include "platform/audio/audio_source.h"
 #include "platform/packages/camera_rig.h"
 #include "platform/render/components.h"
-#include "core/distance_calculation.h"
-#include "core/game_manager.h"
+#include "driving/distance_calculation.h"
+#include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "driving/fuel_handling.h"
-#include "driving/keyboard_driving.h"
+#include "driving/lights_handling.h"
+#include "navigation/full_screen_map_handling.h"
+#include "ui/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
-#include "scenes/content.h"
+#include "content/levels.h"
+#include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
+#include "world/world_service.h"
 
 namespace scenes {
 
@@ -111,7 +115,7 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
 
 }  // namespace
 
-void BuildGameplay(World& w, eng::SceneLoader&) {
+void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   BuildWorld(w);
   GameObject* root = w.create("GamePlay");
@@ -120,7 +124,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->game_manager = root->add<GameManager>();
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
-  levels->levels = content::LoadLevels(w.log()).levels;
+  levels->levels = content::LoadLevels(w.log()).data.levels;
   BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
@@ -134,11 +138,16 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;
+  // Collaborators that come with later parts of the game answer "not available yet".
+  hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
+  hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
+  hub->full_screen_map = w.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
 
   // The interface.
   GameObject* canvas_obj = w.create("GamePlayCanvas", root);
   auto* ui = canvas_obj->add<UIManager>();
   hub->ui_manager = ui;
+  hub->view = ui;
   ui->gameplay_canvas = canvas_obj->add<eng::ui::Canvas>();
   ui->gameplay_canvas->sorting_order = 1;
 
@@ -146,7 +155,12 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   w.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
 
   BuildGameplayInterface(w, *ui, *hub, timer);
-  BuildVehicles(w, *hub, root);  // trucks, trailer template, keyboard input (vehicles_scene.cpp)
+  // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
+  BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
+
+  // The road navigation mesh (read from the cache, or baked on a first run) is
+  // ready before the scene appears, so the route's first frame only searches.
+  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
 }
 
 }  // namespace scenes

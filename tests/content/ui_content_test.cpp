@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/ui_content.h"
-#include "scenes/content.h"
+#include "content/status.h"
 
 namespace {
 

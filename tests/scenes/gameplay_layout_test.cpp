@@ -9,7 +9,7 @@
 
 #include "driving/mobile_input_manager.h"
 #include "driving/speed_meter.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/render/ui_layout.h"
 #include "platform/vehicle/controls.h"
