@@ -115,7 +115,9 @@ void CameraControl::SetTrailerCamera() {
   }
   gameover_view = trailer->find_child("GameOverView");
   prev_smoothfollow_index = 0;
-  if (current_index == kChaseSlot) SmoothFollowView(kChaseSlot);
+  // Before any view is picked the start's chase view is on screen: it takes the
+  // trailer's anchors too, so the camera frames the whole rig instead of the cargo.
+  if (current_index == kChaseSlot || current_index < 0) SmoothFollowView(kChaseSlot);
 }
 
 // ---- views ----

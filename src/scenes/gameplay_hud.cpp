@@ -119,7 +119,8 @@ void RightCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) 
     std::string base = std::string(s.id).substr(0, std::string(s.id).size() - 6);
     auto* img = o->get<ui::Image>();
     if (!img) img = o->add<ui::Image>();
-    img->sprite = base + "Off";
+    // The gear starts in drive, which its "On" sprite shows.
+    img->sprite = base + (s.name == ButtonName::GearBox ? "On" : "Off");
     u.onOffButtons.push_back({s.name, img, base + "Off", base + "On"});
     if (s.target) o->add<ui::Button>()->on_click.push_back(Op(s.target, s.op));
   }

@@ -108,7 +108,8 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   c->far_clip = 1200.0f;
   c->field_of_view = 55.0f;
   cam->add<eng::AudioListener>();
-  cam->add<eng::CameraRig>();
+  // Backing onto a trailer the chase view rises to look over the cab at it.
+  cam->add<eng::CameraRig>()->reverse_height = 5.0f;
   return cam->add<CameraControl>();
 }
 

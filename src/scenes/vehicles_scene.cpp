@@ -101,8 +101,9 @@ void TrailerCameraAnchors(eng::World& w, GameObject* trailer) {
   CameraAnchor(w, views, 2, {0.0f, 2.5f, 0.0f});
   CameraAnchor(w, views, 3, {-7.0f, 3.0f, -12.0f});
   CameraAnchor(w, views, 4, {0.0f, 18.0f, -18.0f});
-  CameraAnchor(w, views, 5, {0.0f, 2.0f, 3.0f}, 6.5f, 24.0f);
-  CameraAnchor(w, views, 6, {0.0f, 2.0f, 3.0f}, 8.5f, 30.0f);
+  // High enough that the cargo never sweeps over the HUD wheel on bends.
+  CameraAnchor(w, views, 5, {0.0f, 2.0f, 3.0f}, 9.0f, 25.0f);
+  CameraAnchor(w, views, 6, {0.0f, 2.0f, 3.0f}, 11.0f, 30.0f);
   Child(w, trailer, "GameOverView", {0.0f, 6.0f, -4.0f});
 }
 

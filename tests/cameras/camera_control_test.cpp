@@ -213,6 +213,15 @@ TEST_F(CameraControlTest, AttachedTrailerReplacesAllButSlotsZeroAndTwo) {
   EXPECT_GE(glm::length(camera_obj->position() - cc->vehicle_views[1]->position() - rig->look_at_offset), 15.0f - 1e-3f);
 }
 
+TEST_F(CameraControlTest, AttachingBeforeAnyViewIsPickedFramesTheWholeRig) {
+  cc->SetCamera();  // the start's chase view, no button pressed yet
+  ASSERT_EQ(cc->current_index, -1);
+  Attach();
+  EXPECT_EQ(Named(rig->target), "Trailer4");
+  EXPECT_EQ(rig->distance, 25.0f);
+  EXPECT_EQ(cc->current_index, -1);
+}
+
 TEST_F(CameraControlTest, AttachingOutsideTheChaseViewWaitsForTheNextView) {
   cc->SetCamera();
   cc->IndexUpdate();

@@ -322,6 +322,18 @@ TEST_F(Driving, EveryHudAndTutorialControlIsAThumbWide) {
     layer->set_active(false);
   }
   EXPECT_GE(checked, 20);
+
+  // On a smaller, denser phone (720 pixels over 57 mm) the controls grow with the density.
+  world.device().set_screen(1280, 720, 320.0f);
+  eng::GameObject* hud = ui->DialoguePanel(DialogueType::GamePlayUI);
+  hud->set_active(true);
+  std::vector<ui::Button*> buttons;
+  hud->get_all_in_children(buttons, true);
+  for (ui::Button* b : buttons) {
+    if (&b->object() == hud || !b->object().active_in_hierarchy()) continue;
+    ui::Rect r = RectOf(&b->object());
+    EXPECT_GE(std::min(r.size().x, r.size().y) / 320.0f * 25.4f, 6.95f) << b->object().name();
+  }
 }
 
 TEST_F(Rolling, TheCameraButtonCyclesTheViewsAndTheCabViewRidesAlong) {

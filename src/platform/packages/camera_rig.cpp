@@ -101,7 +101,14 @@ void CameraRig::step_follow(float dt, bool instant) {
   fwd.y = 0.0f;
   bool has_fwd = glm::length(fwd) > 1e-4f;
   float wanted = heading_;
-  if (follow_velocity && glm::length(velocity) > min_follow_speed)
+  // Backing up: the camera follows the travel and rises by reverse_height,
+  // looking past the target at where it is going, so the target's own body
+  // does not hide what it reverses toward.
+  bool moving = glm::length(velocity) > min_follow_speed;
+  bool reversing = follow_velocity && moving && has_fwd &&
+                   glm::dot(velocity, glm::normalize(fwd)) < -0.5f * glm::length(velocity);
+  reverse_blend_ += ((reversing ? 1.0f : 0.0f) - reverse_blend_) * (instant ? 1.0f : ease(height_damping, dt));
+  if (follow_velocity && moving)
     wanted = heading_of(velocity);
   else if (!follow_velocity && has_fwd)
     wanted = heading_of(fwd);
@@ -125,9 +132,9 @@ void CameraRig::step_follow(float dt, bool instant) {
   follow_started_ = true;
 
   Vec3 goal = pos - heading_dir(heading_) * distance;
-  goal.y = follow_height_;
+  goal.y = follow_height_ + reverse_height * reverse_blend_;
   self.set_position(goal);
-  self.look_at(look_point(*t));
+  self.look_at(look_point(*t) + heading_dir(heading_) * (reverse_look_ahead * distance * reverse_blend_));
 }
 
 void CameraRig::begin_orbit() {

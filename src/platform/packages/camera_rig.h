@@ -11,7 +11,10 @@
 //                 above it. Heading, height and position ease toward their
 //                 goals with the damping rates (1/s, frame-rate independent).
 //                 With follow_velocity the heading is the target's direction
-//                 of travel while it moves faster than min_follow_speed.
+//                 of travel while it moves faster than min_follow_speed; while
+//                 it moves backward the camera also rises by reverse_height and
+//                 looks reverse_look_ahead x distance past the target, over it
+//                 at what it reverses toward.
 //   Orbit         the player drags ("Mouse X" turns, "Mouse Y" tilts) to orbit
 //                 the target; the pitch stays within min_pitch..max_pitch and
 //                 the camera never comes closer than orbit_min_distance.
@@ -41,6 +44,8 @@ class CameraRig : public Component {
   float height = 5.0f;
   bool follow_velocity = false;
   float min_follow_speed = 1.0f;   // m/s below which the heading holds
+  float reverse_height = 0.0f;     // extra height while backing up (follow_velocity)
+  float reverse_look_ahead = 0.5f;  // of distance, past the target while backing up
   float position_damping = 6.0f;   // 1/s
   float rotation_damping = 3.0f;   // 1/s, heading
   float height_damping = 2.0f;     // 1/s
@@ -85,6 +90,7 @@ class CameraRig : public Component {
   float heading_ = 0.0f;  // degrees about +y, 0 = +z
   float follow_height_ = 0.0f;
   bool follow_started_ = false;
+  float reverse_blend_ = 0.0f;  // 0 driving forward .. 1 backing up
   float yaw_ = 0.0f, pitch_ = 20.0f;
   bool orbit_started_ = false;
 };

@@ -7,9 +7,11 @@
 
 namespace eng::ui {
 
-float canvas_scale(Vec2 screen) {
+float canvas_scale(Vec2 screen, float dpi) {
   if (screen.x <= 0 || screen.y <= 0) return 1.0f;
-  return std::sqrt((screen.x / kReferenceResolution.x) * (screen.y / kReferenceResolution.y));
+  float shape = std::sqrt((screen.x / kReferenceResolution.x) * (screen.y / kReferenceResolution.y));
+  if (dpi <= 0) return shape;
+  return std::max(shape, std::min(dpi / kReferenceDpi, shape * 4.0f / 3.0f));
 }
 
 Rect place(const RectTransform& rt, const Rect& parent, float scale) { return place(rt, rt.size, parent, scale); }
@@ -66,7 +68,7 @@ std::vector<std::pair<Canvas*, GameObject*>> sorted_canvases(World& world) {
 
 std::vector<Widget> layout(World& world, Vec2 screen) {
   std::vector<Widget> out;
-  float s = canvas_scale(screen);
+  float s = canvas_scale(screen, world.device().screen_dpi());
   Rect full{{0, 0}, screen};
   int i = 0;
   for (auto& [canvas, obj] : sorted_canvases(world)) walk(obj, full, s, i++, out);
@@ -81,7 +83,7 @@ Rect screen_rect(GameObject& object, Vec2 screen) {
     if (o->get<Canvas>()) canvas = o;
   }
   if (!canvas) return {};
-  float s = canvas_scale(screen);
+  float s = canvas_scale(screen, object.world().device().screen_dpi());
   Rect r{{0, 0}, screen};
   bool inside = false;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

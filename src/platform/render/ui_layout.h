@@ -3,8 +3,11 @@
 //
 // Canvases scale with the screen from a 1280 x 720 reference: one reference
 // unit is sqrt((w / 1280) x (h / 720)) pixels, so widgets keep their size
-// relative to the screen whatever its shape. Screen coordinates are pixels
-// from the bottom-left corner, y up.
+// relative to the screen whatever its shape. Where the screen's density is
+// known, a unit is also never physically smaller than on the reference phone
+// (720 pixels over 68 mm), up to a third larger than the shape alone gives,
+// so controls stay a thumb wide on small dense screens. Screen coordinates are
+// pixels from the bottom-left corner, y up.
 //
 // A RectTransform places its rectangle inside the parent's: the anchors mark
 // fractions of the parent; where an axis has equal anchors `size` is the
@@ -31,7 +34,9 @@ struct Rect {
   bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
-float canvas_scale(Vec2 screen);
+// `dpi` 0: the screen's shape alone.
+float canvas_scale(Vec2 screen, float dpi = 0.0f);
+inline constexpr float kReferenceDpi = 720.0f / 68.0f * 25.4f;
 Rect place(const RectTransform& rt, const Rect& parent, float scale);
 // The same with `rt_size` in place of rt.size.
 Rect place(const RectTransform& rt, Vec2 rt_size, const Rect& parent, float scale);

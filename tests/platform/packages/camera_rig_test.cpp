@@ -92,6 +92,33 @@ TEST_F(CameraRigTest, FollowVelocityLinesUpWithTheDirectionOfTravel) {
   }
 }
 
+TEST_F(CameraRigTest, BackingUpRaisesTheCameraToLookOverTheTarget) {
+  // Facing +z, reversing along -z: the camera follows the travel, rises by
+  // reverse_height and looks past the target at where it is going.
+  for (float extra : {0.0f, 5.0f}) {
+    SCOPED_TRACE(extra);
+    target->set_position({0, 0, 0});
+    target->set_euler({0, 0, 0});
+    rig->follow_velocity = true;
+    rig->distance = 8;
+    rig->height = 2;
+    rig->reverse_height = extra;
+    rig->snap();
+    for (int i = 0; i < 600; ++i) {
+      target->set_position(target->position() - Vec3(0, 0, 3.0f / 60.0f));
+      world.frame();
+    }
+    Vec3 rel = cam->position() - target->position();
+    EXPECT_NEAR(rel.y, 2.0f + extra, 0.05f);
+    EXPECT_NEAR(rel.z, 8.0f, 0.05f);  // off its nose, trailing the travel
+    // The middle of the view lands on the ground past the target's tail, where it is going.
+    Vec3 look = Looking();
+    ASSERT_LT(look.y, 0.0f);
+    Vec3 ground = cam->position() + look * (-cam->position().y / look.y);
+    EXPECT_LT(ground.z, target->position().z - 1.0f);
+  }
+}
+
 TEST_F(CameraRigTest, FollowHoldsItsHeadingWhenTheTargetStopsWithFollowVelocity) {
   rig->follow_velocity = true;
   rig->distance = 5;
