@@ -27,6 +27,10 @@
 // - Layers are the objects' layers 0..31; two layers collide unless
 //   set_layer_collision turned the pair off. Queries take a mask of layer
 //   bits and ignore trigger volumes unless asked.
+// - A world holds its system in a slot of its own (PhysicsSystem::of), so
+//   two worlds never share physics state.
+// - This header names no Bullet type; the engine's vehicle package reaches
+//   Bullet through physics_bullet.h.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -34,10 +38,6 @@
 #include <vector>
 
 #include "platform/scene/world.h"
-
-class btDiscreteDynamicsWorld;
-class btRigidBody;
-class btCollisionObject;
 
 namespace eng {
 
@@ -88,10 +88,6 @@ class Rigidbody : public Component {
   void on_shown() override;
   void on_hidden() override;
   void on_destroyed() override;
-
-  // Engine-side access (vehicle package). Null until the first step or query
-  // after the body was shown.
-  btRigidBody* bullet_body() const;
 
  private:
   friend class PhysicsSystem;
@@ -217,6 +213,8 @@ struct PhysicsStats {
   int triggers = 0;
   int joints = 0;
   std::uint64_t steps = 0;
+  // Mesh triangles read by collision and ray tests since the system was made (a cost probe).
+  std::uint64_t triangles_tested = 0;
 };
 
 class PhysicsSystem : public System {
@@ -253,19 +251,11 @@ class PhysicsSystem : public System {
   void flush();
   PhysicsStats stats() const;
 
-  // Engine-side access for the vehicle package: work run inside every
-  // Bullet step, before the bodies are integrated.
-  btDiscreteDynamicsWorld* bullet_world();
+  // Engine-side (vehicle package): work run inside every Bullet step, before
+  // the bodies are integrated. Bullet access itself is in physics_bullet.h.
   using StepHook = std::function<void(float dt)>;
   int add_step_hook(StepHook hook);
   void remove_step_hook(int id);
-  // The collider a Bullet object/child belongs to (null for none).
-  Collider* collider_of(const btCollisionObject* obj, int child_index) const;
-  bool is_trigger_object(const btCollisionObject* obj) const;
-  // False when a ray between the two points (world space) surely misses the object: a large
-  // static mesh keeps a plan map of where it has triangles, and the ray's plan bounds touch none
-  // of it. True whenever that cannot be told, so it is safe to skip the ray test on false only.
-  bool ray_may_hit(const btCollisionObject* obj, Vec3 from, Vec3 to) const;
 
   // System hooks.
   void physics_step(World&, float dt) override;

@@ -116,6 +116,13 @@ class World {
     services_.push_back(std::make_unique<T>(*this));
     return static_cast<T&>(*services_.back());
   }
+  // The service if it was made, else null (never makes one).
+  template <class T>
+  T* find_service() const {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<T*>(s.get())) return p;
+    return nullptr;
+  }
   // Graphics quality level applied to the renderer (0..3).
   int quality_level() const { return quality_level_; }
   void set_quality_level(int level) { quality_level_ = level; }
