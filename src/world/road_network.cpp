@@ -127,18 +127,58 @@ std::filesystem::path RoadNetwork::default_file() {
 #endif
 }
 
-std::optional<RoadNetwork> RoadNetwork::load(const std::filesystem::path& file, std::string* error) {
+std::optional<RoadNetwork> RoadNetwork::load(const std::filesystem::path& file, std::string* error,
+                                             const NetworkLimits& limits) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + file.string();
     return std::nullopt;
   }
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(file, ec);
+  if (!ec && bytes > limits.max_file_bytes) {
+    if (error)
+      *error = "road network too large: " + std::to_string(bytes) + " bytes (at most " +
+               std::to_string(limits.max_file_bytes) + ")";
+    return std::nullopt;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
-  return parse(ss.str(), error);
+  return parse(ss.str(), error, limits);
 }
 
-std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string* error) {
+std::size_t RoadNetwork::estimated_collider_triangles(float chunk_size) const {
+  // Per road piece of at most 40 m: asphalt, and on each side kerb walls and top, sidewalk and
+  // its far wall; per node a 24-sided disc; lots two; buildings twelve; ground two per cell.
+  double n = 0.0;
+  for (const auto& s : segments_) n += 24.0 * (std::ceil(s.length / 40.0) + double(s.points.size()));
+  n += 24.0 * double(nodes_.size()) + 2.0 * double(lots_.size()) + 12.0 * double(buildings_.size());
+  const glm::vec2 side = extents_.max - extents_.min;
+  n += 2.0 * std::ceil(double(side.x) / chunk_size) * std::ceil(double(side.y) / chunk_size);
+  return n < 1e18 ? static_cast<std::size_t>(n) : std::numeric_limits<std::size_t>::max();
+}
+
+namespace {
+// Refuses counts and places beyond the limits, naming what and how much.
+struct LimitCheck {
+  const NetworkLimits& lim;
+  glm::vec2 lo{0.0f}, hi{0.0f};
+  void count(const char* what, std::size_t n, std::size_t cap) const {
+    if (n > cap)
+      fail("too large: " + std::to_string(n) + " " + what + " (at most " + std::to_string(cap) + ")");
+  }
+  void place(glm::vec2 p, const std::string& where) const {
+    if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y)
+      fail(where + " lies outside the extents (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+  }
+  void size(float v, const std::string& where) const {
+    if (!(v <= lim.max_piece_size))
+      fail(where + ": too large: " + std::to_string(v) + " m (at most " + std::to_string(lim.max_piece_size) + ")");
+  }
+};
+}  // namespace
+
+std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string* error, const NetworkLimits& limits) {
   const json root = json::parse(text.begin(), text.end(), nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     if (error) *error = "road network: not valid JSON";
@@ -152,6 +192,18 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
     net.extents_.max = vec2(ext, "max", "extents");
     net.extents_.centre = ext.contains("centre") ? vec2(ext, "centre", "extents") : (net.extents_.min + net.extents_.max) * 0.5f;
     if (!(net.extents_.min.x < net.extents_.max.x && net.extents_.min.y < net.extents_.max.y)) fail("extents are empty");
+    const glm::vec2 side = net.extents_.max - net.extents_.min;
+    if (!(side.x <= limits.max_side && side.y <= limits.max_side))
+      fail("too large: extents of " + std::to_string(side.x) + " m by " + std::to_string(side.y) + " m (at most " +
+           std::to_string(limits.max_side) + " m a side)");
+    const LimitCheck check{limits, net.extents_.min - glm::vec2(limits.margin), net.extents_.max + glm::vec2(limits.margin)};
+    check.count("nodes", array(root, "nodes").size(), limits.max_nodes);
+    check.count("segments", array(root, "segments").size(), limits.max_segments);
+    check.count("lots", array(root, "lots").size(), limits.max_lots);
+    check.count("blocks", array(root, "blocks").size(), limits.max_blocks);
+    check.count("buildings", array(root, "buildings").size(), limits.max_buildings);
+    check.count("anchors", array(root, "anchors").size(), limits.max_anchors);
+    std::size_t points = 0;
 
     std::unordered_map<std::string, RoadProfile> profiles;
     if (root.contains("profiles")) {
@@ -165,6 +217,7 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
       const std::string where = "node " + std::to_string(net.nodes_.size());
       node.id = str(n, "id", where);
       node.pos = vec2(n, "pos", where);
+      check.place(node.pos, where);
       node.kind = n.contains("kind") ? enum_of(str(n, "kind", where), kNodeKinds, where) : NodeKind::Junction;
       node.signalised = n.value("signalised", false);
       node.turn_zone = n.value("turn_zone", false);
@@ -184,6 +237,9 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
       if (s.contains("profile")) seg.profile = profile_of(s["profile"], where);
       else if (pit != profiles.end()) seg.profile = pit->second;
       else fail(where + ": no profile for kind " + kind);
+      if (!(seg.profile.width() <= limits.max_road_width) || seg.profile.lanes > 64)
+        fail(where + ": too wide: " + std::to_string(seg.profile.width()) + " m (at most " +
+             std::to_string(limits.max_road_width) + ")");
       auto from = node_ids.find(str(s, "from", where)), to = node_ids.find(str(s, "to", where));
       if (from == node_ids.end() || to == node_ids.end()) fail(where + ": unknown node");
       if (from->second == to->second) fail(where + ": starts and ends at the same node");
@@ -194,7 +250,10 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
         if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) fail(where + ": bad point");
         seg.points.emplace_back(p[0].get<float>(), p[1].get<float>());
         if (!std::isfinite(seg.points.back().x) || !std::isfinite(seg.points.back().y)) fail(where + ": bad point");
+        check.place(seg.points.back(), where);
       }
+      points += seg.points.size();
+      check.count("road points", points, limits.max_points);
       seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.to)].pos);
       for (std::size_t i = 1; i < seg.points.size(); ++i) seg.length += glm::distance(seg.points[i - 1], seg.points[i]);
       if (seg.length < 0.5f) fail(where + ": shorter than half a metre");
@@ -214,6 +273,8 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
       lot.heading = num(l, "heading", where);
       lot.entrance = vec2(l, "entrance", where);
       if (lot.size.x <= 0 || lot.size.y <= 0) fail(where + ": empty size");
+      check.place(lot.centre, where);
+      check.size(std::max(lot.size.x, lot.size.y), where);
       net.lots_.push_back(std::move(lot));
     }
 
@@ -241,6 +302,8 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
       bld.size = {b["size"][0].get<float>(), b["size"][1].get<float>(), b["size"][2].get<float>()};
       if (!(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0) || !std::isfinite(bld.size.x + bld.size.y + bld.size.z))
         fail(where + ": bad size");
+      check.place(bld.centre, where);
+      check.size(std::max({bld.size.x, bld.size.y, bld.size.z}), where);
       bld.heading = num_or(b, "heading", 0.0f, where);
       net.buildings_.push_back(bld);
     }
@@ -253,6 +316,7 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
       anc.kind = enum_of(str(a, "kind", where), kAnchorKinds, where);
       const glm::vec2 p = vec2(a, "pos", where);
       anc.position = {p.x, 0.0f, p.y};
+      check.place(p, where);
       anc.heading = num(a, "heading", where);
       anc.lot = a.contains("lot") ? str(a, "lot", where) : std::string();
       anc.width = num_or(a, "width", 0.0f, where);
@@ -262,12 +326,15 @@ std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string
         spot.position = {sp.x, 0.0f, sp.y};
         spot.heading = num(s, "heading", where + " spot");
         spot.size = vec2(s, "size", where + " spot");
+        check.place(sp, where + " spot");
+        check.size(std::max(std::abs(spot.size.x), std::abs(spot.size.y)), where + " spot");
         anc.spots.push_back(spot);
       }
       if (!anc.lot.empty() && !net.lot(anc.lot)) fail(where + ": unknown lot " + anc.lot);
       if (!anchor_names.emplace(anc.name, 0).second) fail(where + ": duplicate name " + anc.name);
       net.anchors_.push_back(std::move(anc));
     }
+    check.count("estimated collider triangles", net.estimated_collider_triangles(), limits.max_collider_triangles);
   } catch (const ParseError& e) {
     if (error) *error = "road network: " + e.what;
     return std::nullopt;

@@ -104,11 +104,28 @@ struct Extents {
   glm::vec2 min{0.0f}, max{0.0f}, centre{0.0f};
 };
 
+// What the game holds comfortably: about four times the shipped world's extents, and counts and
+// triangles to match. A network beyond any of them is refused at load with the reason, before
+// any geometry or collider is made from it.
+struct NetworkLimits {
+  float max_side = 32768.0f;   // metres along each plan axis of the extents
+  float margin = 1024.0f;      // how far outside the extents anything may lie
+  std::size_t max_file_bytes = std::size_t(32) << 20;
+  std::size_t max_nodes = 8192, max_segments = 16384, max_lots = 2048, max_blocks = 8192;
+  std::size_t max_buildings = 160000, max_anchors = 4096, max_points = 262144;
+  float max_piece_size = 2048.0f;  // a lot's or building's side, a spot's size
+  float max_road_width = 200.0f;
+  std::size_t max_collider_triangles = 8000000;  // estimated from the network
+};
+
 class RoadNetwork {
  public:
-  // Parses the JSON text; on failure returns nullopt and writes the reason into *error.
-  static std::optional<RoadNetwork> parse(std::string_view json, std::string* error = nullptr);
-  static std::optional<RoadNetwork> load(const std::filesystem::path& file, std::string* error = nullptr);
+  // Parses the JSON text; on failure (bad data, or beyond the limits) returns nullopt and writes
+  // the reason into *error.
+  static std::optional<RoadNetwork> parse(std::string_view json, std::string* error = nullptr,
+                                          const NetworkLimits& limits = {});
+  static std::optional<RoadNetwork> load(const std::filesystem::path& file, std::string* error = nullptr,
+                                         const NetworkLimits& limits = {});
   // content/world/road_network.json of this build.
   static std::filesystem::path default_file();
 
@@ -135,6 +152,8 @@ class RoadNetwork {
   bool on_pavement(glm::vec3 p, float margin = 0.0f) const { return distance_to_pavement({p.x, p.z}) <= margin; }
   // Every node reachable from every other along the segments.
   bool connected() const;
+  // An upper estimate of the static collider triangles the world's geometry makes of it.
+  std::size_t estimated_collider_triangles(float chunk_size = 512.0f) const;
 
  private:
   // One paved piece in plan for distance_to_pavement: a straight piece of a road's centre line

@@ -93,6 +93,7 @@ void Impl::place_collider(ColliderRec* c) {
   int layer = comp.object().layer();
   c->last_pos = comp.object().position();
   c->last_rot = comp.object().rotation();
+  c->pose_stamp = comp.object().pose_stamp();
   if (comp.is_trigger) {
     c->kind = kTrigger;
     obj->setUserIndex(kTrigger);
@@ -106,6 +107,9 @@ void Impl::place_collider(ColliderRec* c) {
     build_plan_map(*c, obj->getWorldTransform());
     obj->setUserIndex(kStatic);
     obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    // Asleep, as Bullet keeps its own static bodies: the step does not refresh its bounds
+    // (sync_standalone does when its object moves).
+    obj->setActivationState(ISLAND_SLEEPING);
     dyn->addCollisionObject(obj.get(), int(layer_bit(layer)), int(layer_masks[layer]));
   }
   c->object = std::move(obj);
@@ -320,6 +324,7 @@ PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(wo
   m.dyn->getSolverInfo().m_numIterations = std::max(1, settings.solver_iterations);
   m.dyn->setForceUpdateAllAabbs(false);
   m.dyn->setInternalTickCallback(pre_tick, &m, true);
+  m.dyn->getPairCache()->setOverlapFilterCallback(&m.pair_filter);
   for (auto& mask : m.layer_masks) mask = kAllLayers;
   auto& slot = world.service<physics_detail::PhysicsSlot>();
   if (slot.system) world.log().error("PhysicsSystem: a second system for one world replaces the first");

@@ -78,6 +78,7 @@ struct ColliderRec {
   Kind kind = kNone;
   Vec3 last_pos{0.0f};
   Quat last_rot{1, 0, 0, 0};
+  std::uint64_t pose_stamp = 0;  // the object's pose stamp when last_pos / last_rot were taken
   PlanMap plan;
   // Compound placement.
   BodyRec* body = nullptr;
@@ -132,6 +133,17 @@ struct Event {
   Vec3 rel_vel{0.0f};
 };
 
+// Broadphase pairs by layer masks, but never two static colliders: a world of many static
+// meshes side by side would otherwise keep a pair for every two that touch.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    return !(static_cast<const btCollisionObject*>(a->m_clientObject)->isStaticObject() &&
+             static_cast<const btCollisionObject*>(b->m_clientObject)->isStaticObject());
+  }
+};
+
 // The world's slot for its physics system: one per world, so two worlds never share physics.
 struct PhysicsSlot : Service {
   explicit PhysicsSlot(World&) {}
@@ -143,6 +155,7 @@ struct Impl {
   PhysicsSystem* self = nullptr;
   World* world = nullptr;
   PhysicsSettings settings;
+  PairFilter pair_filter;  // before the Bullet parts: outlives them
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;

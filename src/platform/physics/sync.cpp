@@ -53,6 +53,10 @@ void Impl::sync_standalone() {
     ColliderRec& c = *cp;
     if (!c.object || !c.comp) continue;
     GameObject& o = c.comp->object();
+    // Most standalone colliders are scenery that never moves: an unchanged stamp skips the pose.
+    const std::uint64_t stamp = o.pose_stamp();
+    if (stamp == c.pose_stamp) continue;
+    c.pose_stamp = stamp;
     Vec3 p = o.position();
     Quat q = o.rotation();
     if (moved(p, q, c.last_pos, c.last_rot)) {

@@ -280,6 +280,7 @@ class World {
   GameObject* holding_ = nullptr;         // inactive holder for templates being built
   int building_scene_ = -1;
 
+  std::uint64_t pose_counter_ = 0;  // GameObject::pose_stamp's clock
   double time_ = 0.0;
   float delta_time_ = 0.0f;
   double physics_accum_ = 0.0;
