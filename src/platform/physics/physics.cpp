@@ -402,7 +402,26 @@ void PhysicsSystem::flush() {
 PhysicsStats PhysicsSystem::stats() const {
   PhysicsStats s;
   for (auto& b : impl_->bodies) s.bodies += b->in_world ? 1 : 0;
+  auto tree_bytes = [](const btCollisionShape* shape) -> std::uint64_t {
+    // Bullet's accessors are not const; they are only read here.
+    auto* mesh = dynamic_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(shape));
+    btOptimizedBvh* bvh = mesh ? mesh->getOptimizedBvh() : nullptr;
+    if (!bvh) return 0;
+    return std::uint64_t(bvh->getQuantizedNodeArray().capacity() + bvh->getLeafNodeArray().capacity()) *
+               sizeof(btQuantizedBvhNode) +
+           std::uint64_t(bvh->getSubtreeInfoArray().capacity()) * sizeof(btBvhSubtreeInfo) + sizeof(btOptimizedBvh);
+  };
   for (auto& c : impl_->colliders) {
+    if (c->kind == physics_detail::kStatic && c->comp && c->comp->shape() == ColliderShape::Mesh) {
+      const auto& mc = static_cast<const MeshCollider&>(*c->comp);
+      ++s.static_meshes;
+      s.static_mesh_triangles += c->mesh_indices.size() / 3;
+      std::uint64_t bytes = mc.vertices.capacity() * sizeof(Vec3) + mc.indices.capacity() * sizeof(std::uint32_t) +
+                            c->mesh_vertices.capacity() * sizeof(btVector3) + c->mesh_indices.capacity() * sizeof(int) +
+                            c->plan.bits.capacity() * sizeof(std::uint64_t) + tree_bytes(c->shape.get());
+      for (const auto& p : c->mesh_parts) bytes += p.indices.capacity() * sizeof(int) + tree_bytes(p.shape.get());
+      s.static_mesh_bytes += bytes;
+    }
     if (c->kind == physics_detail::kStatic) ++s.static_colliders;
     if (c->kind == physics_detail::kTrigger) ++s.triggers;
   }

@@ -215,6 +215,11 @@ struct PhysicsStats {
   std::uint64_t steps = 0;
   // Mesh triangles read by collision and ray tests since the system was made (a cost probe).
   std::uint64_t triangles_tested = 0;
+  // Static mesh colliders in the world, their triangles, and the bytes they hold: the
+  // components' arrays, Bullet's copies and its trees.
+  int static_meshes = 0;
+  std::uint64_t static_mesh_triangles = 0;
+  std::uint64_t static_mesh_bytes = 0;
 };
 
 class PhysicsSystem : public System {
