@@ -79,7 +79,7 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   auto t1 = Clock::now();
   print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
   systems.physics->flush();
-  print("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
+  print("world_static_collider_bytes_at_load", double(systems.physics->stats().static_mesh_bytes), "bytes");
   // Frame time of the gameplay scene in a 1280x720 window (SDL's offscreen
   // driver where there is no display) at each quality level.
   {
@@ -114,6 +114,8 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   print("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
   print("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
   print("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
+  systems.physics->flush();
+  print("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
 
 }
 

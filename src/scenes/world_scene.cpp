@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "world/collider_streamer.h"
 #include "world/world_service.h"
 
 namespace scenes {
@@ -93,11 +94,16 @@ eng::GameObject* BuildWorld(eng::World& w) {
   // Static colliders, one object per chunk and kind: no single mesh spans the whole world.
   static const char* const kColliderNames[] = {"Surface", "Buildings", "LargeSurface", "LargeBuildings"};
   static const int kColliderLayers[] = {kLayerGround, kLayerBuildings, kLayerGround, kLayerBuildings};
+  // The streamer keeps only the chunks near rigid bodies in the physics world.
   eng::GameObject* solid = w.create("Colliders", root);
+  auto* streamer = solid->add<world::ColliderStreamer>();
   for (std::size_t ci = 0; ci < geo->collider_chunks.size(); ++ci) {
     const auto& chunk = geo->collider_chunks[ci];
+    eng::GameObject* co = w.create("ColliderChunk" + std::to_string(ci), solid);
+    co->set_active(false);  // the streamer shows what is needed before the first step
     for (std::size_t k = 0; k < world::kColliderKinds; ++k)
-      AddStaticMesh(w, solid, (kColliderNames[k] + std::to_string(ci)).c_str(), chunk.meshes[k], kColliderLayers[k]);
+      AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k]);
+    streamer->chunks.push_back({chunk.min, chunk.max, co->ref()});
   }
   w.log().info("World: " + std::to_string(geo->chunks.size()) + " chunks, " +
                std::to_string(geo->building_colliders.size()) + " buildings, " +

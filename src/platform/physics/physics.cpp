@@ -66,7 +66,10 @@ void Impl::detach_collider(ColliderRec* c) {
   c->kind = kNone;
   c->shape.reset();
   for (auto& p : c->mesh_parts) p = MeshPart{};
-  c->plan.clear();
+  c->plan = PlanMap{};
+  // Bullet's copy of a mesh goes with its shape: a hidden collider holds none.
+  c->mesh_vertices = {};
+  c->mesh_indices = {};
 }
 
 
@@ -397,6 +400,12 @@ bool PhysicsSystem::layers_collide(int a, int b) const { return (impl_->layer_ma
 
 void PhysicsSystem::flush() {
   impl_->flush();
+}
+
+void PhysicsSystem::body_positions(std::vector<Vec3>& out) const {
+  out.clear();
+  for (auto& b : impl_->bodies)
+    if (b->comp && (b->in_world || b->comp->is_shown())) out.push_back(b->comp->object().position());
 }
 
 PhysicsStats PhysicsSystem::stats() const {

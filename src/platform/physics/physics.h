@@ -255,6 +255,9 @@ class PhysicsSystem : public System {
   // Applies buffered changes now (never inside a step).
   void flush();
   PhysicsStats stats() const;
+  // World positions of the shown rigid bodies (dynamic and kinematic, awake or asleep, also
+  // those shown since the last step), written into `out`.
+  void body_positions(std::vector<Vec3>& out) const;
 
   // Engine-side (vehicle package): work run inside every Bullet step, before
   // the bodies are integrated. Bullet access itself is in physics_bullet.h.
