@@ -17,6 +17,7 @@ constexpr int kPlanMaxCells = 2048;  // per side
 constexpr float kBigFactor = 64.0f;
 constexpr float kBigMin = 256.0f;
 constexpr std::size_t kPlanMaxBig = 64;  // more of them and the map gives up (always "may hit")
+constexpr float kBoxWarnHalf = 500.0f;
 
 int plan_index(float v, float origin, float cell, int n) {
   return std::clamp(int(std::floor((v - origin) / cell)), 0, n - 1);
@@ -86,6 +87,10 @@ std::unique_ptr<btCollisionShape> Impl::make_shape(ColliderRec& r, bool dynamic_
     case ColliderShape::Box: {
       auto& b = static_cast<BoxCollider&>(c);
       Vec3 half = glm::max(glm::abs(b.size) * s * 0.5f, Vec3(0.005f));
+      // Bullet's ray test against a box kilometres wide misses or lands wrong.
+      if (std::max({half.x, half.y, half.z}) > kBoxWarnHalf)
+        world->log().warning("BoxCollider on " + c.object().name() +
+                             " is over a kilometre wide: ray hits on it are unreliable, use a MeshCollider");
       return std::make_unique<btBoxShape>(bt(half));
     }
     case ColliderShape::Sphere: {

@@ -340,3 +340,15 @@ TEST(PhysicsWorlds, ALaterWorldInTheSamePlaceSharesNoPhysicsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kilometres-wide box gives wrong ray hits in Bullet: such a box is reported, a 200 m one is not.
+TEST_F(Physics, AKilometresWideBoxIsReported) {
+  world.create("Field")->add<BoxCollider>(Vec3(5000, 1, 5000));
+  physics.flush();
+  EXPECT_TRUE(world.log().contains("BoxCollider on Field is over a kilometre wide"));
+  EXPECT_FALSE(world.log().contains("BoxCollider on Ground"));
+}
+
+}  // namespace
