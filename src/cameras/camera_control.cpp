@@ -6,7 +6,8 @@
 #include "core/game_play_info.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
+#include "driving/lights_handling.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -53,7 +54,7 @@ const VehicleInfo* CameraControl::CurrentTruck() const {
 
 void CameraControl::FreeCamPrompt(bool shown) {
   if (GamePlayInfo* h = hub())
-    if (UIManager* ui = h->ui_manager.get()) ui->Prompt(PromotType::FreeCam, shown);
+    if (GameplayView* ui = h->view.get()) ui->Prompt(PromotType::FreeCam, shown);
 }
 
 void CameraControl::SetRigEnabled(bool on) {
@@ -125,6 +126,7 @@ void CameraControl::IndexUpdate() {
 }
 
 void CameraControl::ResetCamera() {
+  in_cab_ = false;
   switch (current_index) {
     case 0:
       DashBoardView();
@@ -146,6 +148,10 @@ void CameraControl::ResetCamera() {
 }
 
 void CameraControl::DashboardCommonTask(bool value) {
+  in_cab_ = value;
+  // The HUD's vehicle panel moves to the top edge while the view is in the cab.
+  if (GamePlayInfo* h = hub())
+    if (GameplayView* ui = h->view.get()) ui->DashboardView(value);
   SetRigEnabled(!value);
   SetActive(driver, !value);
   SetActive(dashboard_camera, value);
@@ -210,18 +216,25 @@ void CameraControl::FreeView(int value) {
 
 void CameraControl::DashBoardView() {
   DashboardCommonTask(true);
-  if (eng::GameObject* cab = dashboard_camera.get()) {
-    eng::Camera* main = eng::Camera::main(world());
-    eng::GameObject& cam = main ? main->object() : object();
-    cam.set_position(cab->position());
-    cam.set_rotation(cab->rotation());
-  }
+  in_cab_ = true;
+  PlaceInCab();
   FreeCamPrompt(false);
   if (GamePlayInfo* h = hub())
-    // Held by id: the wheel's own type is the steering subsystem's business.
-    if (auto* wheel = eng::Ref<eng::Component>::from_id(h->steering_wheel_rotation.id()).get())
-      wheel->set_enabled(true);
+    if (auto* wheel = h->steering_wheel_rotation.get()) wheel->set_enabled(true);
   SetActive(touch_canvas, true);
+}
+
+void CameraControl::PlaceInCab() {
+  eng::GameObject* cab = dashboard_camera.get();
+  if (!cab) return;
+  eng::Camera* main = eng::Camera::main(world());
+  eng::GameObject& cam = main ? main->object() : object();
+  cam.set_position(cab->position());
+  cam.set_rotation(cab->rotation());
+}
+
+void CameraControl::on_late_frame() {
+  if (in_cab_ && !level_complete_view && !(camera_view && camera_view->enabled())) PlaceInCab();
 }
 
 void CameraControl::on_frame() {
@@ -244,6 +257,7 @@ void CameraControl::on_frame() {
 // ---- service-station fly-through ----
 
 void CameraControl::workshopView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   index = 0;
   stop_routine(workshop);
@@ -278,6 +292,7 @@ void CameraControl::WorkShopViewStop() {
 // ---- level complete ----
 
 void CameraControl::LevelCompleteView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   level_complete_view = true;
   stop_routine(workshop);
@@ -306,13 +321,12 @@ eng::Routine CameraControl::GameOverView() {
   SetActive(hands, false);
 }
 
-bool CameraControl::invoke(std::string_view operation, std::string_view argument) {
-  if (operation == "IndexUpdate") IndexUpdate();
-  else if (operation == "ResetCamera") ResetCamera();
-  else if (operation == "SideMirrorsHandling") SideMirrorsHandling(argument == "true");
-  else if (operation == "workshopView") workshopView();
-  else if (operation == "WorkShopViewStop") WorkShopViewStop();
-  else if (operation == "LevelCompleteView") LevelCompleteView();
-  else return false;
-  return true;
+eng::OperationTable CameraControl::describe_operations() {
+  return eng::OperationTable()
+      .add("IndexUpdate", &CameraControl::IndexUpdate)
+      .add("ResetCamera", &CameraControl::ResetCamera)
+      .add("SideMirrorsHandling", &CameraControl::SideMirrorsHandling)
+      .add("workshopView", &CameraControl::workshopView)
+      .add("WorkShopViewStop", &CameraControl::WorkShopViewStop)
+      .add("LevelCompleteView", &CameraControl::LevelCompleteView);
 }

@@ -28,13 +28,6 @@ void TrailerItems::ItemSettings(ItemName type) {
   }
 }
 
-bool TrailerItems::invoke(std::string_view op, std::string_view arg) {
-  if (op != "ItemSettings") return Component::invoke(op, arg);
-  try {
-    int v = std::stoi(std::string(arg));
-    if (v >= 0 && v <= static_cast<int>(ItemName::WaterContainer)) ItemSettings(static_cast<ItemName>(v));
-  } catch (...) {
-    world().log().warning("ItemSettings: bad cargo '" + std::string(arg) + "'");
-  }
-  return true;
+eng::OperationTable TrailerItems::describe_operations() {
+  return eng::OperationTable().add("ItemSettings", &TrailerItems::ItemSettings);
 }

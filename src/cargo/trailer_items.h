@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_designing.h"
+#include "core/catalogue.h"
 #include "platform/render/components.h"
 #include "platform/scene/world.h"
 #include "vehicle/vehicles.h"
@@ -28,7 +28,7 @@ class TrailerItems : public eng::Component {
   // Shows every entry of `type` and hands its loss limit and message to the
   // hub (the last matching entry's stay). Hides nothing.
   void ItemSettings(ItemName type);
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(TrailerItems)
 };
 
 // The trailer's lamp groups; the lights of the truck switch them along.

@@ -7,13 +7,13 @@
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "settings/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
 #include "vehicle/vehicles.h"
 
 namespace {
-UIManager* hud() {
+GameplayView* hud() {
   GamePlayInfo* h = GamePlayInfo::instance.get();
-  return h ? h->ui_manager.get() : nullptr;
+  return h ? h->view.get() : nullptr;
 }
 }  // namespace
 
@@ -151,8 +151,7 @@ void MobileInputManager::TutorialGear() {
   if (auto* slider = gear_slider.get()) slider->set_value(-1.0f);
   gear_value = -1;
   if (auto* ui = hud()) {
-    if (auto* o = ui->tutorial_ui_gear.get()) o->set_active(false);
-    if (auto* o = ui->tutorial_ui_race.get()) o->set_active(true);
+    ui->TutorialGearDone();
     ui->OnOffButtonsUpdate(ButtonName::GearBox, false);
   }
 }
@@ -213,30 +212,28 @@ void MobileInputManager::TrailerDetach() {
   if (auto* route = h->shortest_path.get()) route->target.reset();
 }
 
-bool MobileInputManager::invoke(std::string_view op, std::string_view arg) {
-  using Op = void (MobileInputManager::*)();
-  static const std::pair<std::string_view, Op> ops[] = {
-      {"ThrottleDown", &MobileInputManager::ThrottleDown},   {"ThrottleUp", &MobileInputManager::ThrottleUp},
-      {"BrakeDown", &MobileInputManager::BrakeDown},         {"BrakeUp", &MobileInputManager::BrakeUp},
-      {"HandBrakeDown", &MobileInputManager::HandBrakeDown}, {"HandBrakeUp", &MobileInputManager::HandBrakeUp},
-      {"HandBrake", &MobileInputManager::HandBrake},         {"LeftDown", &MobileInputManager::LeftDown},
-      {"LeftUp", &MobileInputManager::LeftUp},               {"RightDown", &MobileInputManager::RightDown},
-      {"RightUp", &MobileInputManager::RightUp},             {"GearValue", &MobileInputManager::GearValue},
-      {"TutorialGear", &MobileInputManager::TutorialGear},   {"AutoAcceleration", &MobileInputManager::AutoAcceleration},
-      {"ToggleHighBeams", &MobileInputManager::ToggleHighBeams}, {"ToggleLowBeams", &MobileInputManager::ToggleLowBeams},
-      {"EngineStartStop", &MobileInputManager::EngineStartStop}, {"ChangeVehicle", &MobileInputManager::ChangeVehicle},
-      {"ChangeCamera", &MobileInputManager::ChangeCamera},   {"TrailerDetach", &MobileInputManager::TrailerDetach},
-      {"UpdateSteering", &MobileInputManager::UpdateSteering},
-  };
-  for (const auto& [name, fn] : ops)
-    if (op == name) return (this->*fn)(), true;
-  if (op == "SpeedLimitUpdate") {
-    try {
-      SpeedLimitUpdate(std::stof(std::string(arg)));
-    } catch (...) {
-      world().log().warning("SpeedLimitUpdate: bad step '" + std::string(arg) + "'");
-    }
-    return true;
-  }
-  return Component::invoke(op, arg);
+eng::OperationTable MobileInputManager::describe_operations() {
+  return eng::OperationTable()
+      .add("ThrottleDown", &MobileInputManager::ThrottleDown)
+      .add("ThrottleUp", &MobileInputManager::ThrottleUp)
+      .add("BrakeDown", &MobileInputManager::BrakeDown)
+      .add("BrakeUp", &MobileInputManager::BrakeUp)
+      .add("HandBrakeDown", &MobileInputManager::HandBrakeDown)
+      .add("HandBrakeUp", &MobileInputManager::HandBrakeUp)
+      .add("HandBrake", &MobileInputManager::HandBrake)
+      .add("LeftDown", &MobileInputManager::LeftDown)
+      .add("LeftUp", &MobileInputManager::LeftUp)
+      .add("RightDown", &MobileInputManager::RightDown)
+      .add("RightUp", &MobileInputManager::RightUp)
+      .add("GearValue", &MobileInputManager::GearValue)
+      .add("TutorialGear", &MobileInputManager::TutorialGear)
+      .add("AutoAcceleration", &MobileInputManager::AutoAcceleration)
+      .add("ToggleHighBeams", &MobileInputManager::ToggleHighBeams)
+      .add("ToggleLowBeams", &MobileInputManager::ToggleLowBeams)
+      .add("EngineStartStop", &MobileInputManager::EngineStartStop)
+      .add("ChangeVehicle", &MobileInputManager::ChangeVehicle)
+      .add("ChangeCamera", &MobileInputManager::ChangeCamera)
+      .add("TrailerDetach", &MobileInputManager::TrailerDetach)
+      .add("UpdateSteering", &MobileInputManager::UpdateSteering)
+      .add("SpeedLimitUpdate", &MobileInputManager::SpeedLimitUpdate);
 }

@@ -16,7 +16,7 @@
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/vehicle.h"
 
-enum class SteeringOptions { Steering = 0, Buttons = 1, Tilt = 2 };
+ENG_ENUM(SteeringOptions, Steering, Buttons, Tilt)
 
 // Cycles through a list of objects, one shown at a time (vehicles, cameras).
 class ObjectSwitcher : public eng::Component {
@@ -52,7 +52,7 @@ class MobileInputManager : public eng::Component {
 
   void on_first_run() override;
   void on_frame() override { UpdateSteering(); }
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(MobileInputManager)
 
   void UpdateSteering();
   void ThrottleDown();

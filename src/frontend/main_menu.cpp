@@ -69,8 +69,6 @@ void MainMenu::ControlsHandling(const std::string& name) {
   }
 }
 
-bool MainMenu::invoke(std::string_view op, std::string_view arg) {
-  if (op != "ControlsHandling") return false;
-  ControlsHandling(std::string(arg));
-  return true;
+eng::OperationTable MainMenu::describe_operations() {
+  return eng::OperationTable().add("ControlsHandling", &MainMenu::ControlsHandling);
 }

@@ -22,7 +22,7 @@ class MainMenu : public eng::Component {
   void on_first_run() override;
   void ControlsHandling(const std::string& name);
   void ActiveDialoue(DialogueType type);
-  bool invoke(std::string_view op, std::string_view arg) override;
+  ENG_OPERATIONS(MainMenu)
 
   // Creates each app-wide component that has no shared instance yet.
   static void CreateAppWideComponents(eng::World& world, const eng::ObjectTemplate& data_storage,

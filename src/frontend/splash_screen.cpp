@@ -12,10 +12,8 @@ eng::Routine SplashScreen::LoadNext() {
   world().load_scene(world().active_scene() + 1);
 }
 
-bool SplashScreen::invoke(std::string_view op, std::string_view) {
-  if (op != "EnableLoading") return false;
-  EnableLoading();
-  return true;
+eng::OperationTable SplashScreen::describe_operations() {
+  return eng::OperationTable().add("EnableLoading", &SplashScreen::EnableLoading);
 }
 
 void SplashAnimation::on_first_run() { start_routine(Play()); }

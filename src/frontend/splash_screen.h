@@ -7,7 +7,7 @@ class SplashScreen : public eng::Component {
  public:
   // Shows the loading indicator (first child) and loads the next scene 5 s later.
   void EnableLoading();
-  bool invoke(std::string_view op, std::string_view arg) override;
+  ENG_OPERATIONS(SplashScreen)
 
  private:
   eng::Routine LoadNext();

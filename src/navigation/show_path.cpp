@@ -66,8 +66,6 @@ void ShowPath::on_hidden() {
   _lineRenderer = nullptr;
 }
 
-bool ShowPath::invoke(std::string_view operation, std::string_view) {
-  if (operation != "ResetTarget") return false;
-  ResetTarget();
-  return true;
+eng::OperationTable ShowPath::describe_operations() {
+  return eng::OperationTable().add("ResetTarget", &ShowPath::ResetTarget);
 }

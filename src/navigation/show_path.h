@@ -32,7 +32,7 @@ class ShowPath : public eng::Component {
   void CreateLineRenderer();
   // Sets `target` back to `endTransform` (for scene events).
   void ResetTarget() { target = endTransform; }
-  bool invoke(std::string_view operation, std::string_view argument) override;
+  ENG_OPERATIONS(ShowPath)
 
  private:
   eng::Routine CreateLine();

@@ -1,13 +1,19 @@
 // The gameplay dialogues' commands, the rewarded videos they ask for, the
 // scene changes out of the gameplay scene and the driving buttons' looks.
-#include <charconv>
-
-#include "core/game_manager.h"
-#include "core/level_designing.h"
-#include "frontend/level_selection.h"
-#include "settings/time_system.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
+#include "core/scene_index.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
-#include "ui/ui_collaborators.h"
+#include "core/data_storage.h"
+#include "core/game_play_info.h"
+#include "driving/fuel_handling.h"
+#include "driving/mobile_input_manager.h"
+#include "gameplay/free_mode_trailer_setting.h"
+#include "gameplay/vehicle_setting.h"
+#include "platform/services/ads.h"
+#include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -28,14 +34,16 @@ void set_shown(const eng::ObjectRef& o, bool v) {
 void click() {
   if (auto* s = sound()) s->ButtonClickSound();
 }
+// The ads plug-ins reported a successful start.
+bool PluginsInitialized(eng::World& world) { return world.service<eng::AdsService>().initialized(); }
+// The shared "reward granted" flag of the rewarded-video protocol.
+bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
+void SetRewarded(eng::World& world, bool v) { world.service<eng::AdsService>().set_reward_claimed(v); }
+// The connection-error panel of the store dialogue.
+void ShowConnectionError(eng::World& world) { world.trace().write("connection_error", "\"shown\":true"); }
+
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
-const char* video_name(RewardedVideo v) {
-  static const char* const names[] = {"FreeCash",      "ExtraTime",    "FuelRefill",   "ModeUnlock", "LevelUnlock",
-                                      "StoreFreeCash", "DoubleReward", "HealthRefill", "None"};
-  int i = static_cast<int>(v);
-  return i >= 0 && i <= static_cast<int>(RewardedVideo::None) ? names[i] : "None";
-}
 
 }  // namespace
 
@@ -53,19 +61,17 @@ void UIManager::ReleaseTruck() {
 
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
-  if (ui_hooks::PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  if (video_subscription_ == 0) {
+  if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
+  if (!video_connection_.connected()) {
     eng::Ref<UIManager> self(this);
-    video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
+    video_connection_ = ads.rewarded_completed.connect([self](int) {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
   }
 }
 
 void UIManager::on_hidden() {
-  if (video_subscription_ == 0) return;
-  world().service<eng::AdsService>().unsubscribe_rewarded_completed(video_subscription_);
-  video_subscription_ = 0;
+  video_connection_.disconnect();
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
@@ -86,11 +92,11 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "Restart") {
     SceneUpdate(0);
   } else if (e == "Home") {
-    SceneUpdate(7);
+    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kMainMenu));
   } else if (e == "ModeSelection") {
-    SceneUpdate(6);
+    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kModeSelection));
   } else if (e == "Next") {
-    if (LevelSelection::IsModeRun()) {
+    if (run::IsModeRun()) {
       if (h)
         if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
       Dialogue(DialogueType::QuitJob, false);
@@ -104,8 +110,8 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     } else {
       // The level just unlocked becomes the selected one, up to the last.
       DataStorage* d = store();
-      if (d && LevelSelection::current_level < d->total_levels) d->LastSelectedLevel(LevelSelection::current_level + 1);
-      SceneUpdate(5);
+      if (d && run::current_level < d->total_levels) d->LastSelectedLevel(run::current_level + 1);
+      SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kLevelSelection));
     }
   } else if (e == "TimeVideo") {
     rewarded_video = RewardedVideo::ExtraTime;
@@ -118,7 +124,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     ShowRewardedVideo();
   } else if (e == "HealthVideoCancel") {
     Dialogue(DialogueType::HealthRewardedVideo, false);
-    if (gm) LevelSelection::IsModeRun() ? gm->GameOver() : gm->LevelFail();
+    if (gm) run::IsModeRun() ? gm->GameOver() : gm->LevelFail();
   } else if (e == "NotEnoughCash") {
     Dialogue(DialogueType::NotEnoughCash, false);
   } else if (e == "ModeVideo") {
@@ -142,7 +148,8 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
-    if (h) ui_hooks::PointerAnimation(*h, true);
+    if (h)
+      if (auto* spot = h->free_mode_trailer.get()) spot->PointerAnimation(true);
   } else if (e == "DetachPanel") {
     Dialogue(DialogueType::QuitJob, true);
   } else if (e == "Detach") {
@@ -165,7 +172,7 @@ void UIManager::RefillFuel(const std::string& value) {
     ShowRewardedVideo();
   } else if (value == "FuelCash") {
     if (auto* h = hub())
-      if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+      if (auto* f = h->fuel_handling.get()) f->FuelRefill();
   } else if (value == "FuelCross") {
     Dialogue(DialogueType::OutofFuel, false);
     GamePlayInfo* h = hub();
@@ -185,7 +192,7 @@ void UIManager::AutoParking(bool value) {
     return;
   }
   GameManager* gm = game_manager();
-  if (LevelSelection::IsModeRun()) {
+  if (run::IsModeRun()) {
     if (gm) gm->JobComplete();
     return;
   }
@@ -206,18 +213,18 @@ void UIManager::SceneUpdate(int value) {
 void UIManager::ShowRewardedVideo() {
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
-    ui_hooks::ShowConnectionError(world());
+    ShowConnectionError(world());
     return;
   }
-  if (!ui_hooks::PluginsInitialized(world())) return;
+  if (!PluginsInitialized(world())) return;
   world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
-  ui_hooks::SetRewarded(world(), false);
+  SetRewarded(world(), false);
 }
 
 void UIManager::VideoComplete() {
-  bool rewarded = ui_hooks::IsRewarded(world());
+  bool rewarded = IsRewarded(world());
   world().log().info(std::string("Video Complete ") + (rewarded ? "True" : "False") + "  type  " +
-                     video_name(rewarded_video));
+                     std::string(eng::enum_name(rewarded_video)));
   if (rewarded) return;
   GamePlayInfo* h = hub();
   GameManager* gm = game_manager();
@@ -226,7 +233,7 @@ void UIManager::VideoComplete() {
       Dialogue(DialogueType::NotEnoughCash, false);
       if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
       if (h)
-        if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+        if (auto* f = h->fuel_handling.get()) f->FuelRefill();
       break;
     case RewardedVideo::ExtraTime:
       Dialogue(DialogueType::TimeRewardedVideo, false);
@@ -239,7 +246,7 @@ void UIManager::VideoComplete() {
       break;
     case RewardedVideo::FuelRefill:
       if (h)
-        if (auto* f = h->fuel_handling.get()) ui_hooks::BarFill(*f);
+        if (auto* f = h->fuel_handling.get()) f->BarFill();
       break;
     case RewardedVideo::ModeUnlock:
       Dialogue(DialogueType::ModeVideoDialogue, false);
@@ -257,7 +264,7 @@ void UIManager::VideoComplete() {
           c->set_enabled(true);
         }
       }
-      ui_hooks::SetRewarded(world(), true);
+      SetRewarded(world(), true);
       FreeModePopUp();
       set_shown(level_Complete_btns, true);
       world().log().info("Double Reward ");
@@ -275,7 +282,7 @@ void UIManager::VideoComplete() {
       rewarded_video = RewardedVideo::None;
       return;
   }
-  ui_hooks::SetRewarded(world(), true);
+  SetRewarded(world(), true);
   rewarded_video = RewardedVideo::None;
 }
 
@@ -315,10 +322,8 @@ void UIManager::OnOffButtonsUpdate(ButtonName name, bool value) {
     if (b.btn_name != name) continue;
     auto* img = b.img.get();
     if (!img) continue;
+    // The sprite tells the state; the button stays where the HUD put it.
     img->sprite = value ? b.pressed_sprite : b.unpressed_sprite;
-    if (name == ButtonName::GearBox)
-      if (auto* rect = img->object().get<eng::ui::RectTransform>())
-        rect->anchored_position = value ? eng::Vec2{-5.0f, -30.0f} : eng::Vec2{-5.0f, -120.0f};
   }
 }
 
@@ -339,58 +344,37 @@ void UIManager::CruiseOn(bool on) {
 
 // ---- by name, for buttons and scripts ----
 
-namespace {
-bool parse_int(std::string_view s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-bool parse_float(std::string_view s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-bool parse_bool(std::string_view s, bool& out) {
-  if (s == "true" || s == "True" || s == "1") return out = true, true;
-  if (s == "false" || s == "False" || s == "0") return out = false, true;
-  return false;
-}
-}  // namespace
-
-bool UIManager::invoke(std::string_view op, std::string_view arg) {
-  const std::string a(arg);
-  auto bad = [&] {
-    world().log().warning("UIManager." + std::string(op) + ": bad argument \"" + a + "\"");
-    return true;
-  };
-  int i = 0;
-  float f = 0.0f;
-  bool b = false;
-  if (op == "ControlsHandling") return ControlsHandling(a), true;
-  if (op == "RefillFuel") return RefillFuel(a), true;
-  if (op == "AutoParking") return parse_bool(arg, b) ? (AutoParking(b), true) : bad();
-  if (op == "SceneUpdate") return parse_int(arg, i) ? (SceneUpdate(i), true) : bad();
-  if (op == "ShowRewardedVideo") return ShowRewardedVideo(), true;
-  if (op == "MusicVolume") return MusicVolume(), true;
-  if (op == "SoundVolume") return SoundVolume(), true;
-  if (op == "Horn") return Horn(), true;
-  if (op == "WiperHandling") return WiperHandling(), true;
-  if (op == "HandBrakeSound") return HandBrakeSound(), true;
-  if (op == "HeadLightBtn") return parse_int(arg, i) ? (HeadLightBtn(i), true) : bad();
-  if (op == "CruiseOn") return parse_bool(arg, b) ? (CruiseOn(b), true) : bad();
-  if (op == "SpeedoMeter") return SpeedoMeter(), true;
-  if (op == "StartGame") return StartGame(), true;
-  if (op == "EngnieStart") return EngnieStart(), true;
-  if (op == "TutorialResume") return TutorialResume(), true;
-  if (op == "RaceTutorialLayerRemove") return RaceTutorialLayerRemove(), true;
-  if (op == "DashboardView") return parse_bool(arg, b) ? (DashboardView(b), true) : bad();
-  if (op == "JobSelect") return parse_int(arg, i) ? (JobSelect(i), true) : bad();
-  if (op == "DetachButton") return parse_bool(arg, b) ? (DetachButton(b), true) : bad();
-  if (op == "Destination") return parse_int(arg, i) ? (Destination(i), true) : bad();
-  if (op == "SpeedLimitTextUpdate") return parse_int(arg, i) ? (SpeedLimitTextUpdate(i), true) : bad();
-  if (op == "DamageBarHandling") return parse_float(arg, f) ? (DamageBarHandling(f), true) : bad();
-  if (op == "FuelBar") return parse_float(arg, f) ? (FuelBar(f), true) : bad();
-  if (op == "TimeUIRemove") return TimeUIRemove(), true;
-  if (op == "UpdateMapTarget") return UpdateMapTarget(), true;
-  if (op == "SetTarget") return SetTarget(), true;
-  if (op == "RemoveTarget") return RemoveTarget(), true;
-  return false;
+eng::OperationTable UIManager::describe_operations() {
+  return eng::OperationTable()
+      .add("ControlsHandling", &UIManager::ControlsHandling)
+      .add("RefillFuel", &UIManager::RefillFuel)
+      .add("AutoParking", &UIManager::AutoParking)
+      .add("SceneUpdate", &UIManager::SceneUpdate)
+      .range(-8, 8)
+      .add("ShowRewardedVideo", &UIManager::ShowRewardedVideo)
+      .add("MusicVolume", &UIManager::MusicVolume)
+      .add("SoundVolume", &UIManager::SoundVolume)
+      .add("Horn", &UIManager::Horn)
+      .add("WiperHandling", &UIManager::WiperHandling)
+      .add("HandBrakeSound", &UIManager::HandBrakeSound)
+      .add("HeadLightBtn", &UIManager::HeadLightBtn)
+      .range(0, 2)
+      .add("CruiseOn", &UIManager::CruiseOn)
+      .add("SpeedoMeter", &UIManager::SpeedoMeter)
+      .add("StartGame", &UIManager::StartGame)
+      .add("EngnieStart", &UIManager::EngnieStart)
+      .add("TutorialResume", &UIManager::TutorialResume)
+      .add("RaceTutorialLayerRemove", &UIManager::RaceTutorialLayerRemove)
+      .add("DashboardView", &UIManager::DashboardView)
+      .add("JobSelect", &UIManager::JobSelect)
+      .add("DetachButton", &UIManager::DetachButton)
+      .add("Destination", &UIManager::Destination)
+      .add("SpeedLimitTextUpdate", &UIManager::SpeedLimitTextUpdate)
+      .add("DamageBarHandling", &UIManager::DamageBarHandling)
+      .add("FuelBar", &UIManager::FuelBar)
+      .add("TimeUIRemove", &UIManager::TimeUIRemove)
+      .add("UpdateMapTarget", &UIManager::UpdateMapTarget)
+      .add("SetTarget", &UIManager::SetTarget)
+      .add("RemoveTarget", &UIManager::RemoveTarget)
+      .add("CloseDialogue", &UIManager::CloseDialogue);
 }

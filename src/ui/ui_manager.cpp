@@ -3,10 +3,10 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "driving/fuel_handling.h"
-#include "frontend/level_selection.h"
+#include "core/run.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 
 namespace {
@@ -24,13 +24,19 @@ void UIManager::SetTimer(bool running) {
 void UIManager::Dialogue(DialogueType type, bool value) {
   world().trace().write("dialogue", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
   if (type == DialogueType::LevelComplete && value) {
-    std::size_t i = LevelSelection::IsModeRun() ? 1 : 0;
+    std::size_t i = run::IsModeRun() ? 1 : 0;
     if (i < completion_status.size()) set_shown(completion_status[i], true);
   }
   if (dialogues.empty()) return;
 
   auto* canvas = gameplay_canvas.get();
   if (type == DialogueType::OutofFuel) DialogueFuelSatatus();
+  if (type == DialogueType::Pause && value)
+    if (auto* sound = SoundManager::instance.get()) {
+      // The sliders show the stored volumes, set wherever they were set last.
+      if (auto* m = music_slider.get()) m->set_value_without_notify(sound->Music());
+      if (auto* s = sound_slider.get()) s->set_value_without_notify(sound->Sound());
+    }
   if (type == DialogueType::GamePlayUI && value) {
     if (canvas) canvas->sorting_order = 1;
     DataStorage* store = DataStorage::instance.get();
@@ -49,6 +55,8 @@ void UIManager::Dialogue(DialogueType type, bool value) {
 
   for (const auto& entry : dialogues) {
     if (entry.dialogue_name != type) continue;
+    // The dialogue opened last is drawn over any other still open.
+    if (auto* o = entry.dialogue.get(); o && value && type != DialogueType::GamePlayUI) o->set_as_last_sibling();
     set_shown(entry.dialogue, value);
     DialogueSound(entry, value);
     break;
@@ -65,6 +73,12 @@ void UIManager::DialogueSound(const Dialogues& dialogue, bool value) {
     }
     return;
   }
+}
+
+eng::GameObject* UIManager::DialoguePanel(DialogueType type) const {
+  for (const auto& entry : dialogues)
+    if (entry.dialogue_name == type) return entry.dialogue.get();
+  return nullptr;
 }
 
 bool UIManager::IsDialogueShown(DialogueType type) const {
@@ -145,6 +159,9 @@ void UIManager::ResetPointText(int index) {
   for (auto* c : {&panel.level_reward, &panel.parking_bonus, &panel.incentives, &panel.penalties, &panel.total})
     if (auto* p = c->get())
       if (auto* t = p->object().get<eng::ui::Text>()) t->text = zero;
+  // The total is not drawn again until it starts counting, so it never reads 0 under figures that add up.
+  if (auto* p = panel.total.get())
+    if (auto* t = p->object().get<eng::ui::Text>()) t->set_enabled(false);
 }
 
 void UIManager::ActiveDoubleReward() {
@@ -181,8 +198,8 @@ void UIManager::CancelDoubleReward() {
 void UIManager::FreeModePopUp() {
   DataStorage* store = DataStorage::instance.get();
   bool shown_before = store && store->FreeModePopUp();
-  world().log().info(std::to_string(LevelSelection::current_level) + " mode " + (shown_before ? "True" : "False"));
-  if (LevelSelection::current_level == 4 && store && !shown_before) {
+  world().log().info(std::to_string(run::current_level) + " mode " + (shown_before ? "True" : "False"));
+  if (run::current_level == 4 && store && !shown_before) {
     store->FreeModePopUp(true);
     Dialogue(DialogueType::ModeSelectionUnlock, true);
   }
@@ -212,10 +229,8 @@ void HighLightUI::HighlightOff() {
   if (auto* i = image.get()) i->color.a = alpha_off;
 }
 
-bool HighLightUI::invoke(std::string_view op, std::string_view) {
-  if (op == "HighlightOn") return HighlightOn(), true;
-  if (op == "HighlightOff") return HighlightOff(), true;
-  return false;
+eng::OperationTable HighLightUI::describe_operations() {
+  return eng::OperationTable().add("HighlightOn", &HighLightUI::HighlightOn).add("HighlightOff", &HighLightUI::HighlightOff);
 }
 
 void ImageColor::on_hidden() {

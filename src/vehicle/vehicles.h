@@ -10,9 +10,9 @@
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
-enum class EngineKit { Default, PowerKit1, PowerKit2, PowerKit3, PowerKit4 };
-enum class Properties { Speed, Power, Brake, Torque, Fuel };
-enum class VehicleLightType { BrakeLight, HeadLight, ReverseLight, LeftIndicator, RightIndicator, TopBarLights };
+ENG_ENUM(EngineKit, Default, PowerKit1, PowerKit2, PowerKit3, PowerKit4)
+ENG_ENUM(Properties, Speed, Power, Brake, Torque, Fuel)
+ENG_ENUM(VehicleLightType, BrakeLight, HeadLight, ReverseLight, LeftIndicator, RightIndicator, TopBarLights)
 
 struct Customization {
   std::string texture;

@@ -5,8 +5,8 @@
 // drop-point parkings with their spots, fuel and service stations, toll plazas, job spots).
 //
 // Plan points are (x, z) in metres on flat ground at y = 0. Headings are degrees about the vertical
-// axis: 0 faces +z, 90 faces +x (the engine's yaw). Loading never throws: a bad file gives an
-// error text and an empty network.
+// axis: 0 faces +z, 90 faces +x (the engine's yaw). Loading never throws: a bad file gives no
+// network and a status naming the file, the key and the reason.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +17,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include "content/status.h"
+
+namespace content {
+class Document;
+}
 
 namespace world {
 
@@ -104,28 +110,13 @@ struct Extents {
   glm::vec2 min{0.0f}, max{0.0f}, centre{0.0f};
 };
 
-// What the game holds comfortably: about four times the shipped world's extents, and counts and
-// triangles to match. A network beyond any of them is refused at load with the reason, before
-// any geometry or collider is made from it.
-struct NetworkLimits {
-  float max_side = 32768.0f;   // metres along each plan axis of the extents
-  float margin = 1024.0f;      // how far outside the extents anything may lie
-  std::size_t max_file_bytes = std::size_t(32) << 20;
-  std::size_t max_nodes = 8192, max_segments = 16384, max_lots = 2048, max_blocks = 8192;
-  std::size_t max_buildings = 160000, max_anchors = 4096, max_points = 262144;
-  float max_piece_size = 2048.0f;  // a lot's or building's side, a spot's size
-  float max_road_width = 200.0f;
-  std::size_t max_collider_triangles = 8000000;  // estimated from the network
-};
-
 class RoadNetwork {
  public:
-  // Parses the JSON text; on failure (bad data, or beyond the limits) returns nullopt and writes
-  // the reason into *error.
-  static std::optional<RoadNetwork> parse(std::string_view json, std::string* error = nullptr,
-                                          const NetworkLimits& limits = {});
-  static std::optional<RoadNetwork> load(const std::filesystem::path& file, std::string* error = nullptr,
-                                         const NetworkLimits& limits = {});
+  // Parses the JSON text; a refused file gives nullopt, and *status names the
+  // file, the key and the reason.
+  static std::optional<RoadNetwork> parse(std::string_view json, content::Status* status = nullptr,
+                                          const std::string& file = "road_network.json");
+  static std::optional<RoadNetwork> load(const std::filesystem::path& file, content::Status* status = nullptr);
   // content/world/road_network.json of this build.
   static std::filesystem::path default_file();
 
@@ -156,6 +147,7 @@ class RoadNetwork {
   std::size_t estimated_collider_triangles(float chunk_size = 512.0f) const;
 
  private:
+  static std::optional<RoadNetwork> from_document(const content::Document& doc, content::Status* status);
   // One paved piece in plan for distance_to_pavement: a straight piece of a road's centre line
   // (a, ab, len2; sub is half the road's width), a junction disc (a; sub is its radius) or a lot
   // (a the centre, fwd its heading direction, half its half size).

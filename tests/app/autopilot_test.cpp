@@ -30,35 +30,47 @@ class TestPedals : public eng::Component {
   void on_frame() override {
     if (auto* w = wheel.get(); w && vc.get()) vc->input().set_steering(w->value());
   }
-  bool invoke(std::string_view op, std::string_view) override {
-    log.emplace_back(op);
-    eng::VehicleInput& in = vc->input();
-    if (op == "ThrottleDown") {
-      in.set_throttle(technique == 0 ? static_cast<float>(gear_value) : 1.0f);
-    } else if (op == "ThrottleUp") {
-      in.set_throttle(0.0f);
-    } else if (op == "BrakeDown") {
-      if (technique == 0) {
-        in.set_handbrake(1.0f);
-        in.set_clutch(1.0f);
-      } else {
-        in.set_throttle(-1.0f);
-      }
-    } else if (op == "BrakeUp") {
-      if (technique == 0) {
-        in.set_handbrake(0.0f);
-        in.set_clutch(0.0f);
-      } else {
-        in.set_throttle(0.0f);
-      }
-    } else if (op == "GearValue") {
-      gear_value = gear_value == -1 ? 1 : -1;
+  ENG_OPERATIONS(TestPedals)
+  eng::VehicleInput& in() { return vc->input(); }
+  void ThrottleDown() {
+    log.emplace_back("ThrottleDown");
+    in().set_throttle(technique == 0 ? static_cast<float>(gear_value) : 1.0f);
+  }
+  void ThrottleUp() {
+    log.emplace_back("ThrottleUp");
+    in().set_throttle(0.0f);
+  }
+  void BrakeDown() {
+    log.emplace_back("BrakeDown");
+    if (technique == 0) {
+      in().set_handbrake(1.0f);
+      in().set_clutch(1.0f);
     } else {
-      return false;
+      in().set_throttle(-1.0f);
     }
-    return true;
+  }
+  void BrakeUp() {
+    log.emplace_back("BrakeUp");
+    if (technique == 0) {
+      in().set_handbrake(0.0f);
+      in().set_clutch(0.0f);
+    } else {
+      in().set_throttle(0.0f);
+    }
+  }
+  void GearValue() {
+    log.emplace_back("GearValue");
+    gear_value = gear_value == -1 ? 1 : -1;
   }
 };
+eng::OperationTable TestPedals::describe_operations() {
+  return eng::OperationTable()
+      .add("ThrottleDown", &TestPedals::ThrottleDown)
+      .add("ThrottleUp", &TestPedals::ThrottleUp)
+      .add("BrakeDown", &TestPedals::BrakeDown)
+      .add("BrakeUp", &TestPedals::BrakeUp)
+      .add("GearValue", &TestPedals::GearValue);
+}
 
 struct Yard : rig::Rig {
   TestPedals* pedals = nullptr;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/services/ads.h"
-#include "settings/time_system.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/time_system.h"
+#include "gameplay/vehicle_setting.h"
 #include "support/gameplay_fixture.h"
 
 namespace {
@@ -296,11 +296,13 @@ TEST_F(CommandFixture, NextSelectsTheLevelJustUnlockedUpToTheLast) {
 
 TEST_F(CommandFixture, ByNameDispatchRefusesUnknownOperationsAndBadArguments) {
   LoadWithAds(2);
-  EXPECT_FALSE(ui->invoke("Fly", ""));
+  EXPECT_FALSE(ui->invoke("Fly", "high"));
+  EXPECT_TRUE(world.log().contains("UIManager has no operation \"Fly\" (argument \"high\")"));
   world.log().clear_captured();
-  EXPECT_TRUE(ui->invoke("AutoParking", "maybe"));
-  EXPECT_TRUE(world.log().contains("bad argument"));
-  EXPECT_TRUE(ui->invoke("SceneUpdate", "x7"));
+  EXPECT_FALSE(ui->invoke("AutoParking", "maybe"));
+  EXPECT_TRUE(world.log().contains("UIManager.AutoParking: bad argument \"maybe\""));
+  EXPECT_FALSE(ui->invoke("SceneUpdate", "x7"));
+  EXPECT_FALSE(ui->invoke("SceneUpdate", "-2147483648"));  // out of the scene offsets' range
   Frames(1);
   EXPECT_EQ(world.active_scene(), scenes::kGameplay);
   EXPECT_TRUE(ui->invoke("Destination", "57"));

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/services/ads.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "support/gameplay_fixture.h"
 
 namespace {
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Purposes, VideoRewards, ::testing::ValuesIn(kPurposes),
 
 TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   // A generic video button subscribed before the gameplay screen claims the reward first.
-  Ads().subscribe_rewarded_completed([this](int) { Ads().set_reward_claimed(true); });
+  auto other = Ads().rewarded_completed.connect([this](int) { Ads().set_reward_claimed(true); });
   LoadWithAds(2);
   store->Cash(0);
   ui->Dialogue(DialogueType::NotEnoughCash, true);

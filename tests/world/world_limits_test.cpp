@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/status.h"
 #include "world/road_network.h"
 #include "world/world_geometry.h"
 
@@ -52,46 +53,40 @@ std::string grid_network(int n, float spacing, int buildings = 0, float big = 0.
 }
 
 TEST(WorldLimits, OversizeNetworksAreRefusedWithTheReason) {
-  NetworkLimits small;
-  small.max_nodes = 50;
-  small.max_segments = 60;
-  small.max_buildings = 20;
-  small.max_collider_triangles = 20000;
   struct Case {
     const char* what;
     std::string json;
-    NetworkLimits limits;
+    const char* key;
     const char* mentions;
   } cases[] = {
-      {"extents over four times the shipped world's", grid_network(2, 100, 0, 0, 40000), {}, "extents of 40000"},
-      {"too many nodes", grid_network(8, 100), small, "64 nodes (at most 50)"},
-      {"too many segments", grid_network(7, 100), small, "84 segments (at most 60)"},
-      {"too many buildings", grid_network(2, 100, 21), small, "21 buildings (at most 20)"},
-      {"a building wider than any lot or block", grid_network(2, 300, 0, 5000), {}, "too large: 5000"},
-      {"a junction far outside the extents", grid_network(3, 2000, 0, 0, 1000), {}, "outside the extents"},
-      {"too many triangles", grid_network(6, 2000), small, "estimated collider triangles"},
+      {"extents over four times the shipped world's", grid_network(2, 100, 0, 0, 40000), "extents", "wider than 32 km"},
+      {"too many junctions", grid_network(91, 100), "nodes", "has 8281 entries, at most 8192"},
+      {"too many buildings", grid_network(2, 100, 100001), "buildings", "has 100001 entries, at most 100000"},
+      {"a building wider than any lot or block", grid_network(2, 300, 0, 5000), "buildings[0].size[0]", "at most 2048"},
+      {"too many triangles", grid_network(60, 500), "", "collider triangles, at most 8000000"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(RoadNetwork::parse(c.json, &error, c.limits).has_value()) << c.what;
-    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
-    EXPECT_NE(error.find("road network"), std::string::npos) << c.what << ": " << error;
+    content::Status status;
+    EXPECT_FALSE(RoadNetwork::parse(c.json, &status, "big.json").has_value()) << c.what;
+    EXPECT_EQ(status.file, "big.json") << c.what;
+    EXPECT_EQ(status.key, c.key) << c.what << ": " << status.message();
+    EXPECT_NE(status.reason.find(c.mentions), std::string::npos) << c.what << ": " << status.message();
   }
-  // The same networks within the limits load.
-  std::string error;
-  EXPECT_TRUE(RoadNetwork::parse(grid_network(7, 100, 20), &error, {}).has_value()) << error;
-  EXPECT_TRUE(RoadNetwork::parse(grid_network(3, 300, 0, 1500), &error, {}).has_value()) << error;
+  // Just within the limits, they load.
+  content::Status status;
+  EXPECT_TRUE(RoadNetwork::parse(grid_network(64, 100, 1000), &status).has_value()) << status.message();
+  EXPECT_TRUE(RoadNetwork::parse(grid_network(3, 300, 0, 1500), &status).has_value()) << status.message();
 }
 
 TEST(WorldLimits, TheShippedWorldIsWellWithinTheLimits) {
-  std::string error;
-  auto net = RoadNetwork::load(RoadNetwork::default_file(), &error);
-  ASSERT_TRUE(net.has_value()) << error;
-  const NetworkLimits lim;
-  EXPECT_LT(net->nodes().size() * 4, lim.max_nodes);
-  EXPECT_LT(net->segments().size() * 4, lim.max_segments);
-  EXPECT_LT(net->buildings().size() * 4, lim.max_buildings);
-  EXPECT_LT(net->estimated_collider_triangles() * 4, lim.max_collider_triangles);
+  content::Status status;
+  auto net = RoadNetwork::load(RoadNetwork::default_file(), &status);
+  ASSERT_TRUE(net.has_value()) << status.message();
+  // Four copies side by side would load (the limits' counts hold each four times over).
+  EXPECT_LT(net->nodes().size() * 4, 8192u);
+  EXPECT_LT(net->segments().size() * 4, 16384u);
+  EXPECT_LT(net->buildings().size() * 4, 100000u);
+  EXPECT_LT(net->estimated_collider_triangles() * 4, 8000000u);
   const WorldGeometry g = build_world_geometry(*net);
   // The estimate bounds what the geometry makes, without being far off.
   EXPECT_GE(net->estimated_collider_triangles(), g.collider_triangles());
@@ -101,9 +96,9 @@ TEST(WorldLimits, TheShippedWorldIsWellWithinTheLimits) {
 // One building larger than a chunk goes to its cell's mesh of large pieces; every other mesh
 // stays within its cell, so the building cannot stretch them.
 TEST(WorldLimits, AHugeBuildingIsKeptApartFromItsChunksOrdinaryMeshes) {
-  std::string error;
-  auto net = RoadNetwork::parse(grid_network(5, 400, 3, 1500), &error);
-  ASSERT_TRUE(net.has_value()) << error;
+  content::Status status;
+  auto net = RoadNetwork::parse(grid_network(5, 400, 3, 1500), &status);
+  ASSERT_TRUE(net.has_value()) << status.message();
   const WorldGeometry g = build_world_geometry(*net);
   EXPECT_EQ(g.collider_triangles(ColliderKind::LargeBuildings), 12u);
   EXPECT_EQ(g.collider_triangles(ColliderKind::Buildings), 36u);
@@ -140,8 +135,9 @@ TEST(WorldLimits, TheGameRefusesAnOversizeWorldAndRunsOn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::ifstream in(dir / "out.txt");
   const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(out.find("cannot load the road network " + file.string()), std::string::npos) << out.substr(0, 2000);
-  EXPECT_NE(out.find("too large: 8464 nodes (at most 8192)"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_NE(out.find("cannot load the road network: " + file.string() + ": nodes: has 8464 entries, at most 8192"),
+            std::string::npos)
+      << out.substr(0, 2000);
   fs::remove_all(dir);
 }
 

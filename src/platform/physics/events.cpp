@@ -234,7 +234,7 @@ void Impl::dispatch_events() {
   broken_joints.clear();
   for (auto& r : broken)
     if (PointJoint* j = r.get()) {
-      if (j->on_break) j->on_break(*j);
+      j->on_break.emit(*j);
       if ((j = r.get())) world->destroy(j);
     }
 }

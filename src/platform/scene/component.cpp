@@ -15,6 +15,5 @@ void Component::set_enabled(bool on) {
 RoutineId Component::start_routine(Routine r) { return world().start_routine(this, std::move(r)); }
 void Component::stop_routine(RoutineId id) { world().stop_routine(id); }
 void Component::stop_all_routines() { world().stop_routines_of(this); }
-bool Component::invoke(std::string_view, std::string_view) { return false; }
 
 }  // namespace eng

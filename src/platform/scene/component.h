@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/scene/handle.h"
+#include "platform/scene/operations.h"
 #include "platform/scene/math.h"
 #include "platform/scene/routine.h"
 
@@ -22,6 +23,7 @@ namespace eng {
 
 class World;
 class GameObject;
+class OperationTable;
 
 // What a trigger or collision hook learns about the other collider.
 struct CollisionInfo {
@@ -66,9 +68,12 @@ class Component {
   void stop_routine(RoutineId id);
   void stop_all_routines();
 
-  // A button-bound operation by name, for buttons and scripts. Returns false
-  // when this component has no operation of that name.
-  virtual bool invoke(std::string_view operation, std::string_view argument);
+  // Operations callable by name (see operations.h); a type lists its own with ENG_OPERATIONS.
+  virtual const OperationTable* operations() const { return nullptr; }
+  // Calls an operation by name. False, with one warning naming the component, the operation
+  // and the argument, when there is no such operation or the argument does not parse.
+  bool invoke(std::string_view operation, std::string_view argument = {});
+  bool has_operation(std::string_view operation) const;
 
   // Hooks (see the order above).
   virtual void on_created() {}

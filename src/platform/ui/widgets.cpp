@@ -9,10 +9,7 @@ void Binding::call() const {
     fn();
     return;
   }
-  if (Component* c = target.get()) {
-    if (!c->invoke(operation, argument))
-      c->world().log().warning("Button: " + std::string(c->type_name()) + " has no operation " + operation);
-  }
+  if (Component* c = target.get()) c->invoke(operation, argument);
 }
 
 void Button::press() {

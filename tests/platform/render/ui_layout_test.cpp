@@ -87,12 +87,15 @@ TEST(UiLayout, CanvasesGoInSortingOrderAndInactiveWidgetsAreLeftOut) {
 
 struct Clicks : Component {
   ENG_COMPONENT(Clicks)
+  ENG_OPERATIONS(Clicks)
   std::vector<std::string> log;
-  bool invoke(std::string_view op, std::string_view arg) override {
-    log.push_back(std::string(op) + ":" + std::string(arg));
-    return true;
-  }
+  void Press(const std::string& name) { log.push_back("press:" + name); }
+  void Release(const std::string& name) { log.push_back("release:" + name); }
+  void Click(const std::string& name) { log.push_back("click:" + name); }
 };
+eng::OperationTable Clicks::describe_operations() {
+  return eng::OperationTable().add("press", &Clicks::Press).add("release", &Clicks::Release).add("click", &Clicks::Click);
+}
 
 struct RouterFixture : ::testing::Test {
   World world;

@@ -1,0 +1,171 @@
+#include "gameplay/parking.h"
+
+#include <cmath>
+
+#include "cameras/camera_control.h"
+#include "core/data_storage.h"
+#include "driving/distance_calculation.h"
+#include "gameplay/game_manager.h"
+#include "core/game_play_info.h"
+#include "core/run.h"
+#include "navigation/shortest_path_handling.h"
+#include "platform/packages/minimap.h"
+#include "platform/render/components.h"
+#include "platform/ui/widgets.h"
+#include "core/gameplay_view.h"
+#include "gameplay/vehicle_setting.h"
+
+namespace {
+GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
+void stop_truck() {
+  if (auto* h = hub())
+    if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
+}
+GameManager* game() { return hub() ? hub()->game_manager.get() : nullptr; }
+GameplayView* ui() { return hub() ? hub()->view.get() : nullptr; }
+}  // namespace
+
+// ---- ParkingHandling ----
+
+bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truck_speed, float max_speed) {
+  if (truck_speed > max_speed) return false;
+  if (b < s - angle || b > s + angle) return false;
+  return t >= b - angle && t <= b + angle;
+}
+
+void ParkingHandling::on_shown() {
+  if (auto* u = ui()) u->MapTargetUpdate(static_cast<int>(parking_type) + 1, PromotType::MapTarget, true);
+  GamePlayInfo* h = hub();
+  if (!h) return;
+  if (auto* route = h->shortest_path.get()) route->target = object().parent();
+  h->parking_map_icon = map_icon;
+}
+
+void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
+  if (other.name != "Trigger") return;
+  GamePlayInfo* h = hub();
+  eng::GameObject* body = other.object.get();
+  if (!h || !body) return;
+  float spot = object().euler().y;
+  float truck = body->euler().y;
+  float trailer = h->trailer ? h->trailer->euler().y : truck;
+  if (!Accepts(spot, truck, trailer, angle, h->TruckSpeed(), speed)) return;
+
+  switch (parking_type) {
+    case ParkingType::TaskParking:
+      h->parking_bonus += 500;
+      stop_truck();
+      if (auto* g = game()) g->LevelComplete();
+      break;
+    case ParkingType::WorkShopParking:
+      stop_truck();
+      // The service station's routine starts here once the scene has one.
+      if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
+      if (auto* cam = h->camera_control.get()) cam->workshopView();
+      break;
+    case ParkingType::FreeModeParking:
+      break;
+  }
+  world().log().info("Parking bonus " + std::to_string(h->parking_bonus));
+  eng::GameObject* spot_object = object().parent();
+  if (spot_object)
+    if (auto* marker = spot_object->get_in_children<eng::MapMarker>(true)) marker->remove_from_map();
+  if (parking_type == ParkingType::FreeModeParking) {
+    h->parking_bonus = 500;
+    stop_truck();
+    if (auto* g = game()) g->JobComplete();
+    if (auto* p = h->free_mode_parking.get()) p->set_active(false);
+  } else if (spot_object) {
+    // A task spot or service bay succeeds once.
+    world().destroy(spot_object);
+  }
+}
+
+// ---- ParkingColor ----
+
+void ParkingColor::Show(std::size_t i) {
+  if (i >= mat.size()) return;
+  if (auto* r = rend.get()) r->set_material(mat[i]);
+}
+
+void ParkingColor::on_first_run() {
+  rend = object().get<eng::MeshRenderer>();
+  if (eng::GameObject* c = object().child(0)) anim = c->get<eng::ui::Animator>();
+  Show(0);
+  if (auto* h = hub()) h->current_parking = &object();
+}
+
+void ParkingColor::on_trigger_enter(const eng::CollisionInfo& other) {
+  if (level_complete || other.tag != "Player") return;
+  Show(1);
+}
+
+void ParkingColor::on_trigger_exit(const eng::CollisionInfo& other) {
+  if (level_complete || other.tag != "Player") return;
+  Show(0);
+}
+
+// ---- AutoParkVehicleTrigger ----
+
+void AutoParkVehicleTrigger::on_trigger_enter(const eng::CollisionInfo& other) {
+  if (other.tag != "PlayerBody") return;
+  stop_truck();
+  if (auto* u = ui()) u->Dialogue(DialogueType::ParkingDialogue, true);
+  object().set_active(false);
+}
+
+// ---- TaskHandling ----
+
+void TaskHandling::on_first_run() {
+  if (auto* h = hub()) h->task_handling = this;
+}
+
+void TaskHandling::ActiveNextParking() {
+  if (index < static_cast<int>(parking.size())) {
+    if (auto* p = parking[static_cast<std::size_t>(index)].get()) p->set_active(true);
+    ++index;
+    return;
+  }
+  stop_truck();
+  if (auto* g = game()) g->LevelComplete();
+}
+
+// ---- TargetSet, TargetDistance ----
+
+void TargetSet::on_first_run() {
+  if (run::IsModeRun()) return;
+  start_routine(SetLater());
+}
+
+eng::Routine TargetSet::SetLater() {
+  co_await eng::wait_seconds(2.0f);
+  if (auto* h = hub())
+    if (auto* td = h->target_distance.get()) td->target = &object();
+}
+
+void TargetDistance::on_frame() {
+  eng::GameObject* t = target.get();
+  GamePlayInfo* h = hub();
+  if (!t || !h || !h->truck) return;
+  distance = glm::distance(h->truck->position(), t->position());
+  if (auto* u = ui()) u->Destination(static_cast<int>(distance));
+}
+
+// ---- DistanceCalculation ----
+
+void DistanceCalculation::on_first_run() { start_routine(TakeStart()); }
+
+eng::Routine DistanceCalculation::TakeStart() {
+  co_await eng::wait_seconds(1.0f);
+  if (auto* h = hub())
+    if (h->truck) last_position = h->truck->position();
+}
+
+void DistanceCalculation::on_frame() {
+  GamePlayInfo* h = hub();
+  if (!h || !h->truck || h->TruckSpeed() <= 1.0f) return;
+  eng::Vec3 p = h->truck->position();
+  distance = glm::distance(p, last_position);
+  last_position = p;
+  total_distance_km += distance / 1000.0f;
+}

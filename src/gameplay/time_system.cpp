@@ -1,0 +1,59 @@
+#include "gameplay/time_system.h"
+
+#include <cstdio>
+
+#include "core/data_storage.h"
+#include "gameplay/game_manager.h"
+#include "core/game_play_info.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
+#include "core/gameplay_view.h"
+
+std::string TimeSystem::Format(float seconds) {
+  long long n = static_cast<long long>(seconds);  // toward zero
+  if (n < 0) n = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld", n / 60, n % 60);
+  return buf;
+}
+
+void TimeSystem::on_first_run() {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  if (run::IsModeRun()) {
+    if (hub)
+      if (auto* ui = hub->view.get()) ui->TimeUIRemove();
+    set_enabled(false);
+    return;
+  }
+  float t = 0.0f;
+  if (hub)
+    if (auto* l = hub->levels_designing.get()) t = l->LevelTime();
+  time = total_time = t;
+}
+
+void TimeSystem::on_frame() {
+  if (!time_resume) return;
+  time -= world().delta_time();
+  if (auto* t = timer.get()) t->text = Format(time);
+  if (time <= 0.0f) {
+    if (auto* hub = GamePlayInfo::instance.get())
+      if (auto* gm = hub->game_manager.get()) gm->TimeRewardedVideo();
+    // Without a game manager nothing would stop the timer; hold it here.
+    time_resume = false;
+  }
+}
+
+void TimeSystem::ResetTime(float t) {
+  time = t;
+  total_time += t;
+}
+
+void TimeSystem::GameOverTime() {
+  total_time -= time;
+  if (auto* t = level_complete_time.get()) t->text = Format(total_time);
+  DataStorage* store = DataStorage::instance.get();
+  if (!store) return;
+  int level = run::current_level;
+  float best = store->BestTime(level);
+  if (best < 1.0f || total_time < best) store->BestTime(level, total_time);
+}

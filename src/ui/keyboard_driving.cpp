@@ -1,0 +1,63 @@
+#include "ui/keyboard_driving.h"
+
+#include "cameras/camera_control.h"
+#include "core/game_play_info.h"
+#include "driving/mobile_input_manager.h"
+#include "platform/backend/sdl/input.h"
+#include "platform/vehicle/controls.h"
+#include "ui/ui_manager.h"
+
+namespace {
+bool any(const eng::Input& in, std::initializer_list<const char*> keys) {
+  for (const char* k : keys)
+    if (in.get_key(k)) return true;
+  return false;
+}
+bool pressed(const eng::Input& in, std::initializer_list<const char*> keys) {
+  for (const char* k : keys)
+    if (in.get_key_down(k)) return true;
+  return false;
+}
+}  // namespace
+
+void KeyboardDriving::on_frame() {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  if (!hub) return;
+  const eng::Input& in = eng::Input::instance();
+  MobileInputManager* touch = hub->mobile_Input.get();
+  UIManager* ui = hub->ui_manager.get();
+
+  if (ui && pressed(in, {"return", "gamepad start"}) && ui->IsDialogueShown(DialogueType::EngineStart)) ui->EngnieStart();
+  if (ui && pressed(in, {"escape", "p"})) {
+    bool paused = ui->IsDialogueShown(DialogueType::Pause);
+    if (paused || ui->IsDialogueShown(DialogueType::GamePlayUI)) ui->ControlsHandling(paused ? "Resume" : "Pause");
+  }
+  if (auto* cam = hub->camera_control.get(); cam && pressed(in, {"c", "gamepad y"})) cam->IndexUpdate();
+  if (ui && pressed(in, {"h", "gamepad b"})) ui->Horn();
+  if (!touch) return;
+
+  // Pedals are held like a finger holds them: press on the key going down, release on it coming up.
+  bool t = any(in, {"up", "w", "gamepad rightshoulder"}) || in.get_axis("Throttle") > 0.5f;
+  bool b = any(in, {"down", "s", "gamepad leftshoulder"}) || in.get_axis("Brake") > 0.5f;
+  bool hb = any(in, {"space", "gamepad a"});
+  if (t != throttle_) t ? touch->ThrottleDown() : touch->ThrottleUp();
+  if (b != brake_) b ? touch->BrakeDown() : touch->BrakeUp();
+  if (hb != handbrake_) hb ? touch->HandBrakeDown() : touch->HandBrakeUp();
+  throttle_ = t;
+  brake_ = b;
+  handbrake_ = hb;
+  if (pressed(in, {"r", "gamepad x"})) touch->GearValue();
+  if (pressed(in, {"k"})) touch->AutoAcceleration();
+  if (pressed(in, {"=", "+", "keypad +"})) touch->SpeedLimitUpdate(10.0f / 3.0f);
+  if (pressed(in, {"-", "keypad -"})) touch->SpeedLimitUpdate(-10.0f / 3.0f);
+
+  // The keys turn the on-screen wheel, which springs back once they are let go.
+  if (auto* wheel = hub->steering_wheel.get(); wheel && wheel->is_shown()) {
+    float turn = 0.0f;
+    if (any(in, {"left", "a"})) turn -= 1.0f;
+    if (any(in, {"right", "d"})) turn += 1.0f;
+    float stick = in.get_axis("gamepad leftx");
+    if (turn == 0.0f && std::abs(stick) > 0.15f) turn = stick;
+    if (turn != 0.0f) wheel->turn(turn * wheel_speed * world().delta_time());
+  }
+}

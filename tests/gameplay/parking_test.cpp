@@ -1,0 +1,151 @@
+// Parking spots, tasks, the distance read-out and the odometer.
+#include <gtest/gtest.h>
+
+#include "gameplay/game_manager.h"
+#include "gameplay/parking.h"
+#include "driving/mobile_input_manager.h"
+#include "navigation/shortest_path_handling.h"
+#include "support/gameplay_fixture.h"
+
+namespace {
+
+TEST(ParkingRule, SpeedAndHeadingsAsPlainNumbers) {
+  struct Case {
+    float spot, truck, trailer, angle, speed, limit;
+    bool accepted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {90, 90, 90, 10, 2.0f, 2.0f, true, "speed equal to the limit passes"},
+      {90, 95, 92, 10, 1.0f, 2.0f, true, "within the angle"},
+      {90, 90, 90, 10, 2.01f, 2.0f, false, "too fast"},
+      {359, 1, 1, 10, 0.0f, 2.0f, false, "359 and 1 differ by 358 as numbers"},
+      {90, 95, 110, 10, 0.0f, 2.0f, false, "trailer out of line with the truck"},
+      {90, 100, 109, 10, 0.0f, 2.0f, true, "trailer within the angle of the truck, not of the spot"},
+      {90, 101, 101, 10, 0.0f, 2.0f, false, "truck out of line with the spot"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParkingHandling::Accepts(c.spot, c.truck, c.trailer, c.angle, c.speed, c.limit), c.accepted) << c.why;
+}
+
+class Delivery : public GameplayFixture {
+ protected:
+  // A spot whose trigger is told that the truck's "Trigger" collider stays in it.
+  ParkingHandling* Spot(ParkingType type) {
+    eng::GameObject* spot = world.create("Spot");
+    eng::GameObject* gate = world.create("Gate", spot);
+    auto* p = gate->add<ParkingHandling>();
+    p->parking_type = type;
+    p->angle = 10;
+    p->speed = 2;
+    return p;
+  }
+  eng::CollisionInfo TruckTrigger(float heading) {
+    hub->trailer.reset();  // the trailer then counts as in line with the truck
+    eng::GameObject* t = world.create("Trigger");
+    t->set_euler({0, heading, 0});
+    eng::CollisionInfo info;
+    info.object = t;
+    info.name = "Trigger";
+    info.tag = "Player";
+    return info;
+  }
+};
+
+TEST_F(Delivery, CareerSpotPaysTheBonusCompletesTheLevelAndGoesAway) {
+  Load(3);
+  hub->parking_bonus = 100;
+  ParkingHandling* p = Spot(ParkingType::TaskParking);
+  eng::ObjectRef spot = p->object().parent();
+  auto info = TruckTrigger(0);
+  eng::CollisionInfo other = info;
+  other.name = "Body";
+  p->on_trigger_stay(other);  // not the truck's trigger
+  EXPECT_EQ(hub->parking_bonus, 100);
+  p->on_trigger_stay(info);
+  EXPECT_EQ(hub->parking_bonus, 600);
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
+  Frames(1);
+  EXPECT_FALSE(spot);  // a task spot ends the level once
+}
+
+TEST_F(Delivery, FreeRoamingSpotSetsTheBonusAndStays) {
+  Load(18);
+  hub->parking_bonus = 700;
+  ParkingHandling* p = Spot(ParkingType::FreeModeParking);
+  eng::ObjectRef spot = p->object().parent();
+  p->on_trigger_stay(TruckTrigger(0));
+  EXPECT_EQ(hub->parking_bonus, 500);
+  EXPECT_EQ(Events("CompleteJob19"), 1);
+  Frames(1);
+  EXPECT_TRUE(spot);
+}
+
+TEST_F(Delivery, ShownSpotBecomesTheRouteTarget) {
+  Load(2);
+  ParkingHandling* p = Spot(ParkingType::TaskParking);
+  p->object().set_active(false);
+  auto* route = world.create("Route")->add<ShortestPathHandling>();
+  hub->shortest_path = route;
+  p->map_icon = world.create("Icon");
+  p->object().set_active(true);
+  EXPECT_EQ(route->target.get(), p->object().parent());
+  EXPECT_EQ(hub->parking_map_icon, p->map_icon);
+}
+
+TEST_F(Delivery, MultiStopTaskShowsEachSpotThenCompletes) {
+  Load(5);
+  auto* task = world.create("Task")->add<TaskHandling>();
+  for (int i = 0; i < 3; ++i) {
+    eng::GameObject* s = world.create("Stop" + std::to_string(i));
+    s->set_active(false);
+    task->parking.push_back(s);
+  }
+  Frames(1);
+  EXPECT_EQ(hub->task_handling.get(), task);
+  for (int i = 0; i < 3; ++i) {
+    task->ActiveNextParking();
+    EXPECT_TRUE(task->parking[static_cast<size_t>(i)]->active_self());
+    EXPECT_EQ(Events("CompleteLevel6"), 0);
+  }
+  task->ActiveNextParking();
+  EXPECT_EQ(Events("CompleteLevel6"), 1);
+}
+
+TEST_F(Delivery, AutoParkingIsOfferedOnce) {
+  Load(2);
+  eng::GameObject* zone = world.create("AutoPark");
+  auto* t = zone->add<AutoParkVehicleTrigger>();
+  eng::CollisionInfo body;
+  body.tag = "PlayerBody";
+  t->on_trigger_enter(body);
+  EXPECT_TRUE(Shown(DialogueType::ParkingDialogue));
+  EXPECT_FALSE(zone->active_self());
+  EXPECT_EQ(hub->truck_vehicle_controller->input().handbrake(), 1.0f);
+}
+
+TEST_F(Delivery, DistanceReadOutCutsTowardZero) {
+  Load(2);
+  ui->destination_distance = world.create("Distance")->add<eng::ui::Text>();
+  eng::GameObject* truck = world.create("Truck");
+  hub->truck = truck;
+  auto* td = truck->add<TargetDistance>();
+  eng::GameObject* target = world.create("Target");
+  target->set_position({0, 0, 57.9f});
+  td->target = target;
+  Frames(1);
+  EXPECT_EQ(ui->destination_distance->text, "57m");
+}
+
+TEST_F(Delivery, OdometerIgnoresAStandingTruck) {
+  Load(2);
+  eng::GameObject* truck = world.create("Truck");
+  hub->truck = truck;
+  auto* odo = truck->add<DistanceCalculation>();
+  Seconds(1.2f);
+  truck->set_position({0, 0, 500});  // moved without the controller reporting speed
+  Frames(5);
+  EXPECT_EQ(odo->total_distance_km, 0.0f);
+}
+
+}  // namespace
