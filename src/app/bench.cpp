@@ -79,8 +79,6 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   world.load_scene_now(scenes::kGameplay);
   auto t1 = Clock::now();
   print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
-  systems.physics->flush();
-  print("world_static_collider_bytes_at_load", double(systems.physics->stats().static_mesh_bytes), "bytes");
   // Frame time of the gameplay scene in a 1280x720 window (SDL's offscreen
   // driver where there is no display) at each quality level.
   {
