@@ -113,6 +113,8 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   print("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
   print("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
   print("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
+  systems.physics->flush();
+  print("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
 
 }
 

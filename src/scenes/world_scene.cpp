@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "world/collider_streamer.h"
 #include "world/world_service.h"
 
 namespace scenes {
@@ -90,28 +91,24 @@ eng::GameObject* BuildWorld(eng::World& w) {
     }
   }
 
-  // Static colliders: the paved surfaces and the ground, and the buildings as one mesh.
+  // Static colliders, one object per chunk and kind: no single mesh spans the whole world.
+  static const char* const kColliderNames[] = {"Surface", "Buildings", "LargeSurface", "LargeBuildings"};
+  static const int kColliderLayers[] = {kLayerGround, kLayerBuildings, kLayerGround, kLayerBuildings};
+  // The streamer keeps only the chunks near rigid bodies in the physics world.
   eng::GameObject* solid = w.create("Colliders", root);
-  AddStaticMesh(w, solid, "RoadSurface", geo->road_collider, kLayerGround);
-  AddStaticMesh(w, solid, "GroundSurface", geo->ground_collider, kLayerGround);
-  world::TriangleMesh blocks;
-  blocks.positions.reserve(geo->building_colliders.size() * 8);
-  blocks.indices.reserve(geo->building_colliders.size() * 30);
-  static const std::uint32_t kFaces[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                         1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  for (const auto& b : geo->building_colliders) {
-    eng::Quat q = glm::angleAxis(glm::radians(b.heading), eng::kUp);
-    auto base = static_cast<std::uint32_t>(blocks.positions.size());
-    for (int i = 0; i < 8; ++i) {
-      eng::Vec3 corner((i == 1 || i == 2 || i == 5 || i == 6) ? 1.0f : -1.0f, i < 4 ? -1.0f : 1.0f,
-                       (i == 2 || i == 3 || i == 6 || i == 7) ? 1.0f : -1.0f);
-      blocks.positions.push_back(b.centre + q * (corner * b.half_extents));
-    }
-    for (std::uint32_t f : kFaces) blocks.indices.push_back(base + f);
+  auto* streamer = solid->add<world::ColliderStreamer>();
+  for (std::size_t ci = 0; ci < geo->collider_chunks.size(); ++ci) {
+    const auto& chunk = geo->collider_chunks[ci];
+    eng::GameObject* co = w.create("ColliderChunk" + std::to_string(ci), solid);
+    co->set_active(false);  // the streamer shows what is needed before the first step
+    for (std::size_t k = 0; k < world::kColliderKinds; ++k)
+      AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k]);
+    streamer->chunks.push_back({chunk.min, chunk.max, co->ref()});
   }
-  AddStaticMesh(w, solid, "Buildings", blocks, kLayerBuildings);
   w.log().info("World: " + std::to_string(geo->chunks.size()) + " chunks, " +
-               std::to_string(geo->building_colliders.size()) + " buildings");
+               std::to_string(geo->building_colliders.size()) + " buildings, " +
+               std::to_string(geo->collider_triangles()) + " collider triangles in " +
+               std::to_string(geo->collider_chunks.size()) + " collider chunks");
   return root;
 }
 

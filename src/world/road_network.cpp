@@ -38,8 +38,15 @@ using content::Value;
 constexpr double kMaxCoord = 100'000.0;  // metres from the origin
 constexpr double kMaxHeading = 3600.0;   // degrees, ten turns either way
 constexpr double kMaxSize = 10'000.0;    // metres
-constexpr float kMaxSpan = 50'000.0f;    // metres across the map
-constexpr std::size_t kMaxPoints = 1'000'000;  // centre-line points of all roads together
+// What the game holds comfortably: about four times the shipped world's extents (7.8 km by
+// 8.2 km), and counts and triangles to match; a network beyond them is refused before any
+// geometry or collider is made from it.
+constexpr float kMaxSpan = 32'768.0f;    // metres across the map
+constexpr std::size_t kMaxPoints = 262'144;  // centre-line points of all roads together
+constexpr std::size_t kMaxNodes = 8'192, kMaxSegments = 16'384, kMaxLots = 2'048, kMaxBlocks = 8'192;
+constexpr std::size_t kMaxBuildings = 100'000;
+constexpr double kMaxPieceSize = 2'048.0;  // metres: a lot's or a building's side
+constexpr std::size_t kMaxColliderTriangles = 8'000'000;  // estimated, see estimated_collider_triangles
 
 glm::vec2 vec2(const Value& v, std::string_view key) {
   const auto p = v.numbers<2>(key, -kMaxCoord, kMaxCoord);
@@ -127,7 +134,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
 
   std::unordered_map<std::string, int> node_ids;
   const Value nodes = root.get("nodes");
-  for (std::size_t i = 0, n = nodes.elements(1, 100'000); i < n; ++i) {
+  for (std::size_t i = 0, n = nodes.elements(1, kMaxNodes); i < n; ++i) {
     const Value v = nodes[i];
     Node node;
     node.id = v.text("id", 64);
@@ -142,7 +149,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
 
   std::size_t total_points = 0;
   const Value segments = root.find("segments");
-  for (std::size_t i = 0, n = segments.elements(0, 200'000); i < n; ++i) {
+  for (std::size_t i = 0, n = segments.elements(0, kMaxSegments); i < n; ++i) {
     const Value v = segments[i];
     Segment seg;
     seg.id = v.text("id", 64);
@@ -195,13 +202,13 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
   }
 
   const Value lots = root.find("lots");
-  for (std::size_t i = 0, n = lots.elements(0, 10'000); i < n; ++i) {
+  for (std::size_t i = 0, n = lots.elements(0, kMaxLots); i < n; ++i) {
     const Value v = lots[i];
     Lot lot;
     lot.id = v.text("id", 64);
     lot.kind = kind_of(v, "kind", kLotKinds, LotKind::Parking);
     lot.centre = inside(v, "centre", net.extents_);
-    const auto size = v.numbers<2>("size", 0.0, kMaxSize);
+    const auto size = v.numbers<2>("size", 0.0, kMaxPieceSize);
     lot.size = {size[0], size[1]};
     lot.heading = v.number("heading", -kMaxHeading, kMaxHeading);
     lot.entrance = vec2(v, "entrance");
@@ -211,7 +218,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
 
   std::unordered_map<std::string, int> block_ids;
   const Value blocks = root.find("blocks");
-  for (std::size_t i = 0, n = blocks.elements(0, 100'000); i < n; ++i) {
+  for (std::size_t i = 0, n = blocks.elements(0, kMaxBlocks); i < n; ++i) {
     const Value v = blocks[i];
     Block block;
     block.id = v.text("id", 64);
@@ -222,7 +229,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     net.blocks_.push_back(std::move(block));
   }
   const Value buildings = root.find("buildings");
-  for (std::size_t i = 0, n = buildings.elements(0, 100'000); i < n; ++i) {
+  for (std::size_t i = 0, n = buildings.elements(0, kMaxBuildings); i < n; ++i) {
     const Value v = buildings[i];
     Building bld;
     if (v.find("block").present()) {
@@ -232,7 +239,7 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
       else v.fail("unknown block " + id, "block");
     }
     bld.centre = inside(v, "centre", net.extents_);
-    const auto size = v.numbers<3>("size", 0.0, kMaxSize);
+    const auto size = v.numbers<3>("size", 0.0, kMaxPieceSize);
     bld.size = {size[0], size[1], size[2]};
     if (!v.failed() && !(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0)) v.fail("empty size", "size");
     bld.heading = v.number_or("heading", 0.0f, -kMaxHeading, kMaxHeading);
@@ -268,10 +275,28 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
     net.anchors_.push_back(std::move(anc));
   }
 
+  if (doc.ok()) {
+    const std::size_t triangles = net.estimated_collider_triangles();
+    if (triangles > kMaxColliderTriangles)
+      root.fail("would make about " + std::to_string(triangles) + " collider triangles, at most " +
+                std::to_string(kMaxColliderTriangles));
+  }
   if (status) *status = doc.status();
   if (!doc.ok()) return std::nullopt;
   net.build_paved_index();
   return net;
+}
+
+std::size_t RoadNetwork::estimated_collider_triangles(float chunk_size) const {
+  // Per road piece of at most 40 m: asphalt, kerbs, sidewalks and their walls, about a hundred
+  // triangles on the shipped roads; per node a 24-sided disc; lots two; buildings twelve;
+  // ground two per cell.
+  double n = 0.0;
+  for (const auto& s : segments_) n += 160.0 * (std::ceil(s.length / 40.0) + double(s.points.size()));
+  n += 24.0 * double(nodes_.size()) + 2.0 * double(lots_.size()) + 12.0 * double(buildings_.size());
+  const glm::vec2 side = extents_.max - extents_.min;
+  n += 2.0 * std::ceil(double(side.x) / chunk_size) * std::ceil(double(side.y) / chunk_size);
+  return n < 1e18 ? static_cast<std::size_t>(n) : std::numeric_limits<std::size_t>::max();
 }
 
 const Anchor* RoadNetwork::anchor(std::string_view name) const {

@@ -143,6 +143,8 @@ class RoadNetwork {
   bool on_pavement(glm::vec3 p, float margin = 0.0f) const { return distance_to_pavement({p.x, p.z}) <= margin; }
   // Every node reachable from every other along the segments.
   bool connected() const;
+  // An upper estimate of the static collider triangles the world's geometry makes of it.
+  std::size_t estimated_collider_triangles(float chunk_size = 512.0f) const;
 
  private:
   static std::optional<RoadNetwork> from_document(const content::Document& doc, content::Status* status);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
 
 namespace world {
@@ -23,6 +24,8 @@ struct Builder {
   const RoadNetwork& net;
   const GeometryOptions& opt;
   WorldGeometry& out;
+  // Whole-map collider soup while building; split into chunks at the end.
+  TriangleMesh road_collider{}, ground_collider{};
   bool render = true;
   glm::vec2 origin{0.0f};
   int nx = 1, nz = 1;
@@ -242,21 +245,21 @@ void road(Builder& b, const Segment& s) {
   if (line.size() < 2) return;
   const RoadProfile& p = s.profile;
   const float hw = p.width() / 2;
-  band(b, MaterialKind::Asphalt, line, -hw, hw, 0.0f, 8.0f, &b.out.road_collider, area_of(s.kind));
+  band(b, MaterialKind::Asphalt, line, -hw, hw, 0.0f, 8.0f, &b.road_collider, area_of(s.kind));
   if (p.kerb_height > 0.0f) {
     const int self = static_cast<int>(&s - b.net.segments().data());
     for (int side : {-1, 1}) {
       const float inner = hw * static_cast<float>(side), outer = (hw + kKerbTop) * static_cast<float>(side);
       const float far = (hw + kKerbTop + p.sidewalk) * static_cast<float>(side);
       for (const auto& run : open_edge_runs(b.net, s, self, line, inner)) {
-        wall_line(b, MaterialKind::Kerb, run, inner, 0.0f, p.kerb_height, side < 0, &b.out.road_collider);
+        wall_line(b, MaterialKind::Kerb, run, inner, 0.0f, p.kerb_height, side < 0, &b.road_collider);
         band(b, MaterialKind::Kerb, run, std::min(inner, outer), std::max(inner, outer), p.kerb_height, 1.0f,
-             &b.out.road_collider, -1);
+             &b.road_collider, -1);
         if (p.sidewalk > 0.0f)
           band(b, MaterialKind::Sidewalk, run, std::min(outer, far), std::max(outer, far), p.kerb_height, 2.0f,
-               &b.out.road_collider, -1);
+               &b.road_collider, -1);
         wall_line(b, p.sidewalk > 0.0f ? MaterialKind::Sidewalk : MaterialKind::Kerb, run, far, b.opt.ground_y,
-                  p.kerb_height, side > 0, &b.out.road_collider);
+                  p.kerb_height, side > 0, &b.road_collider);
       }
     }
   }
@@ -290,7 +293,7 @@ void disc(Builder& b, glm::vec2 c, float r, int area) {
     const glm::vec2 p0 = c + r * glm::vec2(std::cos(a0), std::sin(a0)), p1 = c + r * glm::vec2(std::cos(a1), std::sin(a1));
     // Degenerate quad (centre twice) keeps one emit path; cross(b - a, c - a) points up.
     b.flat_quad(MaterialKind::Asphalt, at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f), at(c, 0.0f), 8.0f, nullptr, -1);
-    Builder::tri_to(b.out.road_collider, at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f));
+    Builder::tri_to(b.road_collider, at(c, 0.0f), at(p1, 0.0f), at(p0, 0.0f));
     if (area >= 0) {
       auto& g = b.out.nav_input;
       const auto base = static_cast<uint32_t>(g.vertices.size());
@@ -307,7 +310,7 @@ void lot(Builder& b, const Lot& l) {
   const glm::vec2 c = l.centre;
   // Corners: near-left, far-left, far-right, near-right (near = entrance side).
   b.flat_quad(MaterialKind::Asphalt, at(c - hx - hz, 0.0f), at(c - hx + hz, 0.0f), at(c + hx + hz, 0.0f),
-              at(c + hx - hz, 0.0f), 8.0f, &b.out.road_collider, eng::nav::kAreaLot);
+              at(c + hx - hz, 0.0f), 8.0f, &b.road_collider, eng::nav::kAreaLot);
 }
 
 void spot_lines(Builder& b, const Spot& s) {
@@ -355,11 +358,89 @@ void surfaces(Builder& b) {
   for (const auto& l : b.net.lots()) lot(b, l);
 }
 
+
+// The eight corners of a building's box and its twelve outward-facing triangles.
+void box_triangles(TriangleMesh& m, const BoxCollider& b) {
+  static const uint32_t kFaces[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                    1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+  const float rad = glm::radians(b.heading);
+  const glm::vec2 f{std::sin(rad), std::cos(rad)}, r{f.y, -f.x};  // local +z turned by the heading, and local +x
+  const auto base = static_cast<uint32_t>(m.positions.size());
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 c((i == 1 || i == 2 || i == 5 || i == 6) ? 1.0f : -1.0f, i < 4 ? -1.0f : 1.0f,
+                      (i == 2 || i == 3 || i == 6 || i == 7) ? 1.0f : -1.0f);
+    const glm::vec3 l = c * b.half_extents;
+    const glm::vec2 p = glm::vec2(b.centre.x, b.centre.z) + r * l.x + f * l.z;
+    m.positions.emplace_back(p.x, b.centre.y + l.y, p.y);
+  }
+  for (uint32_t i : kFaces) m.indices.push_back(base + i);
+}
+
+// Collider soup split by chunk cell: each triangle goes to the cell of its centre, or to that
+// cell's Large mesh when it is wider than a cell.
+struct ColliderSplit {
+  glm::vec2 origin;
+  float size;
+  int nx, nz;
+  std::vector<ColliderChunk> cells;
+
+  ColliderSplit(glm::vec2 o, float s, int x, int z) : origin(o), size(s), nx(x), nz(z), cells(std::size_t(x * z)) {
+    for (int j = 0; j < nz; ++j)
+      for (int i = 0; i < nx; ++i) {
+        auto& c = cells[std::size_t(j * nx + i)];
+        c.min = origin + glm::vec2(float(i), float(j)) * size;
+        c.max = c.min + glm::vec2(size);
+      }
+  }
+  ColliderChunk& cell_at(glm::vec2 p) {
+    const int cx = std::clamp(static_cast<int>(std::floor((p.x - origin.x) / size)), 0, nx - 1);
+    const int cz = std::clamp(static_cast<int>(std::floor((p.y - origin.y) / size)), 0, nz - 1);
+    return cells[static_cast<std::size_t>(cz * nx + cx)];
+  }
+  bool too_wide(glm::vec2 lo, glm::vec2 hi) const { return hi.x - lo.x > size + 1.0f || hi.y - lo.y > size + 1.0f; }
+
+  void add(const TriangleMesh& soup, ColliderKind kind, ColliderKind large) {
+    for (std::size_t t = 0; t + 2 < soup.indices.size(); t += 3) {
+      const glm::vec3 a = soup.positions[soup.indices[t]], b = soup.positions[soup.indices[t + 1]],
+                      c = soup.positions[soup.indices[t + 2]];
+      const glm::vec2 lo{std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z})};
+      const glm::vec2 hi{std::max({a.x, b.x, c.x}), std::max({a.z, b.z, c.z})};
+      TriangleMesh& m = cell_at((lo + hi) * 0.5f).mesh(too_wide(lo, hi) ? large : kind);
+      Builder::tri_to(m, a, b, c);
+    }
+  }
+  void add(const std::vector<BoxCollider>& boxes) {
+    for (const BoxCollider& b : boxes) {
+      const bool wide = 2.0f * std::hypot(b.half_extents.x, b.half_extents.z) > size + 1.0f;  // plan span, any heading
+      box_triangles(cell_at({b.centre.x, b.centre.z}).mesh(wide ? ColliderKind::LargeBuildings : ColliderKind::Buildings), b);
+    }
+  }
+};
+
 }  // namespace
 
 std::size_t WorldGeometry::triangles(MaterialKind k) const {
   std::size_t n = 0;
   for (const auto& c : chunks) n += c.mesh(k).triangles();
+  return n;
+}
+
+std::size_t WorldGeometry::collider_triangles(ColliderKind k) const {
+  std::size_t n = 0;
+  for (const auto& c : collider_chunks) n += c.mesh(k).indices.size() / 3;
+  return n;
+}
+
+std::size_t WorldGeometry::collider_triangles() const {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < kColliderKinds; ++k) n += collider_triangles(static_cast<ColliderKind>(k));
+  return n;
+}
+
+std::size_t WorldGeometry::collider_bytes() const {
+  std::size_t n = 0;
+  for (const auto& c : collider_chunks)
+    for (const auto& m : c.meshes) n += m.positions.capacity() * sizeof(glm::vec3) + m.indices.capacity() * sizeof(uint32_t);
   return n;
 }
 
@@ -389,11 +470,26 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
   for (auto& c : out.chunks) {
     const float y = opt.ground_y;
     b.flat_quad(MaterialKind::Ground, at(c.min, y), at({c.min.x, c.max.y}, y), at(c.max, y), at({c.max.x, c.min.y}, y),
-                16.0f, &out.ground_collider, -1);
+                16.0f, &b.ground_collider, -1);
   }
   std::erase_if(out.chunks, [](const GeometryChunk& c) {
     return std::all_of(c.meshes.begin(), c.meshes.end(), [](const MeshData& m) { return m.empty(); });
   });
+  ColliderSplit split(e.min, opt.chunk_size, b.nx, b.nz);
+  split.add(b.road_collider, ColliderKind::Surface, ColliderKind::LargeSurface);
+  b.road_collider = {};
+  split.add(b.ground_collider, ColliderKind::Surface, ColliderKind::LargeSurface);
+  b.ground_collider = {};
+  split.add(out.building_colliders);
+  for (auto& c : split.cells)
+    for (auto& m : c.meshes) {
+      m.positions.shrink_to_fit();
+      m.indices.shrink_to_fit();
+    }
+  std::erase_if(split.cells, [](const ColliderChunk& c) {
+    return std::all_of(c.meshes.begin(), c.meshes.end(), [](const TriangleMesh& m) { return m.indices.empty(); });
+  });
+  out.collider_chunks = std::move(split.cells);
   return out;
 }
 

@@ -48,13 +48,31 @@ struct BoxCollider {
   float heading = 0.0f;  // degrees about y
 };
 
+// Static colliders of one chunk cell, each kind its own triangle mesh, so that no collider spans
+// the whole world. A piece lies in the cell of its centre; a piece wider than a cell goes to the
+// cell's Large mesh of its layer, so that it cannot stretch the cell's ordinary meshes.
+enum class ColliderKind : uint8_t { Surface, Buildings, LargeSurface, LargeBuildings };
+inline constexpr std::size_t kColliderKinds = 4;
+
+struct ColliderChunk {
+  glm::vec2 min{0.0f}, max{0.0f};  // plan bounds of the cell
+  std::array<TriangleMesh, kColliderKinds> meshes;
+  TriangleMesh& mesh(ColliderKind k) { return meshes[static_cast<std::size_t>(k)]; }
+  const TriangleMesh& mesh(ColliderKind k) const { return meshes[static_cast<std::size_t>(k)]; }
+};
+
 struct WorldGeometry {
   std::vector<GeometryChunk> chunks;     // only chunks that hold something
-  TriangleMesh road_collider;            // asphalt, lots, kerbs and sidewalks
-  TriangleMesh ground_collider;          // the ground under the whole map
+  // Surfaces (asphalt, lots, kerbs and sidewalks, and the ground under the whole map) and
+  // buildings, by chunk; only cells that hold something.
+  std::vector<ColliderChunk> collider_chunks;
   std::vector<BoxCollider> building_colliders;
   eng::nav::NavGeometry nav_input;       // drivable surfaces only, with their area kinds
   std::size_t triangles(MaterialKind k) const;
+  std::size_t collider_triangles(ColliderKind k) const;
+  std::size_t collider_triangles() const;
+  // Bytes held by the collider meshes' arrays.
+  std::size_t collider_bytes() const;
 };
 
 struct GeometryOptions {

@@ -158,7 +158,7 @@ TEST(RoadNetwork, RefusesBrokenFilesNamingTheKeyAndTheReason) {
       {"node outside the extents", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[0,101]}]})", "nodes[1].pos", "outside the map"},
       {"road point outside the extents", "{" + ext + "," + two + R"(,"segments":[{"id":"s","from":"a","to":"b","kind":"street","points":[[5,5],[5,-5]]}]})",
        "segments[0].points[1]", "outside the map"},
-      {"extents of a continent", R"({"extents":{"min":[0,0],"max":[90000,100]},)" + two + "}", "extents", "wider than 50 km"},
+      {"extents of a continent", R"({"extents":{"min":[0,0],"max":[90000,100]},)" + two + "}", "extents", "wider than 32 km"},
       {"huge spot list", "{" + ext + "," + two + R"(,"anchors":[{"name":"d","kind":"drop_parking","pos":[0,0],"heading":0,"spots":[)" + [] {
          std::string s;
          for (int i = 0; i < 300; ++i) s += std::string(i ? "," : "") + R"({"pos":[0,0],"heading":0,"size":[5,20]})";
@@ -187,16 +187,17 @@ TEST(RoadNetwork, RefusesBrokenFilesNamingTheKeyAndTheReason) {
 // billions of entries, so the index takes coarser cells and stays exact.
 TEST(RoadNetwork, RoadsCrossingTheWholeMapKeepTheIndexSmallAndExact) {
   std::string points;
-  for (int i = 0; i < 2000; ++i) points += std::string(i ? "," : "") + (i % 2 ? "[49000,49000]" : "[1000,1000]");
-  const std::string text = R"({"extents":{"min":[0,0],"max":[50000,50000]},"profiles":{"street":{"lanes":2,"lane_width":4}},)"
-                           R"("nodes":[{"id":"a","pos":[1000,1000]},{"id":"b","pos":[49000,49000]}],)"
+  // (As many crossings as the world's triangle limit lets through, on the widest map it takes.)
+  for (int i = 0; i < 20; ++i) points += std::string(i ? "," : "") + (i % 2 ? "[31000,31000]" : "[1000,1000]");
+  const std::string text = R"({"extents":{"min":[0,0],"max":[32000,32000]},"profiles":{"street":{"lanes":2,"lane_width":4}},)"
+                           R"("nodes":[{"id":"a","pos":[1000,1000]},{"id":"b","pos":[31000,31000]}],)"
                            R"("segments":[{"id":"s","from":"a","to":"b","kind":"street","points":[)" + points + "]}]}";
   content::Status status;
   const auto net = RoadNetwork::parse(text, &status);
   ASSERT_TRUE(net.has_value()) << status.message();
-  EXPECT_FLOAT_EQ(net->distance_to_pavement({25000, 25000}), 0.0f);
-  EXPECT_NEAR(net->distance_to_pavement({25000, 25100}), 100.0f / std::sqrt(2.0f) - 4.0f, 0.05f);
-  EXPECT_GT(net->distance_to_pavement({1000, 40000}), 20000.0f);
+  EXPECT_FLOAT_EQ(net->distance_to_pavement({16000, 16000}), 0.0f);
+  EXPECT_NEAR(net->distance_to_pavement({16000, 16100}), 100.0f / std::sqrt(2.0f) - 4.0f, 0.05f);
+  EXPECT_GT(net->distance_to_pavement({1000, 25000}), 15000.0f);
 }
 
 TEST(RoadNetwork, DefaultFileFollowsTheContentFolderOfTheEnvironment) {

@@ -90,17 +90,34 @@ TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
       }
     }
   }
-  // Ground covers the whole map.
+  // Ground covers the whole map; colliders come in chunk cells, every triangle inside its cell
+  // (give or take its own size), none of the shipped pieces too wide for a cell.
   float ground_area = 0.0f;
-  for (std::size_t t = 0; t < g.ground_collider.indices.size(); t += 3) {
-    const auto& p = g.ground_collider.positions;
-    const auto& ix = g.ground_collider.indices;
-    ground_area += 0.5f * glm::length(glm::cross(p[ix[t + 1]] - p[ix[t]], p[ix[t + 2]] - p[ix[t]]));
+  for (const auto& c : g.collider_chunks) {
+    const auto& m = c.mesh(ColliderKind::Surface);
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+      const auto& p = m.positions;
+      const auto& ix = m.indices;
+      if (std::max({p[ix[t]].y, p[ix[t + 1]].y, p[ix[t + 2]].y}) > -0.02f) continue;  // paving and kerbs stand above the ground
+      ground_area += 0.5f * glm::length(glm::cross(p[ix[t + 1]] - p[ix[t]], p[ix[t + 2]] - p[ix[t]]));
+    }
+    for (const auto& mesh : c.meshes) {
+      for (uint32_t i : mesh.indices) ASSERT_LT(i, mesh.positions.size());
+      for (const glm::vec3& p : mesh.positions) {
+        ASSERT_GT(p.x, c.min.x - 300.0f);
+        ASSERT_LT(p.x, c.max.x + 300.0f);
+        ASSERT_GT(p.z, c.min.y - 300.0f);
+        ASSERT_LT(p.z, c.max.y + 300.0f);
+      }
+    }
   }
   EXPECT_NEAR(ground_area, (e.max.x - e.min.x) * (e.max.y - e.min.y), 1000.0f);
+  EXPECT_GT(g.collider_chunks.size(), 100u);
+  EXPECT_EQ(g.collider_triangles(ColliderKind::LargeSurface) + g.collider_triangles(ColliderKind::LargeBuildings), 0u);
   EXPECT_EQ(g.building_colliders.size(), network().buildings().size());
+  EXPECT_EQ(g.collider_triangles(ColliderKind::Buildings), 12 * network().buildings().size());
   for (const auto& b : g.building_colliders) ASSERT_NEAR(b.centre.y, b.half_extents.y, 1e-3f);
-  EXPECT_GT(g.road_collider.indices.size(), g.nav_input.indices.size());
+  EXPECT_GT(g.collider_triangles(ColliderKind::Surface), g.nav_input.indices.size() / 3 + 2 * g.chunks.size());
   // The navmesh input is the drivable paving only, all facing up, one area per triangle.
   const auto& nav = g.nav_input;
   ASSERT_EQ(nav.areas.size(), nav.indices.size() / 3);

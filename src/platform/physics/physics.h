@@ -27,6 +27,10 @@
 // - Layers are the objects' layers 0..31; two layers collide unless
 //   set_layer_collision turned the pair off. Queries take a mask of layer
 //   bits and ignore trigger volumes unless asked.
+// - A world holds its system in a slot of its own (PhysicsSystem::of), so
+//   two worlds never share physics state.
+// - This header names no Bullet type; the engine's vehicle package reaches
+//   Bullet through physics_bullet.h.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -35,10 +39,6 @@
 
 #include "platform/scene/signal.h"
 #include "platform/scene/world.h"
-
-class btDiscreteDynamicsWorld;
-class btRigidBody;
-class btCollisionObject;
 
 namespace eng {
 
@@ -89,10 +89,6 @@ class Rigidbody : public Component {
   void on_shown() override;
   void on_hidden() override;
   void on_destroyed() override;
-
-  // Engine-side access (vehicle package). Null until the first step or query
-  // after the body was shown.
-  btRigidBody* bullet_body() const;
 
  private:
   friend class PhysicsSystem;
@@ -218,6 +214,13 @@ struct PhysicsStats {
   int triggers = 0;
   int joints = 0;
   std::uint64_t steps = 0;
+  // Mesh triangles read by collision and ray tests since the system was made (a cost probe).
+  std::uint64_t triangles_tested = 0;
+  // Static mesh colliders in the world, their triangles, and the bytes they hold: the
+  // components' arrays, Bullet's copies and its trees.
+  int static_meshes = 0;
+  std::uint64_t static_mesh_triangles = 0;
+  std::uint64_t static_mesh_bytes = 0;
 };
 
 class PhysicsSystem : public System {
@@ -253,20 +256,15 @@ class PhysicsSystem : public System {
   // Applies buffered changes now (never inside a step).
   void flush();
   PhysicsStats stats() const;
+  // World positions of the shown rigid bodies (dynamic and kinematic, awake or asleep, also
+  // those shown since the last step), written into `out`.
+  void body_positions(std::vector<Vec3>& out) const;
 
-  // Engine-side access for the vehicle package: work run inside every
-  // Bullet step, before the bodies are integrated.
-  btDiscreteDynamicsWorld* bullet_world();
+  // Engine-side (vehicle package): work run inside every Bullet step, before
+  // the bodies are integrated. Bullet access itself is in physics_bullet.h.
   using StepHook = std::function<void(float dt)>;
   int add_step_hook(StepHook hook);
   void remove_step_hook(int id);
-  // The collider a Bullet object/child belongs to (null for none).
-  Collider* collider_of(const btCollisionObject* obj, int child_index) const;
-  bool is_trigger_object(const btCollisionObject* obj) const;
-  // False when a ray between the two points (world space) surely misses the object: a large
-  // static mesh keeps a plan map of where it has triangles, and the ray's plan bounds touch none
-  // of it. True whenever that cannot be told, so it is safe to skip the ray test on false only.
-  bool ray_may_hit(const btCollisionObject* obj, Vec3 from, Vec3 to) const;
 
   // System hooks.
   void physics_step(World&, float dt) override;

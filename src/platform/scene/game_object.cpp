@@ -65,6 +65,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_transform) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = parent;
+  touch_pose();
   if (parent_) parent_->children_.push_back(this);
   if (keep_world_transform) {
     set_position(wp);
@@ -117,13 +118,25 @@ Mat4 GameObject::local_to_world() const {
 
 Vec3 GameObject::position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
 
-void GameObject::set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
+void GameObject::set_position(Vec3 p) {
+  local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  touch_pose();
+}
+
+void GameObject::touch_pose() { pose_version_ = ++world_->pose_counter_; }
+
+std::uint64_t GameObject::pose_stamp() const {
+  std::uint64_t s = 0;
+  for (const GameObject* o = this; o; o = o->parent_) s = std::max(s, o->pose_version_);
+  return s;
+}
 
 Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
 
 void GameObject::set_rotation(Quat q) {
   q = glm::normalize(q);
   local_rot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  touch_pose();
 }
 
 Vec3 GameObject::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }

@@ -58,13 +58,28 @@ class GameObject {
 
   // Transform.
   Vec3 local_position() const { return local_pos_; }
-  void set_local_position(Vec3 p) { local_pos_ = p; }
+  void set_local_position(Vec3 p) {
+    local_pos_ = p;
+    touch_pose();
+  }
   Quat local_rotation() const { return local_rot_; }
-  void set_local_rotation(Quat q) { local_rot_ = glm::normalize(q); }
+  void set_local_rotation(Quat q) {
+    local_rot_ = glm::normalize(q);
+    touch_pose();
+  }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    touch_pose();
+  }
   Vec3 local_euler() const { return to_euler_degrees(local_rot_); }
-  void set_local_euler(Vec3 deg) { local_rot_ = euler_degrees(deg); }
+  void set_local_euler(Vec3 deg) {
+    local_rot_ = euler_degrees(deg);
+    touch_pose();
+  }
+  // Changes whenever the world transform may have changed (a local transform or parent of this
+  // object or of an ancestor was set); an equal stamp means an unchanged world transform.
+  std::uint64_t pose_stamp() const;
 
   Vec3 position() const;
   void set_position(Vec3 p);
@@ -158,6 +173,8 @@ class GameObject {
   Vec3 local_pos_{0.0f};
   Quat local_rot_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};
+  std::uint64_t pose_version_ = 0;  // the world's pose counter when the local transform or parent was last set
+  void touch_pose();
 };
 
 }  // namespace eng

@@ -132,6 +132,7 @@ GameObject* World::new_object(std::string name, GameObject* parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
   }
+  o->touch_pose();
   o->update_active_in_hierarchy();
   if (o->active_in_hierarchy_) o->ever_active_ = true;
   return o;
@@ -153,6 +154,7 @@ GameObject* World::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat r
   if (tmpl.build) tmpl.build(*root);
   root->local_pos_ = position;
   root->local_rot_ = glm::normalize(rotation);
+  root->touch_pose();
   root->set_parent(parent ? parent : default_parent_, true);
   return root;
 }
@@ -457,6 +459,7 @@ void World::destroy_now(GameObject* o) {
     auto& sib = o->parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
     o->parent_ = nullptr;
+    o->touch_pose();
   }
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     GameObject* x = *it;

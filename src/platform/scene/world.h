@@ -117,6 +117,13 @@ class World {
     services_.push_back(std::make_unique<T>(*this));
     return static_cast<T&>(*services_.back());
   }
+  // The service if it was made, else null (never makes one).
+  template <class T>
+  T* find_service() const {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<T*>(s.get())) return p;
+    return nullptr;
+  }
   // Graphics quality level applied to the renderer (0..3). Setting it
   // clamps to that range and logs "Quality level N applied".
   int quality_level() const { return quality_level_; }
@@ -275,6 +282,7 @@ class World {
   GameObject* holding_ = nullptr;         // inactive holder for templates being built
   int building_scene_ = -1;
 
+  std::uint64_t pose_counter_ = 0;  // GameObject::pose_stamp's clock
   double time_ = 0.0;
   float delta_time_ = 0.0f;
   double physics_accum_ = 0.0;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/bullet_convert.h"
+#include "platform/physics/physics_bullet.h"
 
 namespace eng {
 
@@ -41,7 +41,6 @@ namespace vehicle_detail {
 // the coupled partner.
 struct Raycaster : btVehicleRaycaster {
   btDynamicsWorld* world = nullptr;
-  PhysicsSystem* physics = nullptr;
   const btCollisionObject* self = nullptr;
   const btCollisionObject* partner = nullptr;
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -52,9 +51,9 @@ struct Raycaster : btVehicleRaycaster {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == rc->self || obj == rc->partner) return false;
         if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-        if (rc->physics->is_trigger_object(obj)) return false;
+        if (physics_bullet::is_trigger_object(obj)) return false;
         if ((proxy->m_collisionFilterGroup & rc->self->getBroadphaseHandle()->m_collisionFilterMask) == 0) return false;
-        return rc->physics->ray_may_hit(obj, gl(m_rayFromWorld), gl(m_rayToWorld));
+        return physics_bullet::ray_may_hit(obj, gl(m_rayFromWorld), gl(m_rayToWorld));
       }
     } cb(this, from, to);
     world->rayTest(from, to, cb);
@@ -81,13 +80,13 @@ struct Sim : btActionInterface {
   void attach(PhysicsSystem* p) {
     if (added) return;
     physics = p;
-    physics->bullet_world()->addAction(this);
+    physics_bullet::world_of(*physics)->addAction(this);
     hook = physics->add_step_hook([this](float) { pre_step(); });
     added = true;
   }
   void detach() {
     if (added && physics && PhysicsSystem::of(vc->world()) == physics) {
-      physics->bullet_world()->removeAction(this);
+      physics_bullet::world_of(*physics)->removeAction(this);
       physics->remove_step_hook(hook);
     }
     added = false;
@@ -97,7 +96,7 @@ struct Sim : btActionInterface {
 
   bool ensure() {
     Rigidbody* rb = vc->body();
-    btRigidBody* body = rb ? rb->bullet_body() : nullptr;
+    btRigidBody* body = rb ? physics_bullet::body_of(*rb) : nullptr;
     if (!body) {
       vehicle.reset();
       chassis = nullptr;
@@ -105,8 +104,7 @@ struct Sim : btActionInterface {
     }
     if (body == chassis && vehicle) return true;
     chassis = body;
-    caster.world = physics->bullet_world();
-    caster.physics = physics;
+    caster.world = physics_bullet::world_of(*physics);
     caster.self = body;
     vehicle = std::make_unique<btRaycastVehicle>(tuning, body, &caster);
     vehicle->setCoordinateSystem(0, 1, 2);
@@ -133,7 +131,7 @@ struct Sim : btActionInterface {
   void updateAction(btCollisionWorld*, btScalar dt) override {
     if (!ensure()) return;
     Rigidbody* partner = vc->wheel_ignore_.get();
-    caster.partner = partner ? partner->bullet_body() : nullptr;
+    caster.partner = partner ? physics_bullet::body_of(*partner) : nullptr;
     drive(float(dt));
     vehicle->updateVehicle(dt);
     for (int i = 0; i < vehicle->getNumWheels() && i < int(vc->wheels_.size()); ++i) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,53 @@ TEST_F(Physics, HidingAColliderRemovesItFromItsBody) {
   legs->set_active(false);
   run(2);
   EXPECT_NEAR(b->position().y, 0.1f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// Each world holds its own system: a world made later in the same place starts with none of the
+// earlier one's physics, and tells its own missing system once.
+TEST(PhysicsWorlds, ALaterWorldInTheSamePlaceSharesNoPhysicsState) {
+  std::optional<World> w;  // the same storage for both worlds
+  for (int round = 0; round < 2; ++round) {
+    w.emplace();
+    World& world = *w;
+    EXPECT_EQ(PhysicsSystem::of(world), nullptr);
+    for (int i = 0; i < 2; ++i) world.create("Loose" + std::to_string(i))->add<BoxCollider>();
+    int complaints = 0;
+    for (const auto& line : world.log().captured())
+      if (line.text.find("has no PhysicsSystem") != std::string::npos) ++complaints;
+    EXPECT_EQ(complaints, 1) << "round " << round;
+    {
+      PhysicsSystem physics(world);
+      EXPECT_EQ(PhysicsSystem::of(world), &physics);
+      physics.flush();
+      EXPECT_EQ(physics.stats().static_colliders, 2);  // shown before the system: registered by it
+      GameObject* ball = world.create("Ball");
+      ball->set_position({0, 5, 0});
+      ball->add<SphereCollider>(0.5f);
+      ball->add<Rigidbody>();
+      for (int i = 0; i < 3; ++i) world.frame(1.0f / 60.0f);
+      EXPECT_EQ(physics.stats().bodies, 1);
+      EXPECT_LT(ball->position().y, 5.0f);
+    }
+    EXPECT_EQ(PhysicsSystem::of(world), nullptr);
+    w.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A kilometres-wide box gives wrong ray hits in Bullet: such a box is reported, a 200 m one is not.
+TEST_F(Physics, AKilometresWideBoxIsReported) {
+  world.create("Field")->add<BoxCollider>(Vec3(5000, 1, 5000));
+  physics.flush();
+  EXPECT_TRUE(world.log().contains("BoxCollider on Field is over a kilometre wide"));
+  EXPECT_FALSE(world.log().contains("BoxCollider on Ground"));
 }
 
 }  // namespace

@@ -94,6 +94,52 @@ TEST(Driving, WheelsFindALargeDeckMovedUnderThem) {
   for (Wheel* w : r.vc->wheels()) EXPECT_TRUE(w->grounded());
 }
 
+// A fine deck of 2 m tiles (20,000 triangles), raised 0.3 m above the road, optionally with one
+// building a thousand kilometres wide in the same mesh.
+GameObject* make_deck_with_building(World& world, bool huge_building) {
+  GameObject* deck = world.create("Deck");
+  deck->set_position({0.0f, 0.3f, 0.0f});
+  auto* mesh = deck->add<MeshCollider>();
+  const int n = 100;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) mesh->vertices.push_back({2.0f * float(i) - 100.0f, 0.0f, 2.0f * float(j) - 100.0f});
+  auto at = [&](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      mesh->indices.insert(mesh->indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      mesh->indices.insert(mesh->indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  if (huge_building) {
+    const float h = 5.0e5f;
+    const auto base = std::uint32_t(mesh->vertices.size());
+    for (int k = 0; k < 8; ++k)
+      mesh->vertices.push_back({(k & 1) ? h : -h, (k & 4) ? 40.0f : -0.5f, (k & 2) ? h : -h});
+    static const std::uint32_t kFaces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                           2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    for (std::uint32_t f : kFaces) mesh->indices.push_back(base + f);
+  }
+  return deck;
+}
+
+// One oversized building in a mesh does not make the wheels' rays (and the truck's contact
+// tests) read more of the mesh's triangles than they do without it.
+TEST(Driving, AHugeBuildingInTheMeshKeepsWheelRaysLocal) {
+  std::uint64_t read[2] = {0, 0};
+  for (bool huge : {false, true}) {
+    Rig r;
+    make_deck_with_building(r.world, huge);
+    r.add_truck({0, 0.35f, 0});
+    r.run(2);
+    ASSERT_NEAR(r.truck->position().y, 0.3f, 0.06f) << "huge " << huge;
+    for (Wheel* w : r.vc->wheels()) EXPECT_TRUE(w->grounded());
+    const std::uint64_t before = r.physics.stats().triangles_tested;
+    r.run(1);
+    read[huge] = r.physics.stats().triangles_tested - before;
+  }
+  EXPECT_GT(read[0], 0u);
+  EXPECT_LT(read[1], read[0] * 2 + 600) << "without " << read[0] << ", with " << read[1];
+}
+
 struct LimitCase {
   bool trailer;
   float limit;

@@ -1,0 +1,256 @@
+// Trigger enter / stay / exit and collision enter: gathered after the step from Bullet's
+// overlaps and manifolds, then delivered to both sides' components, because nothing may be
+// added or removed while Bullet steps. Broken joints are reported the same way.
+#include <cmath>
+
+#include "platform/physics/physics_impl.h"
+
+namespace eng::physics_detail {
+
+namespace {
+
+PairKey key(const ColliderRec* a, const ColliderRec* b) {
+  return a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial};
+}
+
+// One trigger's overlaps in a contact test.
+struct TriggerCallback : btCollisionWorld::ContactResultCallback {
+  Impl* impl = nullptr;
+  ColliderRec* trig = nullptr;
+  bool trig_moves = false;
+  Rigidbody* trig_body = nullptr;  // the rigid body the trigger rides in, if any
+  const std::unordered_map<const ColliderRec*, bool>* trigger_moves = nullptr;
+  PairMap* out = nullptr;
+
+  // Pairs that addSingleResult would drop anyway are left out before the narrowphase runs:
+  // two colliders that both stand still, and a trigger against its own vehicle's body.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (obj == trig->object.get()) return false;
+    int k = obj->getUserIndex();
+    if (k != kBody && k != kStatic && k != kTrigger) return false;
+    if ((impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
+    if (k == kStatic && !trig_moves) return false;
+    if (k == kTrigger && !trig_moves) {
+      auto it = trigger_moves->find(static_cast<const ColliderRec*>(obj->getUserPointer()));
+      if (it != trigger_moves->end() && !it->second) return false;
+    }
+    if (k == kBody && trig_body) {
+      const auto* b = static_cast<const BodyRec*>(obj->getUserPointer());
+      bool all_own = true;
+      for (const ColliderRec* ch : b->children)
+        if (ch->comp && ch->comp->object().get_in_parent<Rigidbody>() != trig_body) {
+          all_own = false;
+          break;
+        }
+      if (all_own) return false;
+    }
+    return true;
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() > 0.0f) return 0;
+    const btCollisionObject* o0 = w0->getCollisionObject();
+    bool first_is_trig = o0 == trig->object.get();
+    const btCollisionObject* other = first_is_trig ? w1->getCollisionObject() : o0;
+    int idx = first_is_trig ? i1 : i0;
+    ColliderRec* oc = impl->collider_rec(other, idx);
+    if (!oc || !oc->comp || oc == trig) return 0;
+    bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
+    if (!trig_moves && !other_moves) return 0;
+    // A vehicle's own trigger inside its own body is no event.
+    if (trig->comp && oc->comp) {
+      Rigidbody* r1 = trig_body;
+      Rigidbody* r2 = oc->comp->object().get_in_parent<Rigidbody>();
+      if (r1 && r1 == r2) return 0;
+    }
+    PairKey k = key(trig, oc);
+    if (!out->count(k)) {
+      PairState s;
+      s.a = trig->serial < oc->serial ? trig->comp : oc->comp;
+      s.b = trig->serial < oc->serial ? oc->comp : trig->comp;
+      (*out)[k] = s;
+    }
+    return 0;
+  }
+};
+
+CollisionInfo info_about(Collider& c) {
+  CollisionInfo info;
+  info.object = ObjectRef(&c.object());
+  info.collider = Ref<Component>(&c);
+  if (Rigidbody* rb = c.attached_rigidbody()) info.rigidbody = Ref<Component>(rb);
+  info.name = c.object().name();
+  info.tag = c.object().tag();
+  info.layer = c.object().layer();
+  return info;
+}
+
+void deliver(GameObject& o, EventType type, const CollisionInfo& info) {
+  std::vector<Ref<Component>> comps;
+  for (auto& c : o.components()) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.get();
+    if (!c || !c->is_shown()) continue;
+    switch (type) {
+      case EventType::TriggerEnter: c->on_trigger_enter(info); break;
+      case EventType::TriggerStay: c->on_trigger_stay(info); break;
+      case EventType::TriggerExit: c->on_trigger_exit(info); break;
+      case EventType::CollisionEnter: c->on_collision_enter(info); break;
+    }
+  }
+}
+
+// Both the collider's object and its body's object hear the event.
+void deliver_to_side(Collider& self_side, EventType type, const CollisionInfo& about_other) {
+  GameObject* first = &self_side.object();
+  deliver(*first, type, about_other);
+  if (Rigidbody* rb = self_side.attached_rigidbody(); rb && &rb->object() != first)
+    deliver(rb->object(), type, about_other);
+}
+
+}  // namespace
+
+void Impl::gather_triggers(PairMap& now) {
+  // Whether each trigger rides in a shown rigid body, once per step.
+  std::unordered_map<const ColliderRec*, bool>& moves = trigger_moves_scratch;
+  moves.clear();
+  for (auto& cp : colliders)
+    if (cp->kind == kTrigger && cp->object) moves[cp.get()] = cp->moves_with_body();
+  for (auto& cp : colliders) {
+    ColliderRec* c = cp.get();
+    if (c->kind != kTrigger || !c->object || !c->comp) continue;
+    TriggerCallback cb;
+    cb.impl = this;
+    cb.trig = c;
+    cb.trig_moves = moves[c];
+    cb.trig_body = c->comp->object().get_in_parent<Rigidbody>();
+    cb.trigger_moves = &moves;
+    cb.out = &now;
+    dyn->contactTest(c->object.get(), cb);
+  }
+}
+
+void Impl::gather_contacts(PairMap& now) {
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    if (o0->getUserIndex() == kTrigger || o1->getUserIndex() == kTrigger) continue;
+    int best = -1;
+    float depth = 0.02f;
+    float impulse = 0.0f;
+    for (int p = 0; p < np; ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      impulse += pt.getAppliedImpulse();
+      if (pt.getDistance() < depth) {
+        depth = pt.getDistance();
+        best = p;
+      }
+    }
+    if (best < 0) continue;
+    const btManifoldPoint& pt = m->getContactPoint(best);
+    ColliderRec* c0 = collider_rec(o0, pt.m_index0);
+    ColliderRec* c1 = collider_rec(o1, pt.m_index1);
+    if (!c0 || !c1 || !c0->comp || !c1->comp || c0 == c1) continue;
+    PairKey k = key(c0, c1);
+    if (now.count(k)) continue;
+    bool flip = c0->serial > c1->serial;
+    PairState s;
+    s.a = flip ? c1->comp : c0->comp;
+    s.b = flip ? c0->comp : c1->comp;
+    now[k] = s;
+    if (!contact_pairs.count(k)) {
+      Event e;
+      e.type = EventType::CollisionEnter;
+      e.a = s.a;
+      e.b = s.b;
+      e.point = gl(pt.getPositionWorldOnB());
+      // Normal pointing from b towards a.
+      btVector3 nrm = pt.m_normalWorldOnB;
+      e.normal = flip ? -gl(nrm) : gl(nrm);
+      e.impulse = impulse;
+      auto vel = [&](const btCollisionObject* o) {
+        const btRigidBody* rb = btRigidBody::upcast(o);
+        return rb ? rb->getVelocityInLocalPoint(pt.getPositionWorldOnB() - rb->getCenterOfMassPosition())
+                  : btVector3(0, 0, 0);
+      };
+      btVector3 rel = vel(o0) - vel(o1);
+      e.rel_vel = flip ? -gl(rel) : gl(rel);
+      events.push_back(e);
+    }
+  }
+}
+
+void Impl::gather_events() {
+  PairMap now_trig, now_contact;
+  gather_triggers(now_trig);
+  for (auto& [k, s] : now_trig) {
+    Event e;
+    e.type = trigger_pairs.count(k) ? EventType::TriggerStay : EventType::TriggerEnter;
+    e.a = s.a;
+    e.b = s.b;
+    events.push_back(e);
+  }
+  for (auto& [k, s] : trigger_pairs)
+    if (!now_trig.count(k)) {
+      Event e;
+      e.type = EventType::TriggerExit;
+      e.a = s.a;
+      e.b = s.b;
+      events.push_back(e);
+    }
+  trigger_pairs = std::move(now_trig);
+  gather_contacts(now_contact);
+  contact_pairs = std::move(now_contact);
+}
+
+void Impl::dispatch_events() {
+  auto evs = std::move(events);
+  events.clear();
+  for (auto& e : evs) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (!a || !b) continue;
+    CollisionInfo about_b = info_about(*b);
+    CollisionInfo about_a = info_about(*a);
+    if (e.type == EventType::CollisionEnter) {
+      about_b.point = about_a.point = e.point;
+      // Each side's normal points from the other collider towards itself.
+      about_b.normal = e.normal;
+      about_a.normal = -e.normal;
+      about_b.impulse = about_a.impulse = e.impulse;
+      about_b.relative_velocity = e.rel_vel;
+      about_a.relative_velocity = -e.rel_vel;
+    }
+    deliver_to_side(*a, e.type, about_b);
+    if ((b = e.b.get()) && (a = e.a.get())) deliver_to_side(*b, e.type, about_a);
+  }
+  auto broken = std::move(broken_joints);
+  broken_joints.clear();
+  for (auto& r : broken)
+    if (PointJoint* j = r.get()) {
+      j->on_break.emit(*j);
+      if ((j = r.get())) world->destroy(j);
+    }
+}
+
+void Impl::check_joints() {
+  for (auto& j : joints) {
+    if (!j->constraint || !j->comp) continue;
+    j->last_force = std::abs(j->constraint->getAppliedImpulse()) / substep_dt;
+    if (!j->constraint->isEnabled()) {
+      dyn->removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      j->a = j->b = nullptr;
+      j->comp->broken_ = true;
+      broken_joints.emplace_back(j->comp);
+    }
+  }
+}
+
+}  // namespace eng::physics_detail

@@ -1,0 +1,60 @@
+#include "world/collider_streamer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics.h"
+
+namespace world {
+
+namespace {
+float distance_to_rect(glm::vec2 p, glm::vec2 lo, glm::vec2 hi) {
+  const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+  const float dz = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+  return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+void ColliderStreamer::on_first_run() {
+  update_now();
+  if (!bodies_.empty()) return;
+  for (Chunk& c : chunks)
+    if (eng::GameObject* o = c.object.get()) o->set_active(true);
+}
+
+void ColliderStreamer::on_physics_step() {
+  eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world());
+  if (!physics) return;
+  physics->body_positions(bodies_);
+  scratch_.clear();
+  for (const eng::Vec3& p : bodies_) {
+    scratch_.push_back(static_cast<std::int64_t>(std::floor(p.x / cell)));
+    scratch_.push_back(static_cast<std::int64_t>(std::floor(p.z / cell)));
+  }
+  if (scratch_ == signature_) return;
+  signature_.swap(scratch_);
+  update_now();
+}
+
+void ColliderStreamer::update_now() {
+  bodies_.clear();
+  if (eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world())) physics->body_positions(bodies_);
+  if (bodies_.empty()) return;
+  for (Chunk& c : chunks) {
+    eng::GameObject* o = c.object.get();
+    if (!o) continue;
+    float nearest = INFINITY;
+    for (const eng::Vec3& p : bodies_) nearest = std::min(nearest, distance_to_rect({p.x, p.z}, c.min, c.max));
+    if (!o->active_self() && nearest <= keep_radius) o->set_active(true);
+    else if (o->active_self() && nearest > release_radius) o->set_active(false);
+  }
+}
+
+int ColliderStreamer::shown_chunks() const {
+  int n = 0;
+  for (const Chunk& c : chunks)
+    if (const eng::GameObject* o = c.object.get(); o && o->active_self()) ++n;
+  return n;
+}
+
+}  // namespace world
