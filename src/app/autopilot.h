@@ -112,7 +112,7 @@ class Autopilot : public eng::System {
  public:
   enum class Stage { FindScene, StartEngine, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
   static constexpr double kTimeLimit = 1800.0;   // game seconds before giving up
-  static constexpr double kPayoutWait = 8.0;     // seconds the result screen gets to count up
+  static constexpr double kPayoutWait = 14.0;    // seconds the result screen gets: count-up and double-reward offer
 
   explicit Autopilot(eng::World& world) : world_(world) {}
   void input(eng::World& world) override;

@@ -34,6 +34,7 @@ bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truc
 }
 
 void ParkingHandling::on_shown() {
+  accepted_ = false;  // a free-roaming drop point comes back with the next job
   if (auto* u = ui()) u->MapTargetUpdate(static_cast<int>(parking_type) + 1, PromotType::MapTarget, true);
   GamePlayInfo* h = hub();
   if (!h) return;
@@ -42,7 +43,7 @@ void ParkingHandling::on_shown() {
 }
 
 void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
-  if (other.name != "Trigger") return;
+  if (accepted_ || other.name != "Trigger") return;
   GamePlayInfo* h = hub();
   eng::GameObject* body = other.object.get();
   if (!h || !body) return;
@@ -50,6 +51,7 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
   float truck = body->euler().y;
   float trailer = h->trailer ? h->trailer->euler().y : truck;
   if (!Accepts(spot, truck, trailer, angle, h->TruckSpeed(), speed)) return;
+  accepted_ = true;
 
   switch (parking_type) {
     case ParkingType::TaskParking:

@@ -46,18 +46,22 @@ void UIManager::ReleaseTruck() {
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
   if (ui_hooks::PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  if (video_subscription_ == 0) {
-    eng::Ref<UIManager> self(this);
+  eng::Ref<UIManager> self(this);
+  if (video_subscription_ == 0)
     video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
-  }
+  if (closed_subscription_ == 0)
+    closed_subscription_ = ads.subscribe_rewarded_closed([self](int) {
+      if (auto* ui = self.get()) ui->VideoClosed();
+    });
 }
 
 void UIManager::on_hidden() {
-  if (video_subscription_ == 0) return;
-  world().service<eng::AdsService>().unsubscribe_rewarded_completed(video_subscription_);
-  video_subscription_ = 0;
+  auto& ads = world().service<eng::AdsService>();
+  if (video_subscription_ != 0) ads.unsubscribe_rewarded_completed(video_subscription_);
+  if (closed_subscription_ != 0) ads.unsubscribe_rewarded_closed(closed_subscription_);
+  video_subscription_ = closed_subscription_ = 0;
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
@@ -89,6 +93,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
       Dialogue(DialogueType::LevelComplete, false);
       Dialogue(DialogueType::GamePlayUI, true);
       ReleaseTruck();
+      if (gm) gm->StartNextJob();
       if (auto* l = levels()) l->LevelReward(LevelDesigning::kModeJobReward);
       if (h) h->reward_points = h->rule_violation_points = h->parking_bonus = 0;
       set_shown(level_Complete_btns, false);
@@ -130,7 +135,11 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "DoubleReward") {
     rewarded_video = RewardedVideo::DoubleReward;
     stop_all_routines();  // the offer's countdown and any count-up still running
-    ShowRewardedVideo();
+    if (!RequestRewardedVideo()) {
+      // No video after all: the panel leads on as if the offer had run out.
+      rewarded_video = RewardedVideo::None;
+      CancelDoubleReward();
+    }
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
@@ -195,15 +204,26 @@ void UIManager::SceneUpdate(int value) {
 
 // ---- rewarded videos ----
 
-void UIManager::ShowRewardedVideo() {
+void UIManager::ShowRewardedVideo() { RequestRewardedVideo(); }
+
+bool UIManager::RequestRewardedVideo() {
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
     ui_hooks::ShowConnectionError(world());
-    return;
+    return false;
   }
-  if (!ui_hooks::PluginsInitialized(world())) return;
-  world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
+  if (!ui_hooks::PluginsInitialized(world())) return false;
+  bool started = world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
   ui_hooks::SetRewarded(world(), false);
+  return started;
+}
+
+void UIManager::VideoClosed() {
+  world().log().info(std::string("Video Closed  type  ") + std::string(eng::enum_name(rewarded_video)));
+  // The other offers stay open for their own cancel button; the double reward has none.
+  if (rewarded_video != RewardedVideo::DoubleReward) return;
+  rewarded_video = RewardedVideo::None;
+  CancelDoubleReward();
 }
 
 void UIManager::VideoComplete() {

@@ -22,6 +22,14 @@ void UIManager::SetTimer(bool running) {
 }
 
 void UIManager::Dialogue(DialogueType type, bool value) {
+  if (type == DialogueType::GameComplete && value && game_complete_step_ == 0) {
+    // The last level's pay-out counts up on the completion panel like any
+    // other; the notice follows once the panel leads on (FreeModePopUp).
+    game_complete_step_ = 1;
+    Dialogue(DialogueType::LevelComplete, true);
+    if (!completion_status.empty()) set_shown(completion_status[0], false);  // nothing left to unlock
+    return;
+  }
   world().trace().write("dialogue", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
   if (type == DialogueType::LevelComplete && value) {
     std::size_t i = LevelSelection::IsModeRun() ? 1 : 0;
@@ -185,6 +193,10 @@ void UIManager::FreeModePopUp() {
   if (LevelSelection::current_level == 4 && store && !shown_before) {
     store->FreeModePopUp(true);
     Dialogue(DialogueType::ModeSelectionUnlock, true);
+  }
+  if (game_complete_step_ == 1) {
+    game_complete_step_ = 2;
+    Dialogue(DialogueType::GameComplete, true);
   }
 }
 

@@ -118,6 +118,8 @@ class UIManager : public eng::Component {
   void SceneUpdate(int value);
   void ShowRewardedVideo();
   void VideoComplete();
+  // The ads service's event for a video closed before its end.
+  void VideoClosed();
   void MusicVolume();
   void SoundVolume();
   void Horn();
@@ -175,7 +177,13 @@ class UIManager : public eng::Component {
   eng::Routine EngineStartDelay();
   void StopTruck();
   void ReleaseTruck();
+  // False when no video could start (no network, ads not started, none ready).
+  bool RequestRewardedVideo();
   int video_subscription_ = 0;
+  int closed_subscription_ = 0;
+  // The last career level: its pay-out first, on the completion panel, then
+  // the game-complete notice (0 not asked, 1 waiting for the pay-out, 2 shown).
+  int game_complete_step_ = 0;
   eng::Routine CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
   void SetTimer(bool running);
 };

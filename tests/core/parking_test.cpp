@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "core/game_manager.h"
+#include "core/level_designing.h"
 #include "core/parking.h"
 #include "driving/mobile_input_manager.h"
 #include "navigation/shortest_path_handling.h"
+#include "scenes/levels_scene.h"
 #include "support/gameplay_fixture.h"
+#include "vehicle/drive_fixture.h"
 
 namespace {
 
@@ -146,6 +149,76 @@ TEST_F(Delivery, OdometerIgnoresAStandingTruck) {
   truck->set_position({0, 0, 500});  // moved without the controller reporting speed
   Frames(5);
   EXPECT_EQ(odo->total_distance_km, 0.0f);
+}
+
+// The real drop bay around the real truck: the gate's trigger overlaps the
+// truck's "Trigger" collider in every physics step.
+class DropBay : public DriveFixture {
+ protected:
+  int Events(const std::string& e) { return world.analytics().count(e); }
+  eng::GameObject* BayAroundTheTruck() {
+    hub->vehicle_setting->StopVehicle();
+    Seconds(1.0f);  // settled on the road
+    hub->trailer.reset();  // in line with the truck
+    eng::GameObject* trigger = Truck()->find_child("Trigger");
+    EXPECT_NE(trigger, nullptr);
+    eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Bay", Truck()->position(), Truck()->euler().y,
+                                                {4.0f, 20.0f}, 0);
+    eng::GameObject* gate = bay->find("Spot/ParkingTrigger");
+    EXPECT_NE(gate, nullptr);
+    if (gate && trigger) gate->set_position(trigger->position());
+    return bay;
+  }
+};
+
+// A slow frame runs several physics steps; the bay pays and ends the run in
+// the first of them only.
+TEST_F(DropBay, ALongFrameOfSeveralPhysicsStepsPaysOnce) {
+  Load(3);
+  int cash = store->Cash();
+  hub->parking_bonus = 0;
+  int reward = hub->levels_designing->LevelReward();
+  eng::ObjectRef spot = BayAroundTheTruck()->find_child("Spot");
+  world.frame(0.1f);
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
+  EXPECT_EQ(hub->parking_bonus, 500);
+  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
+  EXPECT_FALSE(spot);  // gone at the end of that frame
+  Seconds(10.0f);
+  EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text,
+            std::to_string(reward + 500 + hub->reward_points - hub->rule_violation_points));
+}
+
+// Every way a run ends is refused once it has ended; a mode run's job ends
+// once until "Next" starts the next one.
+TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
+  Load(3);
+  GameManager* gm = hub->game_manager.get();
+  store->Cash(0);
+  hub->reward_points = 10;
+  gm->LevelFail();
+  int after_fail = store->Cash();
+  gm->LevelFail();
+  gm->GameOver();
+  gm->LevelComplete();
+  EXPECT_EQ(store->Cash(), after_fail);
+  EXPECT_EQ(Events("FailLevel4"), 1);
+  EXPECT_EQ(Events("CompleteLevel4"), 0);
+  EXPECT_TRUE(gm->RunEnded());
+  EXPECT_TRUE(world.log().contains("LevelComplete refused: this run has already ended"));
+}
+
+TEST_F(Delivery, AModeRunJobEndsOnceUntilTheNextJob) {
+  Load(18);
+  GameManager* gm = hub->game_manager.get();
+  gm->JobComplete();
+  gm->JobComplete();
+  gm->GameOver();
+  EXPECT_EQ(Events("CompleteJob19"), 1);
+  EXPECT_EQ(Events("FailLevel19"), 0);
+  ui->ControlsHandling("Next");
+  gm->JobComplete();
+  EXPECT_EQ(Events("CompleteJob19"), 2);
 }
 
 }  // namespace

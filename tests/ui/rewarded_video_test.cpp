@@ -19,6 +19,7 @@ class Videos : public GameplayFixture {
   using GameplayFixture::Shown;
   using GameplayFixture::store;
   using GameplayFixture::ui;
+  using GameplayFixture::world;
   eng::AdsService& Ads() { return world.service<eng::AdsService>(); }
   void LoadWithAds(int level) {
     Ads().initialize(true);
@@ -236,6 +237,38 @@ TEST_F(DoubleReward, WithoutAReadyVideoTheButtonsComeStraightAfterTheTotal) {
   Complete();
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
+}
+
+// Whatever becomes of the video, the panel leads on with its buttons.
+TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
+  struct Outcome {
+    const char* name;
+    std::function<void(DoubleReward&)> before_press;
+    bool paid;
+  };
+  const Outcome outcomes[] = {
+      {"watched", [](DoubleReward&) {}, true},
+      {"closed early", [](DoubleReward& f) { f.Ads().set_close_early(true); }, false},
+      {"no video ready any more", [](DoubleReward& f) { f.Ads().set_videos_ready(false); }, false},
+      {"offline",
+       [](DoubleReward& f) { f.world.device().set_network(eng::NetworkReachability::NotReachable); }, false},
+  };
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.name);
+    Complete();
+    ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+    o.before_press(*this);
+    ui->ControlsHandling("DoubleReward");
+    Frames(2);
+    EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+    ASSERT_TRUE(ui->level_Complete_btns->active_self());
+    for (const char* b : {"NextButton", "RestartButton", "HomeButton"})
+      EXPECT_NE(ui->level_Complete_btns->find_child(b), nullptr) << b;
+    EXPECT_EQ(store->Cash(), o.paid ? total + reward : total);
+    Ads().set_close_early(false);
+    Ads().set_videos_ready(true);
+    world.device().set_network(eng::NetworkReachability::ViaLocalArea);
+  }
 }
 
 TEST_F(DoubleReward, FailedLevelsNeverOfferIt) {

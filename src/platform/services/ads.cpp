@@ -86,6 +86,14 @@ int AdsService::subscribe_rewarded_completed(RewardHandler fn) {
 
 void AdsService::unsubscribe_rewarded_completed(int id) { reward_handlers_.erase(id); }
 
+int AdsService::subscribe_rewarded_closed(RewardHandler fn) {
+  int id = next_id_++;
+  closed_handlers_[id] = std::move(fn);
+  return id;
+}
+
+void AdsService::unsubscribe_rewarded_closed(int id) { closed_handlers_.erase(id); }
+
 void AdsService::close() {
   if (overlay_.active) finish_video(false);
 }
@@ -101,7 +109,10 @@ void AdsService::finish_video(bool watched) {
   // Mediation SDKs fetch the next video as soon as one has played.
   if (videos_ready_) loaded_.insert(placement);
   record(std::string(watched ? "rewarded_completed " : "rewarded_closed ") + std::to_string(placement));
-  if (!watched) return;
+  if (!watched) {
+    raise(closed_handlers_, placement);
+    return;
+  }
   ++completed_;
   raise(reward_handlers_, placement);
 }

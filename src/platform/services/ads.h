@@ -18,7 +18,8 @@
 //   video ends at the start of the next frame; otherwise it is an overlay for
 //   that many seconds of game time (showing() tells the window what to draw).
 //   A video watched to the end raises the rewarded-completed event with its
-//   placement; one closed early (close(), or set_close_early) raises nothing.
+//   placement; one closed early (close(), or set_close_early) raises the
+//   rewarded-closed event instead (the SDK's "dismissed without reward").
 //   Either way the placement is loaded again when videos are ready.
 // - Handlers may subscribe or unsubscribe while an event is being raised;
 //   one unsubscribed during the event is not called afterwards.
@@ -75,6 +76,9 @@ class AdsService : public Service, public System {
   int subscribe_rewarded_completed(RewardHandler fn);
   void unsubscribe_rewarded_completed(int id);
   std::size_t rewarded_subscribers() const { return reward_handlers_.size(); }
+  // A video that ended before its end: no reward.
+  int subscribe_rewarded_closed(RewardHandler fn);
+  void unsubscribe_rewarded_closed(int id);
   const Overlay& showing() const { return overlay_; }
   // The player closes the video before its end: no completion.
   void close();
@@ -128,6 +132,7 @@ class AdsService : public Service, public System {
   int next_id_ = 1;
   std::map<int, InitHandler> init_handlers_;
   std::map<int, RewardHandler> reward_handlers_;
+  std::map<int, RewardHandler> closed_handlers_;
   std::vector<std::string> requests_;
 };
 
