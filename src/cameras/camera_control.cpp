@@ -6,7 +6,8 @@
 #include "core/game_play_info.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
+#include "driving/lights_handling.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -53,7 +54,7 @@ const VehicleInfo* CameraControl::CurrentTruck() const {
 
 void CameraControl::FreeCamPrompt(bool shown) {
   if (GamePlayInfo* h = hub())
-    if (UIManager* ui = h->ui_manager.get()) ui->Prompt(PromotType::FreeCam, shown);
+    if (GameplayView* ui = h->view.get()) ui->Prompt(PromotType::FreeCam, shown);
 }
 
 void CameraControl::SetRigEnabled(bool on) {
@@ -218,9 +219,7 @@ void CameraControl::DashBoardView() {
   }
   FreeCamPrompt(false);
   if (GamePlayInfo* h = hub())
-    // Held by id: the wheel's own type is the steering subsystem's business.
-    if (auto* wheel = eng::Ref<eng::Component>::from_id(h->steering_wheel_rotation.id()).get())
-      wheel->set_enabled(true);
+    if (auto* wheel = h->steering_wheel_rotation.get()) wheel->set_enabled(true);
   SetActive(touch_canvas, true);
 }
 

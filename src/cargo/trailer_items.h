@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_designing.h"
+#include "core/catalogue.h"
 #include "platform/render/components.h"
 #include "platform/scene/world.h"
 #include "vehicle/vehicles.h"

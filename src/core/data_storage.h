@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run.h"
 #include "platform/scene/world.h"
 
 class DataStorage : public eng::Component {
@@ -13,7 +14,7 @@ class DataStorage : public eng::Component {
   // The shared instance: reads null until the main menu created the store.
   static inline eng::Ref<DataStorage> instance;
 
-  int total_levels = 17;                         // number of the last career level
+  int total_levels = run::kLastCareerLevel;  // number of the last career level
   std::vector<int> rewarded_video_level_number;  // levels the selection screen unlocks for a video
 
   void on_created() override;

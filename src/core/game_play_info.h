@@ -6,6 +6,7 @@
 
 #include "platform/scene/world.h"
 #include "platform/vehicle/controls.h"
+#include "platform/packages/minimap.h"
 #include "platform/vehicle/vehicle.h"
 
 class VehicleSetting;
@@ -13,14 +14,12 @@ class MobileInputManager;
 class GameManager;
 class CameraControl;
 class UIManager;
+class GameplayView;
 class TimeSystem;
 class LightsHandling;
 class FuelHandling;
-class ServiceStationHandling;
 class SteeringWheelRotation;
-class TrafficCountHandling;
 class LevelDesigning;
-class IndicatorHandling;
 class FreeModeHandling;
 class TargetDistance;
 class DistanceCalculation;
@@ -42,16 +41,14 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<GameManager> game_manager;
   eng::Ref<CameraControl> camera_control;
   eng::Ref<UIManager> ui_manager;
+  eng::Ref<GameplayView> view;  // the same interface, for systems below it
   eng::Ref<TimeSystem> time_system;
   eng::Ref<LightsHandling> lights_handling;
   eng::Ref<FuelHandling> fuel_handling;
-  eng::Ref<ServiceStationHandling> workshop_handling;
   eng::Ref<SteeringWheelRotation> steering_wheel_rotation;
-  eng::Ref<TrafficCountHandling> traffic_count;
   eng::Ref<LevelDesigning> levels_designing;
   eng::Ref<eng::Component> weather_maker;  // the sky package's weather controller
-  eng::Ref<eng::Component> map;            // the mini-map package's map
-  eng::Ref<IndicatorHandling> indicator_handling;
+  eng::Ref<eng::MiniMap> map;              // the mini-map package's map
   eng::Ref<FreeModeHandling> free_mode;
   eng::ObjectRef truck;
   eng::ObjectRef trailer;

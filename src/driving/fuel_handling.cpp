@@ -1,6 +1,6 @@
 #include "driving/fuel_handling.h"
 
-#include "core/distance_calculation.h"
+#include "driving/distance_calculation.h"
 #include "core/game_play_info.h"
 
 float FuelHandling::CurrentFuelStatus() const {

@@ -1,5 +1,6 @@
 #pragma once
 // The truck's tank: drains with the distance driven.
+#include "core/not_available.h"
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
@@ -15,4 +16,10 @@ class FuelHandling : public eng::Component {
   int CashFuelPrice() const { return fuel_cash; }
   // 1 full, 0 empty; not clamped (negative past empty).
   float CurrentFuelStatus() const;
+  // Refills the tank for cash; fills the gauge at no cost (a rewarded video).
+  void FuelRefill() { pending_.Say(*this, "FuelRefill"); }
+  void BarFill() { pending_.Say(*this, "BarFill"); }
+
+ private:
+  NotAvailableYet pending_;
 };

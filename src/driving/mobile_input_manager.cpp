@@ -7,13 +7,13 @@
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "settings/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
 #include "vehicle/vehicles.h"
 
 namespace {
-UIManager* hud() {
+GameplayView* hud() {
   GamePlayInfo* h = GamePlayInfo::instance.get();
-  return h ? h->ui_manager.get() : nullptr;
+  return h ? h->view.get() : nullptr;
 }
 }  // namespace
 
@@ -151,8 +151,7 @@ void MobileInputManager::TutorialGear() {
   if (auto* slider = gear_slider.get()) slider->set_value(-1.0f);
   gear_value = -1;
   if (auto* ui = hud()) {
-    if (auto* o = ui->tutorial_ui_gear.get()) o->set_active(false);
-    if (auto* o = ui->tutorial_ui_race.get()) o->set_active(true);
+    ui->TutorialGearDone();
     ui->OnOffButtonsUpdate(ButtonName::GearBox, false);
   }
 }

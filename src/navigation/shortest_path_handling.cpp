@@ -8,10 +8,7 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 
-#if __has_include("navigation/full_screen_map_handling.h")
 #include "navigation/full_screen_map_handling.h"
-#define LONGHAUL_HAS_FULL_SCREEN_MAP 1
-#endif
 
 namespace {
 
@@ -94,8 +91,6 @@ void ShortestPathHandling::FullScreenMapPath(bool value) {
 void ShortestPathHandling::ShowDistance(bool value, int dist) {
   distance_shown_ = value;
   shown_distance_ = dist;
-#ifdef LONGHAUL_HAS_FULL_SCREEN_MAP
   if (GamePlayInfo* hub = GamePlayInfo::instance.get())
     if (auto* map = hub->full_screen_map.get()) map->ShowDistance(value, dist);
-#endif
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "platform/log/log.h"
 
 namespace content {

@@ -3,12 +3,14 @@
 #include "platform/audio/audio_source.h"
 #include "platform/packages/camera_rig.h"
 #include "platform/render/components.h"
-#include "core/distance_calculation.h"
-#include "core/game_manager.h"
+#include "driving/distance_calculation.h"
+#include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "driving/fuel_handling.h"
-#include "driving/keyboard_driving.h"
+#include "driving/lights_handling.h"
+#include "navigation/full_screen_map_handling.h"
+#include "ui/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
 #include "scenes/content.h"
 #include "scenes/gameplay_layout.h"
@@ -17,10 +19,10 @@
 #include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace scenes {
 
@@ -290,11 +292,16 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;
+  // Collaborators that come with later parts of the game answer "not available yet".
+  hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
+  hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
+  hub->full_screen_map = w.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
 
   // The interface.
   GameObject* canvas_obj = w.create("GamePlayCanvas", root);
   auto* ui = canvas_obj->add<UIManager>();
   hub->ui_manager = ui;
+  hub->view = ui;
   ui->gameplay_canvas = canvas_obj->add<eng::ui::Canvas>();
   ui->gameplay_canvas->sorting_order = 1;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/parking.h"
+#include "gameplay/parking.h"
 #include "platform/packages/minimap.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The career levels' places in the world: truck and trailer start markers,
 // the drop-point parkings with their spots, and the guiding arrows.
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "platform/scene/world.h"
 
 namespace scenes {

@@ -3,21 +3,21 @@
 // from the current index, so this order is binding.
 #include <vector>
 
+#include "core/scene_index.h"
 #include "platform/scene/world.h"
 
 namespace scenes {
 
-enum Index {
-  kStartUp = 0,
-  kMainMenu = 1,
-  kModeSelection = 2,
-  kLevelSelection = 3,
-  kLoadingGarage = 4,
-  kGarage = 5,
-  kTruckRent = 6,
-  kLoadingGameplay = 7,
-  kGameplay = 8,
-};
+using scene::Index;
+using scene::kStartUp;
+using scene::kMainMenu;
+using scene::kModeSelection;
+using scene::kLevelSelection;
+using scene::kLoadingGarage;
+using scene::kGarage;
+using scene::kTruckRent;
+using scene::kLoadingGameplay;
+using scene::kGameplay;
 
 std::vector<eng::SceneDef> All();
 

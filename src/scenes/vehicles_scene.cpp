@@ -2,7 +2,7 @@
 
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
-#include "core/parking.h"
+#include "gameplay/parking.h"
 
 #include <fstream>
 
@@ -17,7 +17,7 @@
 #include "platform/vehicle/templates.h"
 #include "scenes/content.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace scenes {
 

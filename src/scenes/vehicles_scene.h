@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "vehicle/vehicles.h"

@@ -1,11 +1,19 @@
 // The gameplay dialogues' commands, the rewarded videos they ask for, the
 // scene changes out of the gameplay scene and the driving buttons' looks.
-#include "core/game_manager.h"
-#include "core/level_designing.h"
-#include "frontend/level_selection.h"
-#include "settings/time_system.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
+#include "core/scene_index.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
-#include "ui/ui_collaborators.h"
+#include "core/data_storage.h"
+#include "core/game_play_info.h"
+#include "driving/fuel_handling.h"
+#include "driving/mobile_input_manager.h"
+#include "gameplay/free_mode_trailer_setting.h"
+#include "gameplay/vehicle_setting.h"
+#include "platform/services/ads.h"
+#include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -26,6 +34,14 @@ void set_shown(const eng::ObjectRef& o, bool v) {
 void click() {
   if (auto* s = sound()) s->ButtonClickSound();
 }
+// The ads plug-ins reported a successful start.
+bool PluginsInitialized(eng::World& world) { return world.service<eng::AdsService>().initialized(); }
+// The shared "reward granted" flag of the rewarded-video protocol.
+bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
+void SetRewarded(eng::World& world, bool v) { world.service<eng::AdsService>().set_reward_claimed(v); }
+// The connection-error panel of the store dialogue.
+void ShowConnectionError(eng::World& world) { world.trace().write("connection_error", "\"shown\":true"); }
+
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
 
@@ -45,7 +61,7 @@ void UIManager::ReleaseTruck() {
 
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
-  if (ui_hooks::PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
+  if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
   eng::Ref<UIManager> self(this);
   if (video_subscription_ == 0)
     video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
@@ -82,11 +98,11 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "Restart") {
     SceneUpdate(0);
   } else if (e == "Home") {
-    SceneUpdate(7);
+    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kMainMenu));
   } else if (e == "ModeSelection") {
-    SceneUpdate(6);
+    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kModeSelection));
   } else if (e == "Next") {
-    if (LevelSelection::IsModeRun()) {
+    if (run::IsModeRun()) {
       if (h)
         if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
       Dialogue(DialogueType::QuitJob, false);
@@ -101,8 +117,8 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     } else {
       // The level just unlocked becomes the selected one, up to the last.
       DataStorage* d = store();
-      if (d && LevelSelection::current_level < d->total_levels) d->LastSelectedLevel(LevelSelection::current_level + 1);
-      SceneUpdate(5);
+      if (d && run::current_level < d->total_levels) d->LastSelectedLevel(run::current_level + 1);
+      SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kLevelSelection));
     }
   } else if (e == "TimeVideo") {
     rewarded_video = RewardedVideo::ExtraTime;
@@ -115,7 +131,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     ShowRewardedVideo();
   } else if (e == "HealthVideoCancel") {
     Dialogue(DialogueType::HealthRewardedVideo, false);
-    if (gm) LevelSelection::IsModeRun() ? gm->GameOver() : gm->LevelFail();
+    if (gm) run::IsModeRun() ? gm->GameOver() : gm->LevelFail();
   } else if (e == "NotEnoughCash") {
     Dialogue(DialogueType::NotEnoughCash, false);
   } else if (e == "ModeVideo") {
@@ -143,7 +159,8 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
-    if (h) ui_hooks::PointerAnimation(*h, true);
+    if (h)
+      if (auto* spot = h->free_mode_trailer.get()) spot->PointerAnimation(true);
   } else if (e == "DetachPanel") {
     Dialogue(DialogueType::QuitJob, true);
   } else if (e == "Detach") {
@@ -166,7 +183,7 @@ void UIManager::RefillFuel(const std::string& value) {
     ShowRewardedVideo();
   } else if (value == "FuelCash") {
     if (auto* h = hub())
-      if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+      if (auto* f = h->fuel_handling.get()) f->FuelRefill();
   } else if (value == "FuelCross") {
     Dialogue(DialogueType::OutofFuel, false);
     GamePlayInfo* h = hub();
@@ -186,7 +203,7 @@ void UIManager::AutoParking(bool value) {
     return;
   }
   GameManager* gm = game_manager();
-  if (LevelSelection::IsModeRun()) {
+  if (run::IsModeRun()) {
     if (gm) gm->JobComplete();
     return;
   }
@@ -209,12 +226,12 @@ void UIManager::ShowRewardedVideo() { RequestRewardedVideo(); }
 bool UIManager::RequestRewardedVideo() {
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
-    ui_hooks::ShowConnectionError(world());
+    ShowConnectionError(world());
     return false;
   }
-  if (!ui_hooks::PluginsInitialized(world())) return false;
+  if (!PluginsInitialized(world())) return false;
   bool started = world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
-  ui_hooks::SetRewarded(world(), false);
+  SetRewarded(world(), false);
   return started;
 }
 
@@ -227,7 +244,7 @@ void UIManager::VideoClosed() {
 }
 
 void UIManager::VideoComplete() {
-  bool rewarded = ui_hooks::IsRewarded(world());
+  bool rewarded = IsRewarded(world());
   world().log().info(std::string("Video Complete ") + (rewarded ? "True" : "False") + "  type  " +
                      std::string(eng::enum_name(rewarded_video)));
   if (rewarded) return;
@@ -238,7 +255,7 @@ void UIManager::VideoComplete() {
       Dialogue(DialogueType::NotEnoughCash, false);
       if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
       if (h)
-        if (auto* f = h->fuel_handling.get()) ui_hooks::FuelRefill(*f);
+        if (auto* f = h->fuel_handling.get()) f->FuelRefill();
       break;
     case RewardedVideo::ExtraTime:
       Dialogue(DialogueType::TimeRewardedVideo, false);
@@ -251,7 +268,7 @@ void UIManager::VideoComplete() {
       break;
     case RewardedVideo::FuelRefill:
       if (h)
-        if (auto* f = h->fuel_handling.get()) ui_hooks::BarFill(*f);
+        if (auto* f = h->fuel_handling.get()) f->BarFill();
       break;
     case RewardedVideo::ModeUnlock:
       Dialogue(DialogueType::ModeVideoDialogue, false);
@@ -269,7 +286,7 @@ void UIManager::VideoComplete() {
           c->set_enabled(true);
         }
       }
-      ui_hooks::SetRewarded(world(), true);
+      SetRewarded(world(), true);
       FreeModePopUp();
       set_shown(level_Complete_btns, true);
       world().log().info("Double Reward ");
@@ -287,7 +304,7 @@ void UIManager::VideoComplete() {
       rewarded_video = RewardedVideo::None;
       return;
   }
-  ui_hooks::SetRewarded(world(), true);
+  SetRewarded(world(), true);
   rewarded_video = RewardedVideo::None;
 }
 

@@ -1,7 +1,12 @@
 // The driving HUD's read-outs, the job panel, the engine start with the
 // first level's tutorial, the dashboard layout and the map pop-ups.
-#include "frontend/level_selection.h"
-#include "ui/ui_collaborators.h"
+#include "core/run.h"
+#include "core/data_storage.h"
+#include "core/game_play_info.h"
+#include "driving/mobile_input_manager.h"
+#include "gameplay/free_mode_trailer_setting.h"
+#include "gameplay/vehicle_setting.h"
+#include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
 #include "navigation/shortest_path_handling.h"
@@ -93,7 +98,8 @@ void UIManager::JobOptions(int index, const std::string& company_name, const std
 }
 
 void UIManager::JobSelect(int index) {
-  if (auto* h = hub()) ui_hooks::JobActive(*h, index);
+  if (auto* h = hub())
+    if (auto* spot = h->free_mode_trailer.get()) spot->JobActive(index);
   Dialogue(DialogueType::JobSelection, false);
 }
 
@@ -108,10 +114,10 @@ void UIManager::EngnieStart() {
   Dialogue(DialogueType::EngineStart, false);
   GamePlayInfo* h = hub();
   VehicleSetting* truck = h ? h->vehicle_setting.get() : nullptr;
-  if (truck && !LevelSelection::IsModeRun()) truck->MapTargetActive();
+  if (truck && !run::IsModeRun()) truck->MapTargetActive();
   if (auto* s = SoundManager::instance.get()) s->EngineStartUpSound();
   if (truck) truck->EnableExhaustParticles();
-  if (LevelSelection::current_level == 0) {
+  if (run::current_level == 0) {
     // The first level teaches the gear before the HUD comes up.
     set_shown(tutorial_ui_gear, true);
     return;
@@ -123,13 +129,18 @@ eng::Routine UIManager::EngineStartDelay() {
   co_await eng::wait_seconds(1.0f);
   Dialogue(DialogueType::GamePlayUI, true);
   ReleaseTruck();
-  if (!LevelSelection::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+  if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
 }
 
 void UIManager::TutorialResume() {
   set_shown(tutorial_ui_race, false);
   Dialogue(DialogueType::GamePlayUI, true);
-  if (!LevelSelection::IsModeRun()) MapTargetUpdate(1, PromotType::MapTarget, true);
+  if (!run::IsModeRun()) MapTargetUpdate(1, PromotType::MapTarget, true);
+}
+
+void UIManager::TutorialGearDone() {
+  set_shown(tutorial_ui_gear, false);
+  set_shown(tutorial_ui_race, true);
 }
 
 void UIManager::RaceTutorialLayerRemove() {

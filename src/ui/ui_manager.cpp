@@ -3,10 +3,10 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "driving/fuel_handling.h"
-#include "frontend/level_selection.h"
+#include "core/run.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 
 namespace {
@@ -32,7 +32,7 @@ void UIManager::Dialogue(DialogueType type, bool value) {
   }
   world().trace().write("dialogue", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
   if (type == DialogueType::LevelComplete && value) {
-    std::size_t i = LevelSelection::IsModeRun() ? 1 : 0;
+    std::size_t i = run::IsModeRun() ? 1 : 0;
     if (i < completion_status.size()) set_shown(completion_status[i], true);
   }
   if (dialogues.empty()) return;
@@ -189,8 +189,8 @@ void UIManager::CancelDoubleReward() {
 void UIManager::FreeModePopUp() {
   DataStorage* store = DataStorage::instance.get();
   bool shown_before = store && store->FreeModePopUp();
-  world().log().info(std::to_string(LevelSelection::current_level) + " mode " + (shown_before ? "True" : "False"));
-  if (LevelSelection::current_level == 4 && store && !shown_before) {
+  world().log().info(std::to_string(run::current_level) + " mode " + (shown_before ? "True" : "False"));
+  if (run::current_level == 4 && store && !shown_before) {
     store->FreeModePopUp(true);
     Dialogue(DialogueType::ModeSelectionUnlock, true);
   }

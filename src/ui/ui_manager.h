@@ -7,13 +7,10 @@
 
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
-#include "ui/ui_types.h"
+#include "core/gameplay_view.h"
+#include "core/ui_types.h"
 
 class CashIncrement;
-
-ENG_ENUM(ButtonName, HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration)
-
-ENG_ENUM(RewardedVideo, FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None)
 
 struct MusicSoundStates {
   State state = State::dialogue_visible;
@@ -62,7 +59,7 @@ struct JobSelectionInfo {
   eng::Ref<eng::ui::Image> img_position;
 };
 
-class UIManager : public eng::Component {
+class UIManager : public GameplayView {
   ENG_COMPONENT(UIManager)
  public:
   std::vector<::Prompt> prompts;
@@ -124,27 +121,28 @@ class UIManager : public eng::Component {
   void SoundVolume();
   void Horn();
   void WiperHandling();
-  void HandBrakeSound();
-  void OnOffButtonsUpdate(ButtonName name, bool value);
-  void HeadLightBtn(int value);
-  void CruiseOn(bool on);
+  void HandBrakeSound() override;
+  void OnOffButtonsUpdate(ButtonName name, bool value) override;
+  void HeadLightBtn(int value) override;
+  void CruiseOn(bool on) override;
 
   // HUD read-outs and the job panel.
-  void Destination(int value);
-  void SpeedLimitTextUpdate(int value);
+  void Destination(int value) override;
+  void SpeedLimitTextUpdate(int value) override;
   void SpeedoMeter();
-  void FuelBar(float value);
-  void DamageBarHandling(float value);
-  void MapTargetUpdate(int index, PromotType promot_type, bool value);
-  void AttachTrailer(float percent, int digit);
-  void DetachButton(bool value);
-  void JobTitle(const std::string& value);
+  void FuelBar(float value) override;
+  void DamageBarHandling(float value) override;
+  void MapTargetUpdate(int index, PromotType promot_type, bool value) override;
+  void AttachTrailer(float percent, int digit) override;
+  void DetachButton(bool value) override;
+  void JobTitle(const std::string& value) override;
   void JobAndDestinationDisable();
   void JobOptions(int index, const std::string& company_name, const std::string& job_sprite);
   void JobSelect(int index);
-  void StartGame();
+  void StartGame() override;
   void EngnieStart();
-  void TutorialResume();
+  void TutorialResume() override;
+  void TutorialGearDone() override;
   void RaceTutorialLayerRemove();
   void DashboardView(bool value);
   static void SetRectTransform(eng::ui::RectTransform* rect, int y);
@@ -153,24 +151,24 @@ class UIManager : public eng::Component {
   void RemoveTarget();
 
   // Dialogues and prompts.
-  void Dialogue(DialogueType type, bool value);
+  void Dialogue(DialogueType type, bool value) override;
   void DialogueSound(const Dialogues& dialogue, bool value);
-  void Prompt(PromotType type, bool value);
+  void Prompt(PromotType type, bool value) override;
   eng::Routine WaitForDelay(float delay, PromotType type, bool value);
   void MapState(bool value);
   void DialogueFuelSatatus();
   // Whether a dialogue's panel is shown now (its object's own active flag).
-  bool IsDialogueShown(DialogueType type) const;
+  bool IsDialogueShown(DialogueType type) const override;
 
   // Result panels.
-  void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
-  void GameOverEarnedCash(int index, int incentives, int penalties, int total);
+  void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total) override;
+  void GameOverEarnedCash(int index, int incentives, int penalties, int total) override;
   void ResetPointText(int index);
   void ActiveDoubleReward();
   void CancelDoubleReward();
   void FreeModePopUp();
   void LevelFailStatus();
-  void TimeUIRemove();
+  void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();

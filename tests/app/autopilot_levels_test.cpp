@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,9 +20,10 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   const int level = GetParam();
-  fs::path dir = fs::temp_directory_path() / ("longhaul-autopilot-level-" + std::to_string(level));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  // Unique per run: the suite may run in several checkouts at once.
+  std::string tmpl = (fs::temp_directory_path() / ("longhaul-autopilot-level-" + std::to_string(level) + "-XXXXXX")).string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  fs::path dir = tmpl;
   std::string cmd = std::string(bin) + " --headless --autopilot --scene 8 --level " + std::to_string(level) +
                     " --data-dir " + dir.string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
                     (dir / "out.txt").string() + " 2>&1";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -75,8 +76,11 @@ class Executable : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
-    dir = fs::temp_directory_path() /
-          (std::string("longhaul-cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string tmpl = (fs::temp_directory_path() /
+                        (std::string("longhaul-cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                         "-XXXXXX")).string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
     fs::remove_all(dir);
   }
   void TearDown() override { fs::remove_all(dir); }

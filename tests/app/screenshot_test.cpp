@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <string>
 
@@ -21,9 +22,9 @@ struct Pixel {
 TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  fs::path dir = fs::temp_directory_path() / "longhaul-screenshot-test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  std::string tmpl = (fs::temp_directory_path() / "longhaul-screenshot-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  fs::path dir = tmpl;
   fs::path shot = dir / "s.png";
   // The player starts the engine; level 0 then opens its driving tutorial.
   {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,8 +33,9 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  fs::path dir = fs::temp_directory_path() / "longhaul-scripted-career";
-  fs::remove_all(dir);
+  std::string tmpl = (fs::temp_directory_path() / "longhaul-scripted-career-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  fs::path dir = tmpl;
   fs::path content = dir / "content";
   fs::create_directories(content / "world");
   fs::create_directories(content / "vehicles");

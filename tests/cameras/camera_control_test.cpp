@@ -41,6 +41,7 @@ class CameraControlTest : public ::testing::Test {
     free_cam->set_active(false);
     ui->prompts.push_back({PromotType::FreeCam, free_cam, 0.0f});
     hub->ui_manager = ui;
+    hub->view = ui;
 
     truck = world.instantiate(eng::truck_template({}), {0, 0, 0}, eng::euler_degrees({0, 0, 0}));
     vc = truck->get<eng::VehicleController>();

@@ -8,7 +8,7 @@
 
 #include "core/data_storage.h"
 #include "cameras/camera_control.h"
-#include "core/distance_calculation.h"
+#include "driving/distance_calculation.h"
 #include "core/game_play_info.h"
 #include "driving/fuel_handling.h"
 #include "frontend/level_selection.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/services/ads.h"
-#include "settings/time_system.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/time_system.h"
+#include "gameplay/vehicle_setting.h"
 #include "support/gameplay_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "support/gameplay_fixture.h"
 #include "ui/cash_increment.h"
 

@@ -4,7 +4,7 @@
 
 #include "driving/mobile_input_manager.h"
 #include "support/gameplay_fixture.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/services/ads.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "support/gameplay_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
 #include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 #include "vehicle/vehicles.h"
 
 class DriveFixture : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cargo/trailer_items.h"
-#include "core/distance_calculation.h"
+#include "driving/distance_calculation.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "scenes/vehicles_scene.h"

@@ -1,8 +1,8 @@
 // The level timer.
 #include <gtest/gtest.h>
 
-#include "core/level_designing.h"
-#include "settings/time_system.h"
+#include "gameplay/level_designing.h"
+#include "gameplay/time_system.h"
 #include "support/gameplay_fixture.h"
 
 namespace {

@@ -12,6 +12,10 @@ ENG_ENUM(DialogueType, MainMenu, Setting, Exit, Pause, TimeRewardedVideo, OutofF
 ENG_ENUM(PromotType, FreeCam, AttachTrailer, FuelBarRefill, MapTarget, TollTax, RedSignalViolation, GreenSignalReward,
          TurnSignalViolation, TurnSignalReward, TollPlazaNotification)
 
+ENG_ENUM(ButtonName, HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration)
+
+ENG_ENUM(RewardedVideo, FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None)
+
 enum class State { dialogue_visible = 0, dialogue_invisible = 1 };
 
 inline std::string to_string(DialogueType t) { return std::string(eng::enum_name(t)); }

@@ -1,9 +1,9 @@
 // Parking spots, tasks, the distance read-out and the odometer.
 #include <gtest/gtest.h>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
-#include "core/parking.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
+#include "gameplay/parking.h"
 #include "driving/mobile_input_manager.h"
 #include "navigation/shortest_path_handling.h"
 #include "scenes/levels_scene.h"

@@ -1,20 +1,20 @@
-#include "core/game_manager.h"
+#include "gameplay/game_manager.h"
 
 #include "cameras/camera_control.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
-#include "frontend/level_selection.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
 #include "settings/sound_manager.h"
-#include "settings/time_system.h"
-#include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/time_system.h"
+#include "core/gameplay_view.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
 DataStorage* store() { return DataStorage::instance.get(); }
 SoundManager* sound() { return SoundManager::instance.get(); }
-UIManager* ui() { return hub() ? hub()->ui_manager.get() : nullptr; }
+GameplayView* ui() { return hub() ? hub()->view.get() : nullptr; }
 void stop_truck() {
   if (auto* h = hub())
     if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
@@ -30,10 +30,10 @@ int GameManager::CompletionTotal(int level_reward, const GamePlayInfo& h) {
 
 void GameManager::on_first_run() {
   auto& analytics = world().analytics();
-  if (LevelSelection::current_level == 18) {
+  if (run::IsModeRun()) {
     analytics.log_event("StartMode" + std::to_string(store() ? store()->CurrentMode() : 0));
   } else {
-    analytics.log_event("StartLevel" + std::to_string(LevelSelection::current_level + 1));
+    analytics.log_event("StartLevel" + std::to_string(run::current_level + 1));
   }
   if (auto* s = sound()) {
     s->BackGroundMusicChange(-1);
@@ -56,7 +56,7 @@ void GameManager::StartNextJob() { job_ended_ = false; }
 
 void GameManager::Fail(bool game_over) {
   if (!MayEnd(game_over ? "GameOver" : "LevelFail", false)) return;
-  int level = LevelSelection::current_level;
+  int level = run::current_level;
   auto& analytics = world().analytics();
   if (auto* d = store(); d && !d->FirstLevelFail()) {
     d->FirstLevelFail(true);
@@ -78,7 +78,7 @@ void GameManager::GameOver() { Fail(true); }
 
 void GameManager::LevelComplete() {
   if (!MayEnd("LevelComplete", false)) return;
-  int level = LevelSelection::current_level;
+  int level = run::current_level;
   auto& analytics = world().analytics();
   DataStorage* d = store();
   GamePlayInfo* h = hub();
@@ -95,7 +95,7 @@ void GameManager::LevelComplete() {
   if (h)
     if (auto* t = h->time_system.get()) t->GameOverTime();
   int total = PresentCompletionPay();
-  int last = d ? d->total_levels : 17;
+  int last = d ? d->total_levels : run::kLastCareerLevel;
   if (d && level != last) d->LevelStatus(level + 1, 1);
   if (d) d->Cash(wrap_add(d->Cash(), total));
   start_routine(ShowCompletionDialogue(level == last));
@@ -120,7 +120,7 @@ eng::Routine GameManager::ShowCompletionDialogue(bool last_level) {
 
 void GameManager::JobComplete() {
   if (!MayEnd("JobComplete", true)) return;
-  world().analytics().log_event("CompleteJob" + std::to_string(LevelSelection::current_level + 1));
+  world().analytics().log_event("CompleteJob" + std::to_string(run::current_level + 1));
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
   int total = PresentCompletionPay();
   if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));

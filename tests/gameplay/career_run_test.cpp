@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/services/ads.h"
 #include "scenes/game_systems.h"
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 #include "support/gameplay_fixture.h"
 #include "support/street_layout.h"
 #include "world/world_service.h"

@@ -1,19 +1,19 @@
-#include "core/parking.h"
+#include "gameplay/parking.h"
 
 #include <cmath>
 
 #include "cameras/camera_control.h"
 #include "core/data_storage.h"
-#include "core/distance_calculation.h"
-#include "core/game_manager.h"
+#include "driving/distance_calculation.h"
+#include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
-#include "frontend/level_selection.h"
+#include "core/run.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
-#include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "core/gameplay_view.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
@@ -22,7 +22,7 @@ void stop_truck() {
     if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
 }
 GameManager* game() { return hub() ? hub()->game_manager.get() : nullptr; }
-UIManager* ui() { return hub() ? hub()->ui_manager.get() : nullptr; }
+GameplayView* ui() { return hub() ? hub()->view.get() : nullptr; }
 }  // namespace
 
 // ---- ParkingHandling ----
@@ -135,7 +135,7 @@ void TaskHandling::ActiveNextParking() {
 // ---- TargetSet, TargetDistance ----
 
 void TargetSet::on_first_run() {
-  if (LevelSelection::IsModeRun()) return;
+  if (run::IsModeRun()) return;
   start_routine(SetLater());
 }
 

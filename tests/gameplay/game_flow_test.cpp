@@ -1,11 +1,11 @@
 // How a run ends: pay-out, unlocks, dialogues and events.
 #include <gtest/gtest.h>
 
-#include "core/game_manager.h"
-#include "core/level_designing.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
+#include "gameplay/time_system.h"
 #include "platform/services/ads.h"
-#include "settings/time_system.h"
 #include "support/gameplay_fixture.h"
 
 namespace {

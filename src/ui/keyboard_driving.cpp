@@ -1,4 +1,4 @@
-#include "driving/keyboard_driving.h"
+#include "ui/keyboard_driving.h"
 
 #include "cameras/camera_control.h"
 #include "core/game_play_info.h"

@@ -1,13 +1,13 @@
-#include "settings/time_system.h"
+#include "gameplay/time_system.h"
 
 #include <cstdio>
 
 #include "core/data_storage.h"
-#include "core/game_manager.h"
+#include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
-#include "core/level_designing.h"
-#include "frontend/level_selection.h"
-#include "ui/ui_manager.h"
+#include "gameplay/level_designing.h"
+#include "core/run.h"
+#include "core/gameplay_view.h"
 
 std::string TimeSystem::Format(float seconds) {
   long long n = static_cast<long long>(seconds);  // toward zero
@@ -19,9 +19,9 @@ std::string TimeSystem::Format(float seconds) {
 
 void TimeSystem::on_first_run() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();
-  if (LevelSelection::IsModeRun()) {
+  if (run::IsModeRun()) {
     if (hub)
-      if (auto* ui = hub->ui_manager.get()) ui->TimeUIRemove();
+      if (auto* ui = hub->view.get()) ui->TimeUIRemove();
     set_enabled(false);
     return;
   }
@@ -53,7 +53,7 @@ void TimeSystem::GameOverTime() {
   if (auto* t = level_complete_time.get()) t->text = Format(total_time);
   DataStorage* store = DataStorage::instance.get();
   if (!store) return;
-  int level = LevelSelection::current_level;
+  int level = run::current_level;
   float best = store->BestTime(level);
   if (best < 1.0f || total_time < best) store->BestTime(level, total_time);
 }

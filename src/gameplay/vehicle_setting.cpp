@@ -1,34 +1,33 @@
-#include "vehicle/vehicle_setting.h"
+#include "gameplay/vehicle_setting.h"
 
 #include <string>
 
 #include "core/data_storage.h"
-#include "core/distance_calculation.h"
+#include "driving/distance_calculation.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
-#include "frontend/level_selection.h"
+#include "core/run.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "platform/vehicle/controls.h"
 #include "settings/sound_manager.h"
 #include "cargo/trailer_items.h"
-#include "ui/ui_manager.h"
+#include "core/gameplay_view.h"
 #include "cameras/camera_control.h"
-#include "core/level_designing.h"
-#include "core/parking.h"
+#include "gameplay/free_mode_trailer_setting.h"
+#include "gameplay/level_designing.h"
+#include "gameplay/parking.h"
 #include "vehicle/vehicles.h"
 
 namespace {
-// The free-roaming handler comes with the free-roaming mode; until then the
-// hub's reference stays empty and this does nothing.
 void EnableFreeMode(GamePlayInfo& hub, bool on) {
-  if (auto* c = eng::detail::resolve_component(hub.free_mode.id().index, hub.free_mode.id().gen)) c->set_enabled(on);
+  if (auto* c = hub.free_mode.get()) c->set_enabled(on);
 }
 
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
-UIManager* hud() {
+GameplayView* hud() {
   GamePlayInfo* h = hub();
-  return h ? h->ui_manager.get() : nullptr;
+  return h ? h->view.get() : nullptr;
 }
 MobileInputManager* touch_input() {
   GamePlayInfo* h = hub();
@@ -76,7 +75,7 @@ void VehicleSetting::on_created() {
   PowerSet();
   SteeringValueSet();
 
-  if (LevelSelection::current_level > 17) {
+  if (run::IsModeRun()) {
     EnableFreeMode(*h, true);
   } else {
     h->target_distance = truck->add<TargetDistance>();
@@ -123,9 +122,9 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
 }
 
 void VehicleSetting::on_frame() {
-  if (LevelSelection::current_level != 18) return;
+  if (run::current_level != 18) return;
   GamePlayInfo* h = hub();
-  UIManager* ui = hud();
+  GameplayView* ui = hud();
   if (!h || !ui) return;
   float v = 0.0f;
   if (auto* vc = truck_controller()) v = vc->forward_velocity();
@@ -198,7 +197,7 @@ void VehicleSetting::ResumeVehicle() {
 void VehicleSetting::TrailerValuesSet() {
   GamePlayInfo* h = hub();
   if (!h) return;
-  const int level = LevelSelection::current_level;
+  const int level = run::current_level;
   if (DataStorage* store = DataStorage::instance.get())
     store->AdvanceFirstCycle(6, "AttachTrailerFirstTime" + std::to_string(level + 1));
   if (level == 0) {
@@ -248,7 +247,7 @@ void VehicleSetting::DetachTrailer() {
 }
 
 void VehicleSetting::MapTargetActive() {
-  if (LevelSelection::current_level > 17) return;
+  if (run::IsModeRun()) return;
   GamePlayInfo* h = hub();
   if (!h) return;
   if (eng::GameObject* t = h->trailer.get())

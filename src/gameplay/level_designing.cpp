@@ -1,11 +1,11 @@
-#include "core/level_designing.h"
+#include "gameplay/level_designing.h"
 
 #include "cargo/trailer_items.h"
 #include "core/game_play_info.h"
-#include "frontend/level_selection.h"
+#include "core/run.h"
 #include "settings/sound_manager.h"
-#include "ui/ui_manager.h"
-#include "vehicle/vehicle_setting.h"
+#include "core/gameplay_view.h"
+#include "gameplay/vehicle_setting.h"
 
 namespace {
 void set_shown(const eng::ObjectRef& o, bool v) {
@@ -14,11 +14,11 @@ void set_shown(const eng::ObjectRef& o, bool v) {
 }  // namespace
 
 void LevelDesigning::on_first_run() {
-  if (LevelSelection::IsModeRun()) current_job_reward = kModeJobReward;
+  if (run::IsModeRun()) current_job_reward = kModeJobReward;
 }
 
 int LevelDesigning::LevelReward() const {
-  if (LevelSelection::IsModeRun()) return current_job_reward;
+  if (run::IsModeRun()) return current_job_reward;
   if (current_job_index < 0 || current_job_index >= static_cast<int>(levels.size())) return 0;
   return levels[static_cast<size_t>(current_job_index)].level_reward;
 }
@@ -41,7 +41,7 @@ const LevelsInfo* LevelDesigning::ActiveJob() const {
 
 void LevelDesigning::ActiveLevel() {
   for (std::size_t i = 0; i < levels.size(); ++i)
-    if (levels[i].level_number == LevelSelection::current_level) {
+    if (levels[i].level_number == run::current_level) {
       ItemActivate(static_cast<int>(i));
       return;
     }
@@ -66,7 +66,7 @@ void LevelDesigning::ItemActivate(int index) {
   set_shown(item.arrow_2d_truck_to_trailer, false);
   set_shown(item.arrow_2d_parking, false);
   if (hub)
-    if (auto* ui = hub->ui_manager.get()) {
+    if (auto* ui = hub->view.get()) {
       ui->JobTitle(job.company_name);
       ui->StartGame();
     }

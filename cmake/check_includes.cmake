@@ -1,0 +1,21 @@
+# Fails when a game folder's source includes a game folder it has not declared.
+#   cmake -DMODULE=ui -DALLOWED="core;settings" -DFILES="a.cpp;b.h" -DSTAMP=out -P check_includes.cmake
+set(bad "")
+foreach(f ${FILES})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*" "\\1" folder "${line}")
+    if(folder STREQUAL "platform" OR folder STREQUAL MODULE)
+      continue()
+    endif()
+    list(FIND ALLOWED "${folder}" at)
+    if(at EQUAL -1)
+      string(APPEND bad "\n  ${f}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "game folder '${MODULE}' includes folders it does not depend on (declared: ${ALLOWED}):${bad}\n"
+                      "Declare the dependency in src/CMakeLists.txt if the layering allows it; a folder may only use folders declared before it.")
+endif()
+file(WRITE "${STAMP}" "ok\n")

@@ -1,0 +1,24 @@
+#pragma once
+// The truck's headlights, light bar, indicators, hazard lights and wipers,
+// switched by the HUD. The lamps come with the lights; until then each
+// operation says so once.
+#include "core/not_available.h"
+#include "platform/scene/world.h"
+
+class LightsHandling : public eng::Component {
+  ENG_COMPONENT(LightsHandling)
+  ENG_OPERATIONS(LightsHandling)
+ public:
+  void HeadLights() { pending_.Say(*this, "HeadLights"); }
+  void LeftIndicator() { pending_.Say(*this, "LeftIndicator"); }
+  void RightIndicator() { pending_.Say(*this, "RightIndicator"); }
+  void Alert() { pending_.Say(*this, "Alert"); }
+
+ private:
+  NotAvailableYet pending_;
+};
+
+// Turns the modelled steering wheel in the cab with the steering input.
+class SteeringWheelRotation : public eng::Component {
+  ENG_COMPONENT(SteeringWheelRotation)
+};
