@@ -40,8 +40,8 @@ TEST_F(Controls, SpeedLimitIsClampedAndNeverAboveTheEngineCap) {
     const char* hud;
     float limiter;
   };
-  for (Step s : {Step{3.34f, 16.70f, "50", 16.70f}, Step{100.0f, 40.1f, "120", 26.72f}, Step{-100.0f, 0.0f, "0", 0.0f},
-                 Step{10.0f, 10.0f, "30", 10.0f}}) {
+  for (Step s : {Step{3.34f, 16.70f, "50", 16.70f}, Step{100.0f, 40.1f, "120", 26.72f}, Step{-36.1f, 4.0f, "12", 4.0f},
+                 Step{10.0f, 14.0f, "42", 14.0f}}) {
     input->SpeedLimitUpdate(s.by);
     EXPECT_NEAR(input->speed_limit_record, s.record, 1e-4f) << s.by;
     EXPECT_EQ(LimitText(), s.hud) << s.by;
@@ -106,6 +106,35 @@ TEST_F(Controls, HandBrakeButtonToggles) {
   input->HandBrake();
   EXPECT_FALSE(input->handbrake_press);
   EXPECT_EQ(Record().handbrake(), 0.0f);
+}
+
+// Four taps of "-" from the start bring the limit to 0: with cruise on the
+// truck stays where it is, and no pedal lifts it above the engine's cap.
+TEST_F(Controls, ALimitOfZeroHoldsTheTruckAndThePedalStopsAtTheEngineCap) {
+  Load(18);
+  hub->vehicle_setting->ResumeVehicle();
+  for (int i = 0; i < 4; ++i) input->SpeedLimitUpdate(-3.34f);
+  EXPECT_EQ(LimitText(), "0");
+  input->AutoAcceleration();
+  ASSERT_TRUE(input->auto_acceleration_on);
+  eng::Vec3 start = Truck()->position();
+  float fastest = 0.0f;
+  for (int i = 0; i < 10 * 60; ++i) {
+    world.frame();
+    fastest = std::max(fastest, vc->speed());
+  }
+  EXPECT_LT(fastest, 0.5f);
+  EXPECT_LT(glm::distance(Truck()->position(), start), 0.5f);
+  input->ThrottleDown();
+  for (int i = 0; i < 40 * 60; ++i) {
+    world.frame();
+    fastest = std::max(fastest, vc->speed());
+  }
+  EXPECT_GT(fastest, 20.0f);
+  EXPECT_LT(fastest, 26.72f * 1.05f);
+  input->ThrottleUp();  // back to the limit of 0: the truck comes to a stand
+  Seconds(30.0f);
+  EXPECT_LT(vc->speed(), 0.5f);
 }
 
 // Cruise holds the chosen limit on a flat road; the pedal lifts it to the cap.
