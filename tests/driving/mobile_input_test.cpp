@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "navigation/shortest_path_handling.h"
+#include "platform/backend/sdl/input.h"
 #include "platform/packages/minimap.h"
 #include "settings/sound_manager.h"
 #include "vehicle/drive_fixture.h"
@@ -181,6 +183,54 @@ TEST_F(Controls, SteeringModesPickTheSourceAndShowTheWheelOnlyForTheWheel) {
   Frames(1);
   EXPECT_TRUE(graphic->active_self());
   EXPECT_EQ(Record().steering(), hub->steering_wheel->value());
+}
+
+// Each stored steering mode turns the real truck's front wheels, by touch
+// and by the desktop's keys, and the other sources leave it alone.
+TEST_F(Controls, EveryStoredSteeringModeSteersTheTruck) {
+  struct Mode {
+    const char* name;
+    int option;
+    std::function<void()> steer_right;  // called every frame
+    std::function<void()> let_go;
+  };
+  eng::Input& keys = eng::Input::instance();
+  auto key_right = [&keys](bool down) { return [&keys, down] { keys.key("right", down); }; };
+  const Mode modes[] = {
+      {"wheel dragged", 0, [this] { hub->steering_wheel->turn(10.0f); }, [] {}},
+      {"wheel by key", 0, key_right(true), key_right(false)},
+      {"arrow button", 1, [this] { if (Record().steering() == 0.0f) input->RightDown(); }, [this] { input->RightUp(); }},
+      {"arrow by key", 1, key_right(true), key_right(false)},
+      {"tilted phone", 2,
+       [this] {
+         world.device().set_has_accelerometer(true);
+         world.device().set_acceleration({0.5f, -0.85f, 0.0f});
+       },
+       [this] { world.device().set_acceleration({0.0f, -1.0f, 0.0f}); }},
+      {"tilt by key on a desktop", 2, key_right(true), key_right(false)},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    Load(3, [&](eng::PrefStore& p) { p.set_int("SteeringOption", m.option); });
+    EXPECT_EQ(static_cast<int>(input->inputType), m.option);
+    ui->EngnieStart();  // the driving controls show with the HUD
+    Seconds(1.2f);
+    world.device().set_has_accelerometer(false);
+    world.device().set_acceleration({0.0f, -1.0f, 0.0f});
+    eng::Wheel* front = vc->wheels()[0];
+    ASSERT_TRUE(front->steer);
+    for (int i = 0; i < 60; ++i) {
+      m.steer_right();
+      world.frame();
+      keys.begin_frame();
+    }
+    EXPECT_GT(Record().steering(), 0.5f);
+    EXPECT_GT(front->steer_angle(), 0.5f * vc->steer_angle_limit());
+    m.let_go();
+    Seconds(2.0f);
+    keys.begin_frame();
+    EXPECT_NEAR(front->steer_angle(), 0.0f, 1.0f);
+  }
 }
 
 TEST_F(Controls, TrailerDetachRequestsUncouplingAndClearsTheFreeParking) {
