@@ -18,8 +18,7 @@ struct WorldNav {
   std::vector<glm::vec3> route;  // the long route, in 1 m steps
   glm::vec3 end{0.0f};
   WorldNav() {
-    std::string error;
-    auto n = world::RoadNetwork::load(world::RoadNetwork::default_file(), &error);
+    auto n = world::RoadNetwork::load(world::RoadNetwork::default_file());
     if (!n) return;
     net = std::move(*n);
     world::bake_world_navmesh(net, mesh, std::filesystem::temp_directory_path() / "longhaul_bench_nav_cache");

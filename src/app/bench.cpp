@@ -1,4 +1,5 @@
 // Built-in performance scenarios for --bench: one JSON line per figure.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +116,28 @@ void RunGameplayBench(const std::filesystem::path& dir) {
 
 }
 
+// The first frames after the gameplay scene appears, in a fresh world as a
+// player's run meets them (the baked mesh already cached by an earlier run):
+// anything built lazily on the first frames shows here as a freeze.
+void RunFirstFramesBench(const std::filesystem::path& dir) {
+  eng::WorldOptions wo;
+  wo.prefs_path = (dir / "first_frames.sqlite3").string();
+  eng::World world(wo);
+  scenes::GameSystems systems(world);
+  world.service<world::WorldService>().set_cache_dir(dir / "cache");
+  world.set_scenes(scenes::All());
+  LevelSelection::current_level = 0;
+  world.load_scene_now(scenes::kGameplay);
+  double slowest = 0.0;
+  for (int i = 0; i < 10; ++i) {
+    auto t0 = Clock::now();
+    world.frame(1.0f / 60.0f);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    slowest = std::max(slowest, ms);
+  }
+  print("gameplay_first_frames_max_ms", slowest, "ms");
+}
+
 }  // namespace
 
 int RunBench() {
@@ -165,6 +188,7 @@ int RunBench() {
     }
   }
   RunGameplayBench(dir);
+  RunFirstFramesBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

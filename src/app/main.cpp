@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.help) {
     std::fputs(app::Usage(), stdout);
+    std::fputs(app::Help(), stdout);
     return 0;
   }
   if (parsed.options.bench) return app::RunBench();

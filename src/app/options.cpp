@@ -13,6 +13,30 @@ const char* Usage() {
          "                [--screenshot FILE] [--bench] [--print-prefs] [--help]\n";
 }
 
+const char* Help() {
+  return "\n"
+         "  --headless               no window, no sound: fixed 1/60 s frames as fast as the CPU allows\n"
+         "  --data-dir DIR           where prefs.sqlite3, analytics.jsonl and downloads live\n"
+         "                           (default $XDG_DATA_HOME/longhaul or ~/.local/share/longhaul)\n"
+         "  --scene N                start in scene N (0 start-up ... 8 gameplay); default 0\n"
+         "  --level N                the run to play: 0 to 17 a career level, 18 a mode run\n"
+         "  --frames N               stop after N frames\n"
+         "  --seconds S              stop after S seconds of game time (the frames' time summed, in a\n"
+         "                           window as headless; default headless 10 s, a window runs until closed)\n"
+         "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
+         "  --trace FILE             write what happened as JSON lines\n"
+         "  --autopilot              drive the career level to the result screen, then quit\n"
+         "  --seed N                 the seed of the game's random generator\n"
+         "  --device-memory MB       pretend the device has this much memory\n"
+         "  --offline                pretend the network is unreachable\n"
+         "  --clock-offset-hours H   move the device clock by H hours\n"
+         "  --screenshot FILE        in a window run: save the last frame as PNG\n"
+         "  --bench                  run the built-in performance scenarios\n"
+         "  --print-prefs            print every stored key as JSON lines and exit\n"
+         "  --help                   this text\n"
+         "Bad values exit 2; an autopilot run that could not complete its level exits 3.\n";
+}
+
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/longhaul";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/longhaul";
@@ -36,6 +60,13 @@ bool parse_double(const std::string& s, double& out) {
 
 }  // namespace
 
+std::uint64_t FramesFor(double seconds) {
+  if (!(seconds > 0)) return 0;
+  const double frames = std::ceil(seconds * kFramesPerSecond - 1e-6);
+  if (frames < 1) return 0;
+  return frames >= static_cast<double>(kMaxFrames) ? kMaxFrames : static_cast<std::uint64_t>(frames);
+}
+
 ParseResult Parse(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
@@ -48,6 +79,15 @@ ParseResult Parse(const std::vector<std::string>& args) {
         return false;
       }
       out = args[++i];
+      return true;
+    };
+    // A path option: a value that is there and not empty.
+    auto path = [&](std::string& out, const char* what) -> bool {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        r.error = a + " needs " + what + ", not an empty value";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -64,13 +104,13 @@ ParseResult Parse(const std::vector<std::string>& args) {
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--data-dir") {
-      if (!value(o.data_dir)) return r;
+      if (!path(o.data_dir, "a folder")) return r;
     } else if (a == "--script") {
-      if (!value(o.script)) return r;
+      if (!path(o.script, "a file")) return r;
     } else if (a == "--trace") {
-      if (!value(o.trace)) return r;
+      if (!path(o.trace, "a file")) return r;
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return r;
+      if (!path(o.screenshot, "a file")) return r;
     } else if (a == "--scene") {
       if (!value(v)) return r;
       if (!parse_number(v, o.scene) || o.scene < 0 || o.scene > 8) {
@@ -85,15 +125,21 @@ ParseResult Parse(const std::vector<std::string>& args) {
       }
     } else if (a == "--frames") {
       if (!value(v)) return r;
-      if (!parse_number(v, o.frames) || o.frames == 0) {
-        r.error = "--frames takes a positive whole number, not '" + v + "'";
+      if (!parse_number(v, o.frames) || o.frames == 0 || o.frames > kMaxFrames) {
+        r.error = "--frames takes a whole number of frames from 1 to " + std::to_string(kMaxFrames) + ", not '" + v + "'";
         return r;
       }
       have_frames = true;
     } else if (a == "--seconds") {
       if (!value(v)) return r;
-      if (!parse_double(v, o.seconds) || o.seconds <= 0) {
-        r.error = "--seconds takes a positive number of seconds, not '" + v + "'";
+      if (!parse_double(v, o.seconds) || o.seconds <= 0 ||
+          o.seconds > static_cast<double>(kMaxFrames) / kFramesPerSecond) {
+        r.error = "--seconds takes a positive number of seconds up to " +
+                  std::to_string(kMaxFrames / static_cast<std::uint64_t>(kFramesPerSecond)) + ", not '" + v + "'";
+        return r;
+      }
+      if (FramesFor(o.seconds) == 0) {
+        r.error = "--seconds " + v + " is shorter than one frame (1/60 s): the run would have no frame at all";
         return r;
       }
       have_seconds = true;
@@ -105,14 +151,15 @@ ParseResult Parse(const std::vector<std::string>& args) {
       }
     } else if (a == "--device-memory") {
       if (!value(v)) return r;
-      if (!parse_number(v, o.device_memory) || o.device_memory <= 0) {
-        r.error = "--device-memory takes a positive number of megabytes, not '" + v + "'";
+      if (!parse_number(v, o.device_memory) || o.device_memory <= 0 || o.device_memory > kMaxDeviceMemoryMb) {
+        r.error = "--device-memory takes a number of megabytes from 1 to " + std::to_string(kMaxDeviceMemoryMb) +
+                  ", not '" + v + "'";
         return r;
       }
     } else if (a == "--clock-offset-hours") {
       if (!value(v)) return r;
       if (!parse_double(v, o.clock_offset_hours) || std::abs(o.clock_offset_hours) > 24.0 * 365 * 100) {
-        r.error = "--clock-offset-hours takes a number of hours, not '" + v + "'";
+        r.error = "--clock-offset-hours takes a number of hours within 100 years either way, not '" + v + "'";
         return r;
       }
     } else {

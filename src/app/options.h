@@ -27,6 +27,15 @@ struct Options {
   bool help = false;
 };
 
+// Limits the parser holds integer and time arguments to.
+inline constexpr std::uint64_t kMaxFrames = 1'000'000'000;  // about 193 days at 60 frames a second
+inline constexpr int kMaxDeviceMemoryMb = 1 << 20;          // 1 TiB
+inline constexpr double kFramesPerSecond = 60.0;
+
+// The frames a run of `seconds` of game time takes at 60 frames a second (the
+// last one may end past it); 0 when it rounds to no frame at all.
+std::uint64_t FramesFor(double seconds);
+
 struct ParseResult {
   Options options;
   std::string error;  // empty on success
@@ -34,6 +43,8 @@ struct ParseResult {
 
 ParseResult Parse(const std::vector<std::string>& args);
 const char* Usage();
+// What each option does, for --help (after the usage).
+const char* Help();
 // $XDG_DATA_HOME/longhaul, else ~/.local/share/longhaul.
 std::string DefaultDataDir();
 

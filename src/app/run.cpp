@@ -121,10 +121,7 @@ int Run(const Options& o) {
   int status = 0;
   if (o.headless) {
     std::uint64_t frames = o.frames;
-    if (frames == 0) {
-      double s = o.seconds > 0 ? o.seconds : (pilot ? autopilot::Autopilot::kTimeLimit + 60.0 : 10.0);
-      frames = static_cast<std::uint64_t>(std::ceil(s / eng::HeadlessBackend::kFrame - 1e-6));
-    }
+    if (frames == 0) frames = FramesFor(o.seconds > 0 ? o.seconds : (pilot ? autopilot::Autopilot::kTimeLimit + 60.0 : 10.0));
     eng::HeadlessBackend backend(world);
     ran = backend.run(frames);
   } else {

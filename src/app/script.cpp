@@ -3,24 +3,48 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "app/options.h"
 #include "platform/ui/widgets.h"
 
 namespace app {
 
 bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error) {
-  std::ifstream in(path);
+  // A directory, a device or a pipe is not a script: refused before it is opened, so
+  // nothing blocks on it or reads without end.
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    error = "cannot read the script file " + path + ": no such file";
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(st)) {
+    error = "the script " + path + " is not a regular file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the script file " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseScript(ss.str(), out, error);
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+    return false;
+  }
+  if (in.bad()) {
+    error = "cannot read the script file " + path;
+    return false;
+  }
+  return ParseScript(text, out, error);
 }
 
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error) {
@@ -36,6 +60,19 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    // One action per line, and no key the player may have misspelt.
+    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "device", "quit"};
+    int actions = 0;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      bool known = key == "at" || key == "op" || key == "arg";
+      for (std::string_view k : kActions)
+        if (key == k) known = true, ++actions;
+      if (!known) return fail("unknown key \"" + key + "\"");
+    }
+    if (actions > 1) return fail("more than one action on the line");
+    if ((j.contains("op") || j.contains("arg")) && !j.contains("invoke"))
+      return fail("\"op\" and \"arg\" go with \"invoke\"");
     ScriptAction a;
     a.line = n;
     auto at = j.find("at");
@@ -72,6 +109,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       a.kind = ScriptAction::Device;
       auto& d = j["device"];
       if (!d.is_object()) return fail("\"device\" must be an object");
+      for (auto it = d.begin(); it != d.end(); ++it)
+        if (it.key() != "clock_offset_hours" && it.key() != "network" && it.key() != "memory_mb")
+          return fail("unknown device fact \"" + it.key() + "\"");
       if (d.contains("clock_offset_hours")) {
         if (!d["clock_offset_hours"].is_number()) return fail("clock_offset_hours must be a number");
         a.has_offset = true;
@@ -86,11 +126,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       }
       if (d.contains("memory_mb")) {
         if (!d["memory_mb"].is_number_integer() || d["memory_mb"].get<long long>() <= 0 ||
-            d["memory_mb"].get<long long>() > 1 << 30)
-          return fail("memory_mb must be a positive whole number");
+            d["memory_mb"].get<long long>() > kMaxDeviceMemoryMb)
+          return fail("memory_mb must be a whole number from 1 to " + std::to_string(kMaxDeviceMemoryMb));
         a.memory_mb = d["memory_mb"].get<int>();
       }
     } else if (j.contains("quit")) {
+      if (!j["quit"].is_boolean()) return fail("\"quit\" must be true or false");
+      if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
       return fail("no action (invoke, tap, press, release, device or quit)");

@@ -8,7 +8,7 @@
 //   {"at": 2.0, "press": "ThrottlePedal"}       hold a button ...
 //   {"at": 5.0, "release": "ThrottlePedal"}     ... and let it go
 //   {"at": 6.0, "device": {"clock_offset_hours": 24, "network": "offline", "memory_mb": 1000}}
-//   {"at": 9.0, "quit": true}
+//   {"at": 9.0, "quit": true}                  (false: the line does nothing)
 #include <string>
 #include <vector>
 
@@ -29,7 +29,11 @@ struct ScriptAction {
   int line = 0;
 };
 
-// Parses the file; on error returns false with `error` saying which line and why.
+// Scripts larger than this are refused unread.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+
+// Parses the file (a regular file of at most kMaxScriptBytes); on error returns
+// false with `error` saying which file or line and why.
 bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error);
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error);
 

@@ -15,7 +15,11 @@ void DataStorage::on_created() {
   }
   instance = this;
   world().dont_destroy_on_load(&object());
-  if (prefs().get_int(kResetDefaultSettings) == 1) return;
+  if (prefs().get_int(kResetDefaultSettings) == 1) {
+    // A later start: the engine begins each start at level 0, so the player's stored choice is applied again.
+    world().set_quality_level(QualitySettingIndex());
+    return;
+  }
   WriteFirstRunDefaults();
 }
 

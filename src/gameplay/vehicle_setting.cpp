@@ -103,26 +103,27 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   eng::TrailerHandler* th = vc.trailer_handler();
   if (!th) return;
   eng::Ref<VehicleSetting> self(this);
-  th->on_prompt = [](bool shown) {
+  trailer_connections_.clear();
+  trailer_connections_.push_back(th->on_prompt.connect([](bool shown) {
     if (auto* ui = hud()) ui->Prompt(PromotType::AttachTrailer, shown);
-  };
+  }));
   // The text shows whole metres; the fill empties as the truck backs in.
-  th->on_gauge = [](float d) {
+  trailer_connections_.push_back(th->on_gauge.connect([](float d) {
     if (auto* ui = hud()) ui->AttachTrailer(d / 5.0f, static_cast<int>(d));
-  };
-  th->on_auto_coupled = [self] {
+  }));
+  trailer_connections_.push_back(th->on_auto_coupled.connect([self] {
     if (auto* s = self.get()) s->TrailerValuesSet();
-  };
-  th->on_uncoupled = [self](eng::TrailerHandler& handler) {
+  }));
+  trailer_connections_.push_back(th->on_uncoupled.connect([self](eng::TrailerHandler& handler) {
     if (auto* s = self.get()) s->ReattachOptionEnable(handler);
-  };
-  th->on_trailer_changed = [](eng::GameObject* t) {
+  }));
+  trailer_connections_.push_back(th->on_trailer_changed.connect([](eng::GameObject* t) {
     if (auto* h = hub()) h->trailer = t;
-  };
+  }));
 }
 
 void VehicleSetting::on_frame() {
-  if (run::current_level != 18) return;
+  if (!run::IsModeRun()) return;
   GamePlayInfo* h = hub();
   GameplayView* ui = hud();
   if (!h || !ui) return;

@@ -45,4 +45,5 @@ class VehicleSetting : public eng::Component {
  private:
   // The truck's coupling events into the game.
   void WireTrailerHandler(eng::VehicleController& vc);
+  std::vector<eng::Connection> trailer_connections_;  // end with this set-up
 };

@@ -13,6 +13,7 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
+#include "platform/render/sprites.h"
 #include "platform/render/texture.h"
 #include "platform/vehicle/controls.h"
 #include "ui/cash_increment.h"
@@ -43,40 +44,10 @@ constexpr Color kCash{0.95f, 0.62f, 0.12f, 1};
 
 // ---- sprites the scene's widgets name ----
 
-Color Mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 // A rounded box (round = true: a disc) filled with `fill`, edged with `edge`.
 eng::TexturePtr ShapeSprite(const std::string& name, bool round, Color fill, Color edge) {
-  const int n = 64;
-  auto t = std::make_shared<eng::Texture>();
-  t->name = name;
-  t->width = t->height = n;
-  t->repeat = false;
-  t->rgba.resize(static_cast<std::size_t>(n) * n * 4);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      float u = (static_cast<float>(x) + 0.5f) / n * 2 - 1, v = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
-      float d;  // signed distance in texels, negative inside
-      if (round) {
-        d = (std::sqrt(u * u + v * v) - 1.0f) * n * 0.5f;
-      } else {
-        const float r = 0.35f;
-        float qx = std::fabs(u) - (1 - r), qy = std::fabs(v) - (1 - r);
-        float out = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-        d = (out + std::min(std::max(qx, qy), 0.0f) - r) * n * 0.5f;
-      }
-      float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      float edge_t = std::clamp(d + 4.5f, 0.0f, 1.0f);  // the outer 4 texels
-      Color c = Mix(fill, edge, edge_t);
-      auto i = (static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)) * 4;
-      t->rgba[i] = static_cast<std::uint8_t>(c.r * 255.0f + 0.5f);
-      t->rgba[i + 1] = static_cast<std::uint8_t>(c.g * 255.0f + 0.5f);
-      t->rgba[i + 2] = static_cast<std::uint8_t>(c.b * 255.0f + 0.5f);
-      t->rgba[i + 3] = static_cast<std::uint8_t>(c.a * cover * 255.0f + 0.5f);
-    }
-  return t;
+  using eng::sprites::Shape;
+  return eng::sprites::make(name, round ? Shape::Disc : Shape::RoundedBox, {fill, edge});
 }
 
 // The switch sprites that UIManager swaps on the HUD's toggles: "Off" is a

@@ -12,7 +12,7 @@
 #include "navigation/full_screen_map_handling.h"
 #include "ui/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
-#include "scenes/content.h"
+#include "content/levels.h"
 #include "scenes/gameplay_layout.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
@@ -23,6 +23,7 @@
 #include "ui/cash_increment.h"
 #include "ui/ui_manager.h"
 #include "gameplay/vehicle_setting.h"
+#include "world/world_service.h"
 
 namespace scenes {
 
@@ -269,7 +270,7 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
 
 }  // namespace
 
-void BuildGameplay(World& w, eng::SceneLoader&) {
+void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   BuildWorld(w);
   GameObject* root = w.create("GamePlay");
@@ -278,7 +279,7 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
   hub->game_manager = root->add<GameManager>();
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
-  levels->levels = content::LoadLevels(w.log()).levels;
+  levels->levels = content::LoadLevels(w.log()).data.levels;
   BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 
@@ -358,9 +359,14 @@ void BuildGameplay(World& w, eng::SceneLoader&) {
 
   WireHud(w, ui);
   WireDialogueButtons(w, ui);
-  BuildVehicles(w, *hub, root);  // trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp)
+  // Trucks, trailer template, steering wheel, keyboard input (vehicles_scene.cpp).
+  BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
 
   LayoutGameplay(w, ui);
+
+  // The road navigation mesh (read from the cache, or baked on a first run) is
+  // ready before the scene appears, so the route's first frame only searches.
+  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
 }
 
 }  // namespace scenes

@@ -3,7 +3,7 @@
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
 #include "frontend/splash_screen.h"
-#include "scenes/content.h"
+#include "content/levels.h"
 #include "settings/sound_manager.h"
 
 namespace scenes {
@@ -11,7 +11,7 @@ namespace scenes {
 eng::ObjectTemplate DataStorageTemplate() {
   return {"DataStorage", [](eng::GameObject& root) {
             auto* store = root.add<DataStorage>();
-            auto cat = content::LoadLevels(root.world().log());
+            auto cat = content::LoadLevels(root.world().log()).data;
             store->total_levels = cat.total_levels;
             store->rewarded_video_level_number = cat.rewarded_video_level_number;
           }};

@@ -4,10 +4,6 @@
 #include "driving/engine_sound.h"
 #include "gameplay/parking.h"
 
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "cargo/trailer_items.h"
 #include "driving/mobile_input_manager.h"
 #include "navigation/shortest_path_handling.h"
@@ -15,7 +11,6 @@
 #include "platform/render/components.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/templates.h"
-#include "scenes/content.h"
 #include "ui/ui_manager.h"
 #include "gameplay/vehicle_setting.h"
 
@@ -23,166 +18,13 @@ namespace scenes {
 
 namespace {
 
+using content::CargoSpec;
+using content::PaintSpec;
+using content::TrailerSpec;
+using content::TruckRims;
+using content::TruckSpec;
 using eng::GameObject;
 using eng::Vec3;
-using nlohmann::json;
-
-// ---- reading ----
-
-template <class E, std::size_t N>
-bool ParseName(const json& j, const char* const (&names)[N], E& out) {
-  if (!j.is_string()) return false;
-  for (std::size_t i = 0; i < N; ++i)
-    if (j.get<std::string>() == names[i]) return out = static_cast<E>(i), true;
-  return false;
-}
-
-const char* const kEngineKits[] = {"Default", "PowerKit1", "PowerKit2", "PowerKit3", "PowerKit4"};
-const char* const kProperties[] = {"Speed", "Power", "Brake", "Torque", "Fuel"};
-
-eng::Color ColorOf(const json& j, eng::Color fallback) {
-  if (!j.is_array() || j.size() < 3) return fallback;
-  for (int i = 0; i < 3; ++i)
-    if (!j[static_cast<std::size_t>(i)].is_number()) return fallback;
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.0f};
-}
-
-Vec3 VecOf(const json& j, Vec3 fallback) {
-  if (!j.is_array() || j.size() != 3) return fallback;
-  for (auto& v : j)
-    if (!v.is_number()) return fallback;
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-
-TruckSpec ParseTruck(const json& t, eng::Log& log) {
-  TruckSpec s;
-  s.vehicle_name = t.value("vehicle_name", std::string("Truck"));
-  s.vehicle_price = t.value("vehicle_price", 0);
-  s.fuel_limit = t.value("fuel_limit", 5000.0f);
-  s.mass = t.value("mass", 9000.0f);
-  if (auto it = t.find("customizations"); it != t.end() && it->is_array())
-    for (auto& c : *it)
-      if (c.is_object())
-        s.customizations.push_back(
-            {c.value("texture", std::string()), ColorOf(c.value("color", json()), {1, 1, 1, 1}), c.value("price", 0)});
-  if (auto it = t.find("engine"); it != t.end() && it->is_array())
-    for (auto& e : *it) {
-      if (!e.is_object()) continue;
-      Engine rec;
-      if (!ParseName(e.value("engine", json()), kEngineKits, rec.engine))
-        log.warning("Truck catalogue: " + s.vehicle_name + " has an engine of unknown kind");
-      rec.price = e.value("price", 0);
-      if (auto p = e.find("property"); p != e.end() && p->is_array())
-        for (auto& prop : *p) {
-          if (!prop.is_object()) continue;
-          PropertiesInfo info;
-          ParseName(prop.value("property_name", json()), kProperties, info.property_name);
-          info.limit = prop.value("limit", 0);
-          info.physics_value = prop.value("physics_value", 0.0f);
-          rec.property.push_back(info);
-        }
-      s.engine.push_back(rec);
-    }
-  if (auto it = t.find("wheels"); it != t.end() && it->is_array())
-    for (auto& w : *it)
-      if (w.is_object())
-        s.wheels.push_back({w.value("name", std::string()), ColorOf(w.value("color", json()), {1, 1, 1, 1}), w.value("price", 0)});
-  if (auto it = t.find("accessories"); it != t.end() && it->is_array())
-    for (auto& a : *it)
-      if (a.is_object()) s.accessories.emplace_back(a.value("name", std::string()), a.value("price", 0));
-  if (auto it = t.find("rent_packages"); it != t.end() && it->is_array())
-    for (auto& r : *it)
-      if (r.is_object()) s.rent_packages.push_back({r.value("time", std::string()), r.value("time_in_hours", 0), r.value("price", 0)});
-  if (auto it = t.find("steering_values"); it != t.end() && it->is_object())
-    s.steering_values = {it->value("low_speed_angle", 0.0f), it->value("high_speed_angle", 0.0f),
-                         it->value("crossover_speed", 0.0f)};
-  if (auto it = t.find("camera_anchors"); it != t.end() && it->is_object()) {
-    const json& c = *it;
-    s.dashboard_camera = VecOf(c.value("dashboard_camera", json()), s.dashboard_camera);
-    s.camera_angles = VecOf(c.value("camera_angles", json()), s.camera_angles);
-    s.side_mirrors_left = VecOf(c.value("side_mirrors_left", json()), s.side_mirrors_left);
-    s.side_mirrors_right = VecOf(c.value("side_mirrors_right", json()), s.side_mirrors_right);
-    s.steering_wheel = VecOf(c.value("steering_wheel", json()), s.steering_wheel);
-    s.driver = VecOf(c.value("driver", json()), s.driver);
-    s.full_screen_map_icon = VecOf(c.value("full_screen_map_icon", json()), s.full_screen_map_icon);
-  }
-  if (s.engine.empty()) {
-    log.warning("Truck catalogue: " + s.vehicle_name + " has no engine, giving it the standard one");
-    s.engine.push_back({EngineKit::Default, 0, {{Properties::Power, 40, 300.0f}}});
-  }
-  if (s.customizations.empty()) s.customizations.push_back({"Paint Factory White", {0.92f, 0.92f, 0.9f, 1}, 0});
-  if (!(s.mass > 0.0f)) s.mass = 9000.0f;
-  return s;
-}
-
-VehicleCatalogueData Fallback() {
-  VehicleCatalogueData d;
-  TruckSpec t;
-  t.vehicle_name = "Truck";
-  t.engine.push_back({EngineKit::Default, 0, {{Properties::Power, 40, 300.0f}}});
-  t.customizations.push_back({"Paint Factory White", {0.92f, 0.92f, 0.9f, 1}, 0});
-  d.trucks.push_back(t);
-  return d;
-}
-
-}  // namespace
-
-VehicleCatalogueData LoadVehicleCatalogue(eng::Log& log, const std::string& path_in) {
-  std::string path = path_in.empty() ? content::Dir() + "/vehicles/trucks.json" : path_in;
-  std::ifstream in(path);
-  if (!in) {
-    log.error("Truck catalogue: cannot read " + path);
-    return Fallback();
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    log.error("Truck catalogue: " + path + " is not valid JSON");
-    return Fallback();
-  }
-  VehicleCatalogueData d;
-  try {
-    if (auto it = j.find("trucks"); it != j.end() && it->is_array())
-      for (auto& t : *it)
-        if (t.is_object()) d.trucks.push_back(ParseTruck(t, log));
-    if (auto it = j.find("trailer"); it != j.end() && it->is_object()) {
-      d.trailer.name = it->value("name", std::string("Trailer"));
-      d.trailer.mass = it->value("mass", 12000.0f);
-      if (!(d.trailer.mass > 0.0f)) d.trailer.mass = 12000.0f;
-      if (auto c = it->find("cargo"); c != it->end() && c->is_array())
-        for (auto& e : *c) {
-          if (!e.is_object()) continue;
-          CargoSpec s;
-          if (!content::ParseItem(e.value("item_name", std::string()), s.item_name)) {
-            log.warning("Truck catalogue: trailer cargo of unknown kind skipped");
-            continue;
-          }
-          s.model = e.value("model", std::string("crates"));
-          s.rod = e.value("rod", false);
-          if (auto col = e.find("container_color"); col != e.end()) {
-            s.has_container_color = true;
-            s.container_color = ColorOf(*col, {1, 1, 1, 1});
-          }
-          s.damage_limit = e.value("damage_limit", 0);
-          s.damage_message = e.value("damage_message", std::string());
-          d.trailer.cargo.push_back(s);
-        }
-    }
-  } catch (const json::exception& e) {
-    log.error("Truck catalogue: " + path + ": " + e.what());
-    return Fallback();
-  }
-  if (d.trucks.empty()) {
-    log.error("Truck catalogue: " + path + " lists no truck");
-    VehicleCatalogueData f = Fallback();
-    f.trailer = d.trailer;
-    return f;
-  }
-  return d;
-}
-
-namespace {
-
-// ---- building ----
 
 eng::MaterialPtr Mat(eng::Color c, eng::Color emission = {0, 0, 0, 1}) {
   auto m = eng::make_material(c);
@@ -271,10 +113,6 @@ eng::MeshRenderer* Model(GameObject* o, eng::MeshPtr mesh, std::vector<eng::Mate
   return r;
 }
 
-const char* LampName(VehicleLightType t) {
-  static const char* const names[] = {"BrakeLight", "HeadLight", "ReverseLight", "LeftIndicator", "RightIndicator", "TopBarLights"};
-  return names[static_cast<int>(t)];
-}
 
 eng::Color LampColor(VehicleLightType t) {
   switch (t) {
@@ -291,7 +129,7 @@ VehicleLights Lamps(eng::World& w, GameObject* parent, VehicleLightType type, st
                     const std::vector<LightMaterials>& mats) {
   VehicleLights group;
   group.light_type = type;
-  GameObject* holder = Child(w, parent, LampName(type));
+  GameObject* holder = Child(w, parent, std::string(eng::enum_name(type)));
   eng::MaterialPtr off = mats[static_cast<std::size_t>(type)].light_off_material;
   for (std::size_t i = 0; i < points.size(); ++i) {
     GameObject* lens = Child(w, holder, "Lens" + std::to_string(i), points[i]);
@@ -311,8 +149,7 @@ VehicleLights Lamps(eng::World& w, GameObject* parent, VehicleLightType type, st
 
 std::vector<LightMaterials> LampMaterials() {
   std::vector<LightMaterials> out;
-  for (int i = 0; i <= static_cast<int>(VehicleLightType::TopBarLights); ++i) {
-    auto t = static_cast<VehicleLightType>(i);
+  for (VehicleLightType t : eng::enum_values<VehicleLightType>()) {
     eng::Color c = LampColor(t);
     out.push_back({t, Mat(c, c), Mat({c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 1})});
   }
@@ -518,7 +355,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
 
 }  // namespace
 
-Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, const VehicleCatalogueData& data) {
+Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, const content::VehicleCatalogueData& data) {
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   GameObject* holder = Child(w, root, "Vehicles");
@@ -557,10 +394,6 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
     touch->gear_slider = slider;
   }
   return cat;
-}
-
-Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root) {
-  return BuildVehicles(w, hub, root, LoadVehicleCatalogue(w.log()));
 }
 
 }  // namespace scenes

@@ -62,22 +62,23 @@ void UIManager::ReleaseTruck() {
 void UIManager::on_shown() {
   auto& ads = world().service<eng::AdsService>();
   if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  eng::Ref<UIManager> self(this);
-  if (video_subscription_ == 0)
-    video_subscription_ = ads.subscribe_rewarded_completed([self](int) {
+  if (!video_connection_.connected()) {
+    eng::Ref<UIManager> self(this);
+    video_connection_ = ads.rewarded_completed.connect([self](int) {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
-  if (closed_subscription_ == 0)
-    closed_subscription_ = ads.subscribe_rewarded_closed([self](int) {
+  }
+  if (!closed_connection_.connected()) {
+    eng::Ref<UIManager> self(this);
+    closed_connection_ = ads.rewarded_closed.connect([self](int) {
       if (auto* ui = self.get()) ui->VideoClosed();
     });
+  }
 }
 
 void UIManager::on_hidden() {
-  auto& ads = world().service<eng::AdsService>();
-  if (video_subscription_ != 0) ads.unsubscribe_rewarded_completed(video_subscription_);
-  if (closed_subscription_ != 0) ads.unsubscribe_rewarded_closed(closed_subscription_);
-  video_subscription_ = closed_subscription_ = 0;
+  video_connection_.disconnect();
+  closed_connection_.disconnect();
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }

@@ -177,8 +177,8 @@ class UIManager : public GameplayView {
   void ReleaseTruck();
   // False when no video could start (no network, ads not started, none ready).
   bool RequestRewardedVideo();
-  int video_subscription_ = 0;
-  int closed_subscription_ = 0;
+  eng::Connection video_connection_;  // the ads service's completion event while shown
+  eng::Connection closed_connection_;  // and its closed-early event
   // The last career level: its pay-out first, on the completion panel, then
   // the game-complete notice (0 not asked, 1 waiting for the pay-out, 2 shown).
   int game_complete_step_ = 0;

@@ -1,19 +1,16 @@
 #include "world/road_network.h"
 
-#include <cstdlib>
+#include "content/json_reader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
 
 namespace world {
 
@@ -36,245 +33,243 @@ bool Lot::contains(glm::vec2 p, float margin) const {
 
 namespace {
 
-using nlohmann::json;
+using content::Value;
 
-struct ParseError {
-  std::string what;
-};
+constexpr double kMaxCoord = 100'000.0;  // metres from the origin
+constexpr double kMaxHeading = 3600.0;   // degrees, ten turns either way
+constexpr double kMaxSize = 10'000.0;    // metres
+constexpr float kMaxSpan = 50'000.0f;    // metres across the map
+constexpr std::size_t kMaxPoints = 1'000'000;  // centre-line points of all roads together
 
-[[noreturn]] void fail(const std::string& what) { throw ParseError{what}; }
-
-float num(const json& j, const char* key, const std::string& where) {
-  if (!j.contains(key) || !j[key].is_number()) fail(where + ": '" + key + "' must be a number");
-  const float v = j[key].get<float>();
-  if (!std::isfinite(v)) fail(where + ": '" + key + "' is not finite");
-  return v;
+glm::vec2 vec2(const Value& v, std::string_view key) {
+  const auto p = v.numbers<2>(key, -kMaxCoord, kMaxCoord);
+  return {p[0], p[1]};
 }
 
-float num_or(const json& j, const char* key, float fallback, const std::string& where) {
-  return j.contains(key) ? num(j, key, where) : fallback;
-}
-
-std::string str(const json& j, const char* key, const std::string& where) {
-  if (!j.contains(key) || !j[key].is_string()) fail(where + ": '" + key + "' must be a string");
-  return j[key].get<std::string>();
-}
-
-glm::vec2 vec2(const json& j, const char* key, const std::string& where) {
-  if (!j.contains(key) || !j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number())
-    fail(where + ": '" + key + "' must be [x, z]");
-  const glm::vec2 v{j[key][0].get<float>(), j[key][1].get<float>()};
-  if (!std::isfinite(v.x) || !std::isfinite(v.y)) fail(where + ": '" + key + "' is not finite");
-  return v;
-}
-
-const json& array(const json& j, const char* key) {
-  static const json empty = json::array();
-  if (!j.contains(key)) return empty;
-  if (!j[key].is_array()) fail(std::string("'") + key + "' must be an array");
-  return j[key];
+// A plan position of the map: inside its extents.
+glm::vec2 inside(const Value& v, std::string_view key, const Extents& e) {
+  const glm::vec2 p = vec2(v, key);
+  if (!v.failed() && (p.x < e.min.x || p.y < e.min.y || p.x > e.max.x || p.y > e.max.y))
+    v.fail("lies outside the map's extents", key);
+  return p;
 }
 
 template <class E>
-E enum_of(const std::string& name, const std::map<std::string, E>& table, const std::string& where) {
+E kind_of(const Value& v, std::string_view key, const std::map<std::string, E, std::less<>>& table, E fallback) {
+  const Value k = v.get(key);
+  const std::string name = k.as_text(64);
+  if (k.failed()) return fallback;
   auto it = table.find(name);
-  if (it == table.end()) fail(where + ": unknown kind '" + name + "'");
-  return it->second;
+  if (it != table.end()) return it->second;
+  k.fail("unknown kind '" + name + "'");
+  return fallback;
 }
 
-const std::map<std::string, RoadKind> kRoadKinds = {
+const std::map<std::string, RoadKind, std::less<>> kRoadKinds = {
     {"highway", RoadKind::Highway}, {"ramp", RoadKind::Ramp}, {"arterial", RoadKind::Arterial},
     {"street", RoadKind::Street}, {"industrial", RoadKind::Industrial}, {"port", RoadKind::Port},
     {"driveway", RoadKind::Driveway}};
-const std::map<std::string, NodeKind> kNodeKinds = {
+const std::map<std::string, NodeKind, std::less<>> kNodeKinds = {
     {"junction", NodeKind::Junction}, {"merge", NodeKind::Merge}, {"interchange", NodeKind::Interchange},
     {"entrance", NodeKind::Entrance}, {"end", NodeKind::End}};
-const std::map<std::string, LotKind> kLotKinds = {
+const std::map<std::string, LotKind, std::less<>> kLotKinds = {
     {"yard", LotKind::Yard}, {"parking", LotKind::Parking}, {"fuel", LotKind::Fuel},
     {"service", LotKind::Service}, {"job", LotKind::Job}};
-const std::map<std::string, AnchorKind> kAnchorKinds = {
+const std::map<std::string, AnchorKind, std::less<>> kAnchorKinds = {
     {"truck_start", AnchorKind::TruckStart}, {"trailer_spot", AnchorKind::TrailerSpot},
     {"drop_parking", AnchorKind::DropParking}, {"fuel_station", AnchorKind::FuelStation},
     {"service_station", AnchorKind::ServiceStation}, {"toll_plaza", AnchorKind::TollPlaza},
     {"job_spot", AnchorKind::JobSpot}, {"destination", AnchorKind::Destination}};
 
-RoadProfile profile_of(const json& j, const std::string& where) {
+RoadProfile profile_of(const Value& j) {
   RoadProfile p;
-  if (!j.is_object()) fail(where + ": profile must be an object");
-  if (!j.contains("lanes") || !j["lanes"].is_number_integer()) fail(where + ": 'lanes' must be an integer");
-  p.lanes = j["lanes"].get<int>();
-  p.lane_width = num(j, "lane_width", where);
-  p.median = num_or(j, "median", 0.0f, where);
-  p.sidewalk = num_or(j, "sidewalk", 0.0f, where);
-  p.kerb_height = num_or(j, "kerb_height", 0.15f, where);
-  if (p.lanes < 1 || p.lanes > 12 || p.lane_width <= 0.5f || p.lane_width > 20 || p.median < 0 || p.sidewalk < 0 ||
-      p.kerb_height < 0 || p.kerb_height > 2)
-    fail(where + ": profile out of range");
+  if (!j.as_object()) return p;
+  p.lanes = j.integer("lanes", 1, 12);
+  p.lane_width = j.number("lane_width", 0.5, 20.0);
+  p.median = j.number_or("median", 0.0f, 0.0, 100.0);
+  p.sidewalk = j.number_or("sidewalk", 0.0f, 0.0, 50.0);
+  p.kerb_height = j.number_or("kerb_height", 0.15f, 0.0, 2.0);
   return p;
 }
-
 
 }  // namespace
 
 std::filesystem::path RoadNetwork::default_file() {
   // Another content folder (a modded world, a test layout) takes precedence.
-  if (const char* env = std::getenv("LONGHAUL_CONTENT"); env && *env)
-    return std::filesystem::path(env) / "world" / "road_network.json";
-#ifdef LONGHAUL_CONTENT_DIR
-  return std::filesystem::path(LONGHAUL_CONTENT_DIR) / "world" / "road_network.json";
-#else
-  return std::filesystem::path("content") / "world" / "road_network.json";
-#endif
+  return std::filesystem::path(content::Dir()) / "world" / "road_network.json";
 }
 
-std::optional<RoadNetwork> RoadNetwork::load(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + file.string();
-    return std::nullopt;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), error);
+std::optional<RoadNetwork> RoadNetwork::load(const std::filesystem::path& file, content::Status* status) {
+  return from_document(content::Document::read(file), status);
 }
 
-std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, std::string* error) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    if (error) *error = "road network: not valid JSON";
-    return std::nullopt;
-  }
+std::optional<RoadNetwork> RoadNetwork::parse(std::string_view text, content::Status* status, const std::string& file) {
+  return from_document(content::Document::parse(text, file), status);
+}
+
+std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& doc, content::Status* status) {
   RoadNetwork net;
-  try {
-    if (!root.contains("extents") || !root["extents"].is_object()) fail("'extents' missing");
-    const json& ext = root["extents"];
-    net.extents_.min = vec2(ext, "min", "extents");
-    net.extents_.max = vec2(ext, "max", "extents");
-    net.extents_.centre = ext.contains("centre") ? vec2(ext, "centre", "extents") : (net.extents_.min + net.extents_.max) * 0.5f;
-    if (!(net.extents_.min.x < net.extents_.max.x && net.extents_.min.y < net.extents_.max.y)) fail("extents are empty");
-
-    std::unordered_map<std::string, RoadProfile> profiles;
-    if (root.contains("profiles")) {
-      if (!root["profiles"].is_object()) fail("'profiles' must be an object");
-      for (const auto& [name, p] : root["profiles"].items()) profiles[name] = profile_of(p, "profile " + name);
-    }
-
-    std::unordered_map<std::string, int> node_ids;
-    for (const json& n : array(root, "nodes")) {
-      Node node;
-      const std::string where = "node " + std::to_string(net.nodes_.size());
-      node.id = str(n, "id", where);
-      node.pos = vec2(n, "pos", where);
-      node.kind = n.contains("kind") ? enum_of(str(n, "kind", where), kNodeKinds, where) : NodeKind::Junction;
-      node.signalised = n.value("signalised", false);
-      node.turn_zone = n.value("turn_zone", false);
-      if (!node_ids.emplace(node.id, static_cast<int>(net.nodes_.size())).second) fail(where + ": duplicate id " + node.id);
-      net.nodes_.push_back(std::move(node));
-    }
-    if (net.nodes_.empty()) fail("no nodes");
-
-    for (const json& s : array(root, "segments")) {
-      Segment seg;
-      const std::string where = "segment " + std::to_string(net.segments_.size());
-      seg.id = str(s, "id", where);
-      seg.name = s.contains("name") ? str(s, "name", where) : std::string();
-      const std::string kind = str(s, "kind", where);
-      seg.kind = enum_of(kind, kRoadKinds, where);
-      auto pit = profiles.find(kind);
-      if (s.contains("profile")) seg.profile = profile_of(s["profile"], where);
-      else if (pit != profiles.end()) seg.profile = pit->second;
-      else fail(where + ": no profile for kind " + kind);
-      auto from = node_ids.find(str(s, "from", where)), to = node_ids.find(str(s, "to", where));
-      if (from == node_ids.end() || to == node_ids.end()) fail(where + ": unknown node");
-      if (from->second == to->second) fail(where + ": starts and ends at the same node");
-      seg.from = from->second;
-      seg.to = to->second;
-      seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.from)].pos);
-      for (const json& p : array(s, "points")) {
-        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) fail(where + ": bad point");
-        seg.points.emplace_back(p[0].get<float>(), p[1].get<float>());
-        if (!std::isfinite(seg.points.back().x) || !std::isfinite(seg.points.back().y)) fail(where + ": bad point");
-      }
-      seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.to)].pos);
-      for (std::size_t i = 1; i < seg.points.size(); ++i) seg.length += glm::distance(seg.points[i - 1], seg.points[i]);
-      if (seg.length < 0.5f) fail(where + ": shorter than half a metre");
-      const int index = static_cast<int>(net.segments_.size());
-      net.nodes_[static_cast<std::size_t>(seg.from)].segments.push_back(index);
-      net.nodes_[static_cast<std::size_t>(seg.to)].segments.push_back(index);
-      net.segments_.push_back(std::move(seg));
-    }
-
-    for (const json& l : array(root, "lots")) {
-      Lot lot;
-      const std::string where = "lot " + std::to_string(net.lots_.size());
-      lot.id = str(l, "id", where);
-      lot.kind = enum_of(str(l, "kind", where), kLotKinds, where);
-      lot.centre = vec2(l, "centre", where);
-      lot.size = vec2(l, "size", where);
-      lot.heading = num(l, "heading", where);
-      lot.entrance = vec2(l, "entrance", where);
-      if (lot.size.x <= 0 || lot.size.y <= 0) fail(where + ": empty size");
-      net.lots_.push_back(std::move(lot));
-    }
-
-    std::unordered_map<std::string, int> block_ids;
-    for (const json& b : array(root, "blocks")) {
-      Block block;
-      const std::string where = "block " + std::to_string(net.blocks_.size());
-      block.id = str(b, "id", where);
-      block.district = str(b, "district", where);
-      block.min = vec2(b, "min", where);
-      block.max = vec2(b, "max", where);
-      block_ids.emplace(block.id, static_cast<int>(net.blocks_.size()));
-      net.blocks_.push_back(std::move(block));
-    }
-    for (const json& b : array(root, "buildings")) {
-      Building bld;
-      const std::string where = "building " + std::to_string(net.buildings_.size());
-      if (b.contains("block")) {
-        auto it = block_ids.find(str(b, "block", where));
-        if (it == block_ids.end()) fail(where + ": unknown block");
-        bld.block = it->second;
-      }
-      bld.centre = vec2(b, "centre", where);
-      if (!b.contains("size") || !b["size"].is_array() || b["size"].size() != 3) fail(where + ": 'size' must be [w, h, d]");
-      bld.size = {b["size"][0].get<float>(), b["size"][1].get<float>(), b["size"][2].get<float>()};
-      if (!(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0) || !std::isfinite(bld.size.x + bld.size.y + bld.size.z))
-        fail(where + ": bad size");
-      bld.heading = num_or(b, "heading", 0.0f, where);
-      net.buildings_.push_back(bld);
-    }
-
-    std::unordered_map<std::string, int> anchor_names;
-    for (const json& a : array(root, "anchors")) {
-      Anchor anc;
-      const std::string where = "anchor " + std::to_string(net.anchors_.size());
-      anc.name = str(a, "name", where);
-      anc.kind = enum_of(str(a, "kind", where), kAnchorKinds, where);
-      const glm::vec2 p = vec2(a, "pos", where);
-      anc.position = {p.x, 0.0f, p.y};
-      anc.heading = num(a, "heading", where);
-      anc.lot = a.contains("lot") ? str(a, "lot", where) : std::string();
-      anc.width = num_or(a, "width", 0.0f, where);
-      for (const json& s : array(a, "spots")) {
-        Spot spot;
-        const glm::vec2 sp = vec2(s, "pos", where + " spot");
-        spot.position = {sp.x, 0.0f, sp.y};
-        spot.heading = num(s, "heading", where + " spot");
-        spot.size = vec2(s, "size", where + " spot");
-        anc.spots.push_back(spot);
-      }
-      if (!anc.lot.empty() && !net.lot(anc.lot)) fail(where + ": unknown lot " + anc.lot);
-      if (!anchor_names.emplace(anc.name, 0).second) fail(where + ": duplicate name " + anc.name);
-      net.anchors_.push_back(std::move(anc));
-    }
-  } catch (const ParseError& e) {
-    if (error) *error = "road network: " + e.what;
-    return std::nullopt;
-  } catch (const json::exception& e) {
-    if (error) *error = std::string("road network: ") + e.what();
-    return std::nullopt;
+  const Value root = doc.root();
+  const Value ext = root.get("extents");
+  if (ext.as_object()) {
+    net.extents_.min = vec2(ext, "min");
+    net.extents_.max = vec2(ext, "max");
+    net.extents_.centre = ext.find("centre").present() ? vec2(ext, "centre") : (net.extents_.min + net.extents_.max) * 0.5f;
+    const glm::vec2 span = net.extents_.max - net.extents_.min;
+    if (!ext.failed() && !(span.x > 0 && span.y > 0)) ext.fail("are empty");
+    if (!ext.failed() && (span.x > kMaxSpan || span.y > kMaxSpan))
+      ext.fail("are wider than " + std::to_string(static_cast<int>(kMaxSpan / 1000)) + " km");
   }
+
+  std::unordered_map<std::string, RoadProfile> profiles;
+  const Value prof = root.find("profiles");
+  for (const std::string& name : prof.members(64)) profiles[name] = profile_of(prof.get(name));
+
+  std::unordered_map<std::string, int> node_ids;
+  const Value nodes = root.get("nodes");
+  for (std::size_t i = 0, n = nodes.elements(1, 100'000); i < n; ++i) {
+    const Value v = nodes[i];
+    Node node;
+    node.id = v.text("id", 64);
+    node.pos = inside(v, "pos", net.extents_);
+    node.kind = v.find("kind").present() ? kind_of(v, "kind", kNodeKinds, NodeKind::Junction) : NodeKind::Junction;
+    node.signalised = v.flag_or("signalised", false);
+    node.turn_zone = v.flag_or("turn_zone", false);
+    if (!v.failed() && !node_ids.emplace(node.id, static_cast<int>(net.nodes_.size())).second)
+      v.fail("duplicate id " + node.id, "id");
+    net.nodes_.push_back(std::move(node));
+  }
+
+  std::size_t total_points = 0;
+  const Value segments = root.find("segments");
+  for (std::size_t i = 0, n = segments.elements(0, 200'000); i < n; ++i) {
+    const Value v = segments[i];
+    Segment seg;
+    seg.id = v.text("id", 64);
+    seg.name = v.text_or("name", {}, 200);
+    const std::string kind = v.text("kind", 64);
+    seg.kind = kind_of(v, "kind", kRoadKinds, RoadKind::Street);
+    auto pit = profiles.find(kind);
+    if (v.find("profile").present()) seg.profile = profile_of(v.get("profile"));
+    else if (pit != profiles.end()) seg.profile = pit->second;
+    else v.fail("no profile for kind " + kind, "kind");
+    const std::string from_id = v.text("from", 64), to_id = v.text("to", 64);
+    if (v.failed()) break;
+    auto from = node_ids.find(from_id), to = node_ids.find(to_id);
+    if (from == node_ids.end() || to == node_ids.end()) {
+      v.fail("unknown node " + (from == node_ids.end() ? from_id : to_id), from == node_ids.end() ? "from" : "to");
+      break;
+    }
+    if (from->second == to->second) {
+      v.fail("starts and ends at the same node", "to");
+      break;
+    }
+    seg.from = from->second;
+    seg.to = to->second;
+    seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.from)].pos);
+    const Value points = v.find("points");
+    const std::size_t m = points.elements(0, 10'000);
+    if ((total_points += m) > kMaxPoints) {
+      points.fail("more than " + std::to_string(kMaxPoints) + " points on all roads together");
+      break;
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+      const auto p = points[k].as_numbers<2>(-kMaxCoord, kMaxCoord);
+      seg.points.emplace_back(p[0], p[1]);
+      const glm::vec2& q = seg.points.back();
+      const Extents& e = net.extents_;
+      if (!v.failed() && (q.x < e.min.x || q.y < e.min.y || q.x > e.max.x || q.y > e.max.y))
+        points[k].fail("lies outside the map's extents");
+    }
+    seg.points.push_back(net.nodes_[static_cast<std::size_t>(seg.to)].pos);
+    for (std::size_t k = 1; k < seg.points.size(); ++k) seg.length += glm::distance(seg.points[k - 1], seg.points[k]);
+    if (v.failed()) break;
+    if (seg.length < 0.5f) {
+      v.fail("shorter than half a metre");
+      break;
+    }
+    const int index = static_cast<int>(net.segments_.size());
+    net.nodes_[static_cast<std::size_t>(seg.from)].segments.push_back(index);
+    net.nodes_[static_cast<std::size_t>(seg.to)].segments.push_back(index);
+    net.segments_.push_back(std::move(seg));
+  }
+
+  const Value lots = root.find("lots");
+  for (std::size_t i = 0, n = lots.elements(0, 10'000); i < n; ++i) {
+    const Value v = lots[i];
+    Lot lot;
+    lot.id = v.text("id", 64);
+    lot.kind = kind_of(v, "kind", kLotKinds, LotKind::Parking);
+    lot.centre = inside(v, "centre", net.extents_);
+    const auto size = v.numbers<2>("size", 0.0, kMaxSize);
+    lot.size = {size[0], size[1]};
+    lot.heading = v.number("heading", -kMaxHeading, kMaxHeading);
+    lot.entrance = vec2(v, "entrance");
+    if (!v.failed() && (lot.size.x <= 0 || lot.size.y <= 0)) v.fail("empty size", "size");
+    net.lots_.push_back(std::move(lot));
+  }
+
+  std::unordered_map<std::string, int> block_ids;
+  const Value blocks = root.find("blocks");
+  for (std::size_t i = 0, n = blocks.elements(0, 100'000); i < n; ++i) {
+    const Value v = blocks[i];
+    Block block;
+    block.id = v.text("id", 64);
+    block.district = v.text("district", 32);
+    block.min = vec2(v, "min");
+    block.max = vec2(v, "max");
+    block_ids.emplace(block.id, static_cast<int>(net.blocks_.size()));
+    net.blocks_.push_back(std::move(block));
+  }
+  const Value buildings = root.find("buildings");
+  for (std::size_t i = 0, n = buildings.elements(0, 100'000); i < n; ++i) {
+    const Value v = buildings[i];
+    Building bld;
+    if (v.find("block").present()) {
+      const std::string id = v.text("block", 64);
+      auto it = block_ids.find(id);
+      if (it != block_ids.end()) bld.block = it->second;
+      else v.fail("unknown block " + id, "block");
+    }
+    bld.centre = inside(v, "centre", net.extents_);
+    const auto size = v.numbers<3>("size", 0.0, kMaxSize);
+    bld.size = {size[0], size[1], size[2]};
+    if (!v.failed() && !(bld.size.x > 0 && bld.size.y > 0 && bld.size.z > 0)) v.fail("empty size", "size");
+    bld.heading = v.number_or("heading", 0.0f, -kMaxHeading, kMaxHeading);
+    net.buildings_.push_back(bld);
+  }
+
+  std::unordered_map<std::string, int> anchor_names;
+  const Value anchors = root.find("anchors");
+  for (std::size_t i = 0, n = anchors.elements(0, 10'000); i < n; ++i) {
+    const Value v = anchors[i];
+    Anchor anc;
+    anc.name = v.text("name", 64);
+    anc.kind = kind_of(v, "kind", kAnchorKinds, AnchorKind::TruckStart);
+    const glm::vec2 p = inside(v, "pos", net.extents_);
+    anc.position = {p.x, 0.0f, p.y};
+    anc.heading = v.number("heading", -kMaxHeading, kMaxHeading);
+    anc.lot = v.text_or("lot", {}, 64);
+    anc.width = v.number_or("width", 0.0f, 0.0, 1000.0);
+    const Value spots = v.find("spots");
+    for (std::size_t k = 0, m = spots.elements(0, 256); k < m; ++k) {
+      const Value sv = spots[k];
+      Spot spot;
+      const glm::vec2 sp = inside(sv, "pos", net.extents_);
+      spot.position = {sp.x, 0.0f, sp.y};
+      spot.heading = sv.number("heading", -kMaxHeading, kMaxHeading);
+      const auto size = sv.numbers<2>("size", 0.0, kMaxSize);
+      spot.size = {size[0], size[1]};
+      anc.spots.push_back(spot);
+    }
+    if (v.failed()) break;
+    if (!anc.lot.empty() && !net.lot(anc.lot)) v.fail("unknown lot " + anc.lot, "lot");
+    else if (!anchor_names.emplace(anc.name, 0).second) v.fail("duplicate name " + anc.name, "name");
+    net.anchors_.push_back(std::move(anc));
+  }
+
+  if (status) *status = doc.status();
+  if (!doc.ok()) return std::nullopt;
   net.build_paved_index();
   return net;
 }
@@ -417,14 +412,26 @@ void RoadNetwork::build_paved_index() {
     hi = glm::max(hi, glm::vec2(b.z, b.w));
   }
   grid_min_ = lo - 1.0f;
-  grid_x_ = std::clamp(static_cast<int>(std::ceil((hi.x + 1.0f - grid_min_.x) / cell_size_)), 1, 4096);
-  grid_z_ = std::clamp(static_cast<int>(std::ceil((hi.y + 1.0f - grid_min_.y) / cell_size_)), 1, 4096);
   auto cell_range = [&](const glm::vec4& b, int& x0, int& z0, int& x1, int& z1) {
     x0 = std::clamp(static_cast<int>(std::floor((b.x - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
     z0 = std::clamp(static_cast<int>(std::floor((b.y - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
     x1 = std::clamp(static_cast<int>(std::floor((b.z - grid_min_.x) / cell_size_)), 0, grid_x_ - 1);
     z1 = std::clamp(static_cast<int>(std::floor((b.w - grid_min_.y) / cell_size_)), 0, grid_z_ - 1);
   };
+  // Long pieces crossing many cells would make the index grow with their
+  // product: coarser cells until it fits (a single cell always does).
+  constexpr std::size_t kMaxEntries = 16u << 20;
+  for (cell_size_ = 64.0f;; cell_size_ *= 2.0f) {
+    grid_x_ = std::clamp(static_cast<int>(std::ceil((hi.x + 1.0f - grid_min_.x) / cell_size_)), 1, 4096);
+    grid_z_ = std::clamp(static_cast<int>(std::ceil((hi.y + 1.0f - grid_min_.y) / cell_size_)), 1, 4096);
+    std::size_t entries = 0;
+    for (const auto& b : bounds) {
+      int x0, z0, x1, z1;
+      cell_range(b, x0, z0, x1, z1);
+      entries += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(z1 - z0 + 1);
+    }
+    if (entries <= kMaxEntries || (grid_x_ == 1 && grid_z_ == 1)) break;
+  }
   const std::size_t cells = static_cast<std::size_t>(grid_x_) * static_cast<std::size_t>(grid_z_);
   std::vector<std::uint32_t> count(cells + 1, 0);
   for (const auto& b : bounds) {

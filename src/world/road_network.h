@@ -5,8 +5,8 @@
 // drop-point parkings with their spots, fuel and service stations, toll plazas, job spots).
 //
 // Plan points are (x, z) in metres on flat ground at y = 0. Headings are degrees about the vertical
-// axis: 0 faces +z, 90 faces +x (the engine's yaw). Loading never throws: a bad file gives an
-// error text and an empty network.
+// axis: 0 faces +z, 90 faces +x (the engine's yaw). Loading never throws: a bad file gives no
+// network and a status naming the file, the key and the reason.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +17,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include "content/status.h"
+
+namespace content {
+class Document;
+}
 
 namespace world {
 
@@ -106,9 +112,11 @@ struct Extents {
 
 class RoadNetwork {
  public:
-  // Parses the JSON text; on failure returns nullopt and writes the reason into *error.
-  static std::optional<RoadNetwork> parse(std::string_view json, std::string* error = nullptr);
-  static std::optional<RoadNetwork> load(const std::filesystem::path& file, std::string* error = nullptr);
+  // Parses the JSON text; a refused file gives nullopt, and *status names the
+  // file, the key and the reason.
+  static std::optional<RoadNetwork> parse(std::string_view json, content::Status* status = nullptr,
+                                          const std::string& file = "road_network.json");
+  static std::optional<RoadNetwork> load(const std::filesystem::path& file, content::Status* status = nullptr);
   // content/world/road_network.json of this build.
   static std::filesystem::path default_file();
 
@@ -137,6 +145,7 @@ class RoadNetwork {
   bool connected() const;
 
  private:
+  static std::optional<RoadNetwork> from_document(const content::Document& doc, content::Status* status);
   // One paved piece in plan for distance_to_pavement: a straight piece of a road's centre line
   // (a, ab, len2; sub is half the road's width), a junction disc (a; sub is its radius) or a lot
   // (a the centre, fwd its heading direction, half its half size).

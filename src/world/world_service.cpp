@@ -18,9 +18,9 @@ void WorldService::set_network_file(std::filesystem::path file) {
 const RoadNetwork* WorldService::network() {
   if (!tried_network_) {
     tried_network_ = true;
-    std::string error;
-    network_ = RoadNetwork::load(file_, &error);
-    if (!network_) world_.log().error("World: cannot load the road network " + file_.string() + ": " + error);
+    content::Status status;
+    network_ = RoadNetwork::load(file_, &status);
+    if (!network_) world_.log().error("World: cannot load the road network: " + status.message());
   }
   return network_ ? &*network_ : nullptr;
 }
@@ -41,6 +41,7 @@ eng::nav::NavMesh* WorldService::navmesh() {
     if (!net) return nullptr;
     auto mesh = std::make_unique<eng::nav::NavMesh>();
     auto report = bake_world_navmesh(*net, *mesh, cache_dir_);
+    if (!report.warning.empty()) world_.log().warning("World: " + report.warning);
     if (mesh->ready()) {
       world_.log().info(std::string("World: road navigation mesh ") + (report.from_cache ? "loaded" : "baked") + " in " +
                         std::to_string(static_cast<int>(report.seconds * 1000)) + " ms");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/prefs/pref_store.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +20,13 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   const int level = GetParam();
-  // Unique per run: the suite may run in several checkouts at once.
-  std::string tmpl = (fs::temp_directory_path() / ("longhaul-autopilot-level-" + std::to_string(level) + "-XXXXXX")).string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  fs::path dir = tmpl;
+  testing_support::TempFolder folder("autopilot-level-" + std::to_string(level));
+  const fs::path& dir = folder.path();
   std::string cmd = std::string(bin) + " --headless --autopilot --scene 8 --level " + std::to_string(level) +
                     " --data-dir " + dir.string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
                     (dir / "out.txt").string() + " 2>&1";
   int status = std::system(cmd.c_str());
-  ASSERT_EQ(status, 0) << "see " << dir / "out.txt";
+  ASSERT_EQ(status, 0) << testing_support::Tail(dir / "out.txt");
   std::ifstream in(dir / "trace.jsonl");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(all.find("\"name\":\"" + std::string(level == 17 ? "GameComplete" : "LevelComplete") + "\",\"shown\":true"),
@@ -39,7 +37,6 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   }
   EXPECT_GE(store.get_int("TotalEarning"), 2000);  // reward and parking bonus
   EXPECT_GT(store.get_float("BestTime" + std::to_string(level)), 1.0f);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Career, AutopilotLevel, ::testing::Range(0, 18));

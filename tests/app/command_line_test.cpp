@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "app/options.h"
+#include "app/script.h"
 #include "platform/prefs/pref_store.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +27,45 @@ TEST(Options, BadValuesAreRefusedWithAMessage) {
   const Case cases[] = {
       {{"--scene", "9"}, "--scene takes"},
       {{"--scene", "x"}, "--scene takes"},
+      {{"--scene", "99999999999999999999"}, "--scene takes"},
       {{"--level", "-1"}, "--level takes"},
+      {{"--level", "4294967296"}, "--level takes"},
       {{"--frames", "0"}, "--frames takes"},
       {{"--frames", "12abc"}, "--frames takes"},
+      {{"--frames", "1000000001"}, "--frames takes"},
+      {{"--frames", "18446744073709551616"}, "--frames takes"},
+      {{"--frames", "-3"}, "--frames takes"},
       {{"--seconds", "nan"}, "--seconds takes"},
+      {{"--seconds", "inf"}, "--seconds takes"},
+      {{"--seconds", "0"}, "--seconds takes"},
+      {{"--seconds", "1e300"}, "--seconds takes"},
+      {{"--seconds", "1e-9"}, "shorter than one frame"},
       {{"--device-memory", "-5"}, "--device-memory takes"},
+      {{"--device-memory", "0"}, "--device-memory takes"},
+      {{"--device-memory", "1048577"}, "--device-memory takes"},
+      {{"--device-memory", "2147483648"}, "--device-memory takes"},
       {{"--seed", "-1"}, "--seed takes"},
+      {{"--seed", "18446744073709551616"}, "--seed takes"},
       {{"--clock-offset-hours", "soon"}, "--clock-offset-hours takes"},
+      {{"--clock-offset-hours", "1e9"}, "--clock-offset-hours takes"},
       {{"--data-dir"}, "needs a value"},
+      {{"--data-dir", ""}, "--data-dir needs a folder, not an empty value"},
+      {{"--trace", ""}, "--trace needs a file, not an empty value"},
+      {{"--script", ""}, "--script needs a file, not an empty value"},
+      {{"--screenshot", ""}, "--screenshot needs a file, not an empty value"},
+      {{"--script", "--headless"}, "needs a value"},
       {{"--frames", "10", "--seconds", "2"}, "cannot be combined"},
       {{"--fly"}, "unknown option"},
   };
   for (const auto& c : cases) {
     auto r = app::Parse(c.args);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.args[0] << ": " << r.error;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << ::testing::PrintToString(c.args) << ": " << r.error;
+  }
+  // The edges that still parse.
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--frames", "1"}, {"--frames", "1000000000"}, {"--seconds", "0.001"}, {"--device-memory", "1048576"},
+           {"--seed", "18446744073709551615"}, {"--scene", "0"}, {"--level", "18"}}) {
+    EXPECT_EQ(app::Parse(args).error, "") << ::testing::PrintToString(args);
   }
   auto ok = app::Parse({"--headless", "--scene", "8", "--level", "18", "--seconds", "2.5", "--seed", "42",
                         "--device-memory", "3000", "--offline", "--clock-offset-hours", "-1.5"});
@@ -58,9 +85,10 @@ struct Result {
   std::string output;
 };
 
-Result RunGame(const std::string& args) {
+// Runs the game with `args` through the shell, `env` (VAR=value ...) before it.
+Result RunGame(const std::string& args, const std::string& env = "") {
   const char* bin = std::getenv("LONGHAUL_BIN");
-  std::string cmd = std::string(bin ? bin : "longhaul") + " " + args + " 2>&1";
+  std::string cmd = env + " " + std::string(bin ? bin : "longhaul") + " " + args + " 2>&1";
   Result r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -72,22 +100,36 @@ Result RunGame(const std::string& args) {
   return r;
 }
 
+TEST(Options, SecondsCountFramesOfGameTime) {
+  EXPECT_EQ(app::FramesFor(10.0), 600u);
+  EXPECT_EQ(app::FramesFor(0.5), 30u);
+  EXPECT_EQ(app::FramesFor(0.001), 1u);  // a part of a frame is a frame
+  EXPECT_EQ(app::FramesFor(1e-9), 0u);
+  EXPECT_EQ(app::FramesFor(0.0), 0u);
+}
+
 class Executable : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
-    std::string tmpl = (fs::temp_directory_path() /
-                        (std::string("longhaul-cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                         "-XXXXXX")).string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    fs::remove_all(dir);
+    folder = std::make_unique<testing_support::TempFolder>(
+        std::string("cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = folder->path() / "data";
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string D() const { return dir.string(); }
+  std::string F(const std::string& name) const { return (folder->path() / name).string(); }
   Result FirstRun(int memory) {
     return RunGame("--headless --data-dir " + D() + " --scene 1 --frames 120 --device-memory " + std::to_string(memory));
   }
+  // The frame count of the trace's exit line, or -1.
+  static long ExitFrames(const std::string& trace) {
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\"type\":\"exit\",\"frames\":";
+    auto at = all.find(key);
+    return at == std::string::npos ? -1 : std::stol(all.substr(at + key.size()));
+  }
+  std::unique_ptr<testing_support::TempFolder> folder;
   fs::path dir;
 };
 
@@ -100,7 +142,7 @@ TEST_F(Executable, FirstRunWritesTheTierOfTheDevice) {
   };
   for (Case c : {Case{4000, "2", "5", true}, Case{2000, "1", "3", false}, Case{800, "0", "0", false}}) {
     SCOPED_TRACE(c.memory);
-    fs::remove_all(dir);
+    dir = folder->path() / ("memory-" + std::to_string(c.memory));
     Result run = FirstRun(c.memory);
     ASSERT_EQ(run.status, 0) << run.output;
     Result prefs = RunGame("--data-dir " + D() + " --print-prefs");
@@ -151,11 +193,64 @@ TEST_F(Executable, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {
   EXPECT_EQ(s.get_int("LevelNumber0"), 1);
 }
 
-TEST_F(Executable, BadArgumentsExitNonZeroWithAMessage) {
-  Result r = RunGame("--headless --frames nope");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.output.find("--frames takes"), std::string::npos);
-  EXPECT_EQ(RunGame("--help").status, 0);
+TEST_F(Executable, BadArgumentsAndFilesExitTwoWithAMessage) {
+  fs::create_directories(folder->path() / "a-folder");
+  std::ofstream(F("big.jsonl")) << std::string(app::kMaxScriptBytes + 1, '\n');
+  std::ofstream(F("bad.jsonl")) << "{\"at\": 1, \"quit\": \"yes\"}\n";
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --frames nope", "--frames takes"},
+      {"--headless --seconds 1e-9", "shorter than one frame"},
+      {"--headless --data-dir ''", "--data-dir needs a folder"},
+      {"--headless --trace ''", "--trace needs a file"},
+      {"--headless --script ''", "--script needs a file"},
+      {"--headless --device-memory 99999999999", "--device-memory takes"},
+      {"--headless --frames 5 --script " + F("a-folder"), "is not a regular file"},
+      {"--headless --frames 5 --script /dev/zero", "is not a regular file"},
+      {"--headless --frames 5 --script " + F("missing.jsonl"), "no such file"},
+      {"--headless --frames 5 --script " + F("big.jsonl"), "larger than 4 MiB"},
+      {"--headless --frames 5 --script " + F("bad.jsonl"), "script line 1: \"quit\" must be true or false"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunGame(c.args + " --data-dir " + D());
+    // A later --data-dir does not hide the empty one: the parser stops at the first bad value.
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+  }
+  Result help = RunGame("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--seconds S              stop after S seconds of game time"), std::string::npos) << help.output;
+}
+
+TEST_F(Executable, ScriptQuitsOnlyWhenItSaysTrue) {
+  struct Case {
+    const char* script;
+    long frames;
+  };
+  for (Case c : {Case{"{\"at\": 0.1, \"quit\": false}\n", 30}, Case{"{\"at\": 0.1, \"quit\": true}\n", 6}}) {
+    SCOPED_TRACE(c.script);
+    std::ofstream(F("quit.jsonl")) << c.script;
+    Result r = RunGame("--headless --data-dir " + D() + " --scene 1 --frames 30 --script " + F("quit.jsonl") +
+                       " --trace " + F("trace.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ExitFrames(F("trace.jsonl")), c.frames);
+  }
+}
+
+// --seconds is game time with and without a window: the same frames either
+// way, however long each frame takes to draw.
+TEST_F(Executable, SecondsAreGameTimeInAWindowAsHeadless) {
+  for (const char* mode : {"--headless", ""}) {
+    SCOPED_TRACE(*mode ? mode : "window");
+    Result r = RunGame(std::string(mode) + " --data-dir " + D() + " --scene 8 --level 0 --seconds 0.5 --trace " +
+                           F("trace.jsonl"),
+                       "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ExitFrames(F("trace.jsonl")), 30);
+  }
 }
 
 TEST_F(Executable, TraceRecordsSceneLoadsAndEvents) {

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
 #include <string>
 
 #include <stb_image.h>
+
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,8 @@ struct Pixel {
 TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  std::string tmpl = (fs::temp_directory_path() / "longhaul-screenshot-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  fs::path dir = tmpl;
+  testing_support::TempFolder folder("screenshot");
+  const fs::path& dir = folder.path();
   fs::path shot = dir / "s.png";
   // The player starts the engine; level 0 then opens its driving tutorial.
   {
@@ -37,7 +37,7 @@ TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
                     dir.string() + " --scene 8 --level 0 --frames 240 --screenshot " + shot.string() + " --script " + (dir / "start.jsonl").string() +
                     " > " + (dir / "out.txt").string() + " 2>&1";
   int status = std::system(cmd.c_str());
-  ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
+  ASSERT_EQ(status, 0) << testing_support::Tail(dir / "out.txt");
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
   ASSERT_NE(data, nullptr);
@@ -66,7 +66,6 @@ TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
   EXPECT_GT(dark, cells / 50) << "no truck or interface card";
   EXPECT_GT(bright, cells / 400) << "no markings or text";
   EXPECT_GT(grass + grey, cells / 10);
-  fs::remove_all(dir);
 }
 
 }  // namespace

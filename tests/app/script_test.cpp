@@ -20,7 +20,15 @@ TEST(Script, BadLinesNameTheLineAndTheReason) {
       {"{\"at\": 1, \"invoke\": \"UIManager\", \"op\": \"X\", \"arg\": [1]}", "\"arg\" must be"},
       {"{\"at\": 1, \"device\": {\"network\": \"maybe\"}}", "network must be"},
       {"{\"at\": 1, \"device\": {\"memory_mb\": -3}}", "memory_mb must be"},
-      {"{\"at\": 1, \"dance\": true}", "no action"},
+      {"{\"at\": 1, \"dance\": true}", "unknown key \"dance\""},
+      {"{\"at\": 1, \"invoke\": \"UIManager\", \"op\": \"X\", \"agr\": \"Pause\"}", "unknown key \"agr\""},
+      {"{\"at\": 1}", "no action"},
+      {"{\"at\": 1, \"tap\": \"A\", \"quit\": true}", "more than one action"},
+      {"{\"at\": 1, \"tap\": \"A\", \"op\": \"X\"}", "go with \"invoke\""},
+      {"{\"at\": 1, \"quit\": 1}", "\"quit\" must be true or false"},
+      {"{\"at\": 1, \"quit\": \"false\"}", "\"quit\" must be true or false"},
+      {"{\"at\": 1, \"device\": {\"memory\": 900}}", "unknown device fact \"memory\""},
+      {"{\"at\": 1, \"device\": {\"memory_mb\": 4294967296}}", "memory_mb must be"},
   };
   for (const auto& c : cases) {
     std::vector<app::ScriptAction> out;
@@ -37,6 +45,12 @@ TEST(Script, BadLinesNameTheLineAndTheReason) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].kind, app::ScriptAction::Invoke);  // sorted by time
   EXPECT_EQ(out[1].kind, app::ScriptAction::Quit);
+
+  // A quit that says false is no action at all.
+  out.clear();
+  ASSERT_TRUE(app::ParseScript("{\"at\": 1, \"quit\": false}\n{\"at\": 2, \"tap\": \"A\"}", out, error)) << error;
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, app::ScriptAction::Tap);
 }
 
 TEST(Script, ActionsRunThroughTheGamesOwnOperationsAtTheirTime) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "platform/prefs/pref_store.h"
 #include "support/street_layout.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +33,8 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  std::string tmpl = (fs::temp_directory_path() / "longhaul-scripted-career-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  fs::path dir = tmpl;
+  testing_support::TempFolder folder("scripted-career");
+  const fs::path& dir = folder.path();
   fs::path content = dir / "content";
   fs::create_directories(content / "world");
   fs::create_directories(content / "vehicles");
@@ -47,7 +46,7 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seconds 150 --scene 8 --level 1 --data-dir " +
                     (dir / "data").string() + " --script " + (dir / "run.jsonl").string() + " --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir / "out.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
 
   std::ifstream in(dir / "trace.jsonl");
   std::vector<std::string> dialogues;
@@ -72,7 +71,6 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   EXPECT_EQ(store.get_int("LevelNumber2"), 1);
   EXPECT_GT(store.get_int("TotalEarning"), 500);
   EXPECT_GT(store.get_float("BestTime1"), 1.0f);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ class Cargo : public ::testing::Test {
  protected:
   void SetUp() override {
     hub = w.create("Hub")->add<GamePlayInfo>();
-    data = scenes::LoadVehicleCatalogue(w.log());
+    data = content::LoadVehicleCatalogue(w.log()).data;
     trailer = w.instantiate(scenes::GameTrailerTemplate(data.trailer));
     items = trailer->get<TrailerItems>();
   }
   eng::World w;
   GamePlayInfo* hub = nullptr;
-  scenes::VehicleCatalogueData data;
+  content::VehicleCatalogueData data;
   eng::GameObject* trailer = nullptr;
   TrailerItems* items = nullptr;
 };

@@ -55,6 +55,7 @@ TEST(Store, SecondStartWritesNoDefaults) {
   DataStorage* s = DataStorage::instance.get();
   s->QualitySettingIndex(0);
   s->SteeringOption(2);
+  w.set_quality_level(3);  // what a menu would leave
   w.destroy(&s->object());
   w.frame();
   ASSERT_FALSE(DataStorage::instance);
@@ -63,6 +64,7 @@ TEST(Store, SecondStartWritesNoDefaults) {
   EXPECT_EQ(w.prefs().write_count(), writes);
   EXPECT_EQ(DataStorage::instance->QualitySettingIndex(), 0);
   EXPECT_EQ(DataStorage::instance->SteeringOption(), 2);
+  EXPECT_EQ(w.quality_level(), 0);  // the stored choice is applied on every start
 }
 
 TEST(Store, DuplicateRemovesItselfAndKeepsTheFirst) {

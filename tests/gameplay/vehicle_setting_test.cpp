@@ -229,7 +229,7 @@ TEST_F(Setup, ModeRunDetachButtonNeedsACoupledStandingTruck) {
   hub->vehicle_setting->ResumeVehicle();
   Seconds(1.0f);
   EXPECT_FALSE(ui->detach_btn->active_self());  // nothing coupled
-  eng::GameObject* t = world.instantiate(scenes::GameTrailerTemplate(scenes::LoadVehicleCatalogue(world.log()).trailer));
+  eng::GameObject* t = world.instantiate(scenes::GameTrailerTemplate(content::LoadVehicleCatalogue(world.log()).data.trailer));
   vc->trailer_handler()->find_trailers();
   TrailerBehind(t, 0.3f);
   Frames(3);

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Purposes, VideoRewards, ::testing::ValuesIn(kPurposes),
 
 TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   // A generic video button subscribed before the gameplay screen claims the reward first.
-  Ads().subscribe_rewarded_completed([this](int) { Ads().set_reward_claimed(true); });
+  auto other = Ads().rewarded_completed.connect([this](int) { Ads().set_reward_claimed(true); });
   LoadWithAds(2);
   store->Cash(0);
   ui->Dialogue(DialogueType::NotEnoughCash, true);

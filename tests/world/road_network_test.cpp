@@ -13,9 +13,9 @@ namespace {
 
 const RoadNetwork& network() {
   static const RoadNetwork net = [] {
-    std::string error;
-    auto n = RoadNetwork::load(RoadNetwork::default_file(), &error);
-    if (!n) ADD_FAILURE() << error;
+    content::Status status;
+    auto n = RoadNetwork::load(RoadNetwork::default_file(), &status);
+    if (!n) ADD_FAILURE() << status.message();
     return n ? std::move(*n) : RoadNetwork{};
   }();
   return net;
@@ -128,35 +128,73 @@ TEST(RoadNetwork, ApproachesGiveStopLinesFacingIntoTheJunction) {
   EXPECT_TRUE(net.approaches(-1).empty());
 }
 
-TEST(RoadNetwork, RefusesBrokenFilesWithAReason) {
+TEST(RoadNetwork, RefusesBrokenFilesNamingTheKeyAndTheReason) {
   const std::string ext = R"("extents":{"min":[0,0],"max":[100,100]},"profiles":{"street":{"lanes":2,"lane_width":4}})";
+  const std::string two = R"("nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[9,0]}])";
   struct Case {
     const char* what;
     std::string json;
+    const char* key;
     const char* mentions;
   } cases[] = {
-      {"not JSON", "{nodes:", "JSON"},
-      {"no extents", R"({"nodes":[{"id":"a","pos":[0,0]}]})", "extents"},
-      {"no nodes", "{" + ext + "}", "no nodes"},
-      {"unknown node", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]}],"segments":[{"id":"s","from":"a","to":"b","kind":"street"}]})", "unknown node"},
-      {"duplicate node", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"a","pos":[1,0]}]})", "duplicate"},
-      {"unknown road kind", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[9,0]}],"segments":[{"id":"s","from":"a","to":"b","kind":"canal"}]})", "canal"},
-      {"position not a pair", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0]}]})", "pos"},
-      {"anchor in a missing lot", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]}],"anchors":[{"name":"x","kind":"truck_start","pos":[0,0],"heading":0,"lot":"nope"}]})", "nope"},
-      {"wrong type", "{" + ext + R"(,"nodes":[{"id":7,"pos":[0,0]}]})", "id"},
+      {"not JSON", "{nodes:", "", "JSON"},
+      {"truncated", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,)", "", "JSON"},
+      {"no extents", R"({"nodes":[{"id":"a","pos":[0,0]}]})", "extents", "missing"},
+      {"empty extents", R"({"extents":{"min":[5,5],"max":[5,9]},"nodes":[{"id":"a","pos":[0,0]}]})", "extents", "empty"},
+      {"no nodes", "{" + ext + R"(,"nodes":[]})", "nodes", "at least 1"},
+      {"unknown node", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]}],"segments":[{"id":"s","from":"a","to":"b","kind":"street"}]})", "segments[0].to", "unknown node b"},
+      {"duplicate node", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"a","pos":[1,0]}]})", "nodes[1].id", "duplicate"},
+      {"unknown road kind", "{" + ext + "," + two + R"(,"segments":[{"id":"s","from":"a","to":"b","kind":"canal"}]})", "segments[0].kind", "canal"},
+      {"position not a pair", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0]}]})", "nodes[0].pos", "2 numbers"},
+      {"position far away", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,1e9]}]})", "nodes[0].pos[1]", "at most"},
+      {"anchor in a missing lot", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]}],"anchors":[{"name":"x","kind":"truck_start","pos":[0,0],"heading":0,"lot":"nope"}]})", "anchors[0].lot", "nope"},
+      {"wrong type", "{" + ext + R"(,"nodes":[{"id":7,"pos":[0,0]}]})", "nodes[0].id", "text"},
+      {"flag of the wrong type", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0],"signalised":"yes"}]})", "nodes[0].signalised", "true or false"},
+      {"no lanes", R"({"extents":{"min":[0,0],"max":[100,100]},"profiles":{"street":{"lanes":0,"lane_width":4}},)" + two + "}", "profiles.street.lanes", "at least 1"},
+      {"building without height", "{" + ext + "," + two + R"(,"buildings":[{"centre":[50,50],"size":[10,0,10]}]})", "buildings[0].size", "empty"},
+      {"spot of negative size", "{" + ext + "," + two + R"(,"anchors":[{"name":"d","kind":"drop_parking","pos":[0,0],"heading":0,"spots":[{"pos":[0,0],"heading":0,"size":[-5,20]}]}]})", "anchors[0].spots[0].size[0]", "at least 0"},
+      {"node outside the extents", "{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[0,101]}]})", "nodes[1].pos", "outside the map"},
+      {"road point outside the extents", "{" + ext + "," + two + R"(,"segments":[{"id":"s","from":"a","to":"b","kind":"street","points":[[5,5],[5,-5]]}]})",
+       "segments[0].points[1]", "outside the map"},
+      {"extents of a continent", R"({"extents":{"min":[0,0],"max":[90000,100]},)" + two + "}", "extents", "wider than 50 km"},
+      {"huge spot list", "{" + ext + "," + two + R"(,"anchors":[{"name":"d","kind":"drop_parking","pos":[0,0],"heading":0,"spots":[)" + [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += std::string(i ? "," : "") + R"({"pos":[0,0],"heading":0,"size":[5,20]})";
+         return s;
+       }() + "]}]}", "anchors[0].spots", "at most 256"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(RoadNetwork::parse(c.json, &error).has_value()) << c.what;
-    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
+    content::Status status;
+    EXPECT_FALSE(RoadNetwork::parse(c.json, &status, "layout.json").has_value()) << c.what;
+    EXPECT_FALSE(status.ok) << c.what;
+    EXPECT_EQ(status.file, "layout.json") << c.what;
+    EXPECT_EQ(status.key, c.key) << c.what << ": " << status.message();
+    EXPECT_NE(status.reason.find(c.mentions), std::string::npos) << c.what << ": " << status.message();
   }
-  std::string error;
-  EXPECT_FALSE(RoadNetwork::load("/nonexistent/road_network.json", &error).has_value());
-  EXPECT_NE(error.find("cannot open"), std::string::npos);
-  const auto ok = RoadNetwork::parse("{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[50,0]}],"segments":[{"id":"s","from":"a","to":"b","kind":"street"}]})", &error);
-  ASSERT_TRUE(ok.has_value()) << error;
+  content::Status status;
+  EXPECT_FALSE(RoadNetwork::load("/nonexistent/road_network.json", &status).has_value());
+  EXPECT_EQ(status.message(), "/nonexistent/road_network.json: cannot be read");
+  const auto ok = RoadNetwork::parse("{" + ext + R"(,"nodes":[{"id":"a","pos":[0,0]},{"id":"b","pos":[50,0]}],"segments":[{"id":"s","from":"a","to":"b","kind":"street"}]})", &status);
+  ASSERT_TRUE(ok.has_value()) << status.message();
+  EXPECT_TRUE(status.ok);
   EXPECT_TRUE(ok->connected());
   EXPECT_FLOAT_EQ(ok->segments()[0].length, 50.0f);
+}
+
+// Every piece of this road crosses the whole map: a fine grid would hold
+// billions of entries, so the index takes coarser cells and stays exact.
+TEST(RoadNetwork, RoadsCrossingTheWholeMapKeepTheIndexSmallAndExact) {
+  std::string points;
+  for (int i = 0; i < 2000; ++i) points += std::string(i ? "," : "") + (i % 2 ? "[49000,49000]" : "[1000,1000]");
+  const std::string text = R"({"extents":{"min":[0,0],"max":[50000,50000]},"profiles":{"street":{"lanes":2,"lane_width":4}},)"
+                           R"("nodes":[{"id":"a","pos":[1000,1000]},{"id":"b","pos":[49000,49000]}],)"
+                           R"("segments":[{"id":"s","from":"a","to":"b","kind":"street","points":[)" + points + "]}]}";
+  content::Status status;
+  const auto net = RoadNetwork::parse(text, &status);
+  ASSERT_TRUE(net.has_value()) << status.message();
+  EXPECT_FLOAT_EQ(net->distance_to_pavement({25000, 25000}), 0.0f);
+  EXPECT_NEAR(net->distance_to_pavement({25000, 25100}), 100.0f / std::sqrt(2.0f) - 4.0f, 0.05f);
+  EXPECT_GT(net->distance_to_pavement({1000, 40000}), 20000.0f);
 }
 
 TEST(RoadNetwork, LotsAndBuildingsKeepClearOfTheRoads) {

@@ -17,9 +17,9 @@ namespace {
 
 const RoadNetwork& network() {
   static const RoadNetwork net = [] {
-    std::string error;
-    auto n = RoadNetwork::load(RoadNetwork::default_file(), &error);
-    if (!n) ADD_FAILURE() << error;
+    content::Status status;
+    auto n = RoadNetwork::load(RoadNetwork::default_file(), &status);
+    if (!n) ADD_FAILURE() << status.message();
     return n ? std::move(*n) : RoadNetwork{};
   }();
   return net;

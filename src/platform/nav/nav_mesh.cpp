@@ -1,5 +1,7 @@
 #include "platform/nav/nav_mesh.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <DetourAlloc.h>
@@ -8,12 +10,16 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <thread>
+
+#include "platform/nav/nav_cache_format.h"
 
 namespace eng::nav {
 
@@ -38,9 +44,7 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Bumped whenever the bake or the file layout changes, so old cache files stop matching.
-constexpr uint32_t kFormatVersion = 2;
-constexpr char kMagic[4] = {'L', 'H', 'N', 'V'};
+using cache::kFormatVersion;
 // 32-bit polygon references: tile bits + polygon bits must stay within 22.
 constexpr int kRefBits = 22;
 constexpr int kMaxPolyBits = 14;
@@ -225,6 +229,12 @@ struct TileBuilder {
   }
 };
 
+// The settings that shape a bake, in the order the key and the cache file hold them.
+std::array<float, 10> settings_block(const BakeSettings& s) {
+  return {s.cell_size,       s.cell_height,     s.agent_radius, s.agent_height,   s.agent_max_climb,
+          s.agent_max_slope, s.edge_max_len,    s.edge_max_error, s.region_min_size, s.region_merge_size};
+}
+
 bool valid_settings(const BakeSettings& s) {
   auto pos = [](float v) { return std::isfinite(v) && v > 0.0f; };
   return pos(s.cell_size) && pos(s.cell_height) && std::isfinite(s.agent_radius) && s.agent_radius >= 0 &&
@@ -237,12 +247,13 @@ bool valid_settings(const BakeSettings& s) {
 
 NavMesh::NavMesh() = default;
 NavMesh::~NavMesh() { clear(); }
-NavMesh::NavMesh(NavMesh&& o) noexcept : mesh_(o.mesh_), key_(o.key_) { o.mesh_ = nullptr; }
+NavMesh::NavMesh(NavMesh&& o) noexcept : mesh_(o.mesh_), key_(o.key_), settings_(o.settings_) { o.mesh_ = nullptr; }
 NavMesh& NavMesh::operator=(NavMesh&& o) noexcept {
   if (this != &o) {
     clear();
     mesh_ = o.mesh_;
     key_ = o.key_;
+    settings_ = o.settings_;
     o.mesh_ = nullptr;
   }
   return *this;
@@ -264,10 +275,7 @@ uint64_t NavMesh::input_key(const NavGeometry& geometry, const BakeSettings& s) 
   f.add(geometry.areas.size());
   f.add(geometry.areas.data(), geometry.areas.size());
   // Every setting but the thread count changes the result.
-  for (float v : {s.cell_size, s.cell_height, s.agent_radius, s.agent_height, s.agent_max_climb, s.agent_max_slope,
-                  s.edge_max_len, s.edge_max_error, s.region_min_size, s.region_merge_size}) {
-    f.add(v);
-  }
+  for (float v : settings_block(s)) f.add(v);
   f.add(s.tile_size);
   return f.h;
 }
@@ -294,53 +302,94 @@ BakeReport NavMesh::stats() const {
   return r;
 }
 
+namespace {
+
+// The tile grid a bake of this input uses; also what a cache file of it must declare.
+struct Grid {
+  float bmin[3], bmax[3];
+  float tcs = 0;  // tile side in world units
+  int tiles_x = 0, tiles_z = 0;
+  int tile_bits = 0, poly_bits = 0;
+};
+
+NavStatus plan_grid(const NavGeometry& geo, const BakeSettings& s, Grid& g, std::string& why) {
+  if (!valid_settings(s)) {
+    why = "bake settings out of range";
+    return NavStatus::InvalidInput;
+  }
+  if (geo.indices.empty() || geo.indices.size() % 3 != 0 || geo.vertices.empty() ||
+      (!geo.areas.empty() && geo.areas.size() != geo.indices.size() / 3)) {
+    why = "geometry needs vertices, whole triangles and one area per triangle";
+    return NavStatus::InvalidInput;
+  }
+  if (geo.vertices.size() > static_cast<std::size_t>(INT32_MAX / 3) || geo.indices.size() > static_cast<std::size_t>(INT32_MAX)) {
+    why = "geometry too large";
+    return NavStatus::InvalidInput;
+  }
+  for (uint32_t i : geo.indices) {
+    if (i >= geo.vertices.size()) {
+      why = "triangle index out of range";
+      return NavStatus::InvalidInput;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    g.bmin[k] = INFINITY;
+    g.bmax[k] = -INFINITY;
+  }
+  for (const auto& v : geo.vertices) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+      why = "non-finite vertex";
+      return NavStatus::InvalidInput;
+    }
+    for (int k = 0; k < 3; ++k) {
+      g.bmin[k] = std::min(g.bmin[k], v[k]);
+      g.bmax[k] = std::max(g.bmax[k], v[k]);
+    }
+  }
+  g.bmax[1] += s.agent_height;  // room above the highest surface
+  g.bmin[1] -= s.cell_height;
+
+  g.tcs = static_cast<float>(s.tile_size) * s.cell_size;
+  const double tx = std::ceil((static_cast<double>(g.bmax[0]) - g.bmin[0]) / g.tcs);
+  const double tz = std::ceil((static_cast<double>(g.bmax[2]) - g.bmin[2]) / g.tcs);
+  if (!(tx * tz <= static_cast<double>(1 << 16))) {
+    why = "world too large for 32-bit polygon references at this tile size";
+    return NavStatus::InvalidInput;
+  }
+  g.tiles_x = std::max(1, static_cast<int>(tx));
+  g.tiles_z = std::max(1, static_cast<int>(tz));
+  g.tile_bits = ceil_log2(static_cast<unsigned>(g.tiles_x * g.tiles_z));
+  g.poly_bits = std::min(kMaxPolyBits, kRefBits - g.tile_bits);
+  if (g.tile_bits > kRefBits - 8) {
+    why = "world too large for 32-bit polygon references at this tile size";
+    return NavStatus::InvalidInput;
+  }
+  return NavStatus::Ok;
+}
+
+dtNavMeshParams grid_params(const Grid& g) {
+  dtNavMeshParams p{};
+  rcVcopy(p.orig, g.bmin);
+  p.tileWidth = g.tcs;
+  p.tileHeight = g.tcs;
+  p.maxTiles = 1 << g.tile_bits;
+  p.maxPolys = 1 << g.poly_bits;
+  return p;
+}
+
+}  // namespace
+
 BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
   const auto t0 = Clock::now();
   clear();
   BakeReport fail;
-  fail.status = NavStatus::InvalidInput;
-  if (!valid_settings(s)) {
-    fail.message = "bake settings out of range";
-    return fail;
-  }
-  if (geo.indices.empty() || geo.indices.size() % 3 != 0 || geo.vertices.empty() ||
-      (!geo.areas.empty() && geo.areas.size() != geo.indices.size() / 3)) {
-    fail.message = "geometry needs vertices, whole triangles and one area per triangle";
-    return fail;
-  }
-  if (geo.vertices.size() > static_cast<std::size_t>(INT32_MAX / 3) || geo.indices.size() > static_cast<std::size_t>(INT32_MAX)) {
-    fail.message = "geometry too large";
-    return fail;
-  }
-  for (uint32_t i : geo.indices) {
-    if (i >= geo.vertices.size()) {
-      fail.message = "triangle index out of range";
-      return fail;
-    }
-  }
-  float bmin[3] = {INFINITY, INFINITY, INFINITY}, bmax[3] = {-INFINITY, -INFINITY, -INFINITY};
-  for (const auto& v : geo.vertices) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-      fail.message = "non-finite vertex";
-      return fail;
-    }
-    for (int k = 0; k < 3; ++k) {
-      bmin[k] = std::min(bmin[k], v[k]);
-      bmax[k] = std::max(bmax[k], v[k]);
-    }
-  }
-  bmax[1] += s.agent_height;  // room above the highest surface
-  bmin[1] -= s.cell_height;
-
-  const float tcs = static_cast<float>(s.tile_size) * s.cell_size;
-  const int tiles_x = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tcs)));
-  const int tiles_z = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tcs)));
-  const int tile_bits = ceil_log2(static_cast<unsigned>(tiles_x * tiles_z));
-  const int poly_bits = std::min(kMaxPolyBits, kRefBits - tile_bits);
-  if (tile_bits > kRefBits - 8 || static_cast<long>(tiles_x) * tiles_z > (1L << 16)) {
-    fail.message = "world too large for 32-bit polygon references at this tile size";
-    return fail;
-  }
+  Grid grid;
+  fail.status = plan_grid(geo, s, grid, fail.message);
+  if (fail.status != NavStatus::Ok) return fail;
+  const float* bmin = grid.bmin;
+  const float* bmax = grid.bmax;
+  const float tcs = grid.tcs;
+  const int tiles_x = grid.tiles_x, tiles_z = grid.tiles_z;
 
   // Bin every triangle into the tiles its footprint (grown by the tile border) touches.
   const int border_cells = static_cast<int>(std::ceil(s.agent_radius / s.cell_size)) + 3;
@@ -402,12 +451,7 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
     r.status = NavStatus::OutOfMemory;
     return r;
   }
-  dtNavMeshParams params{};
-  rcVcopy(params.orig, bmin);
-  params.tileWidth = tcs;
-  params.tileHeight = tcs;
-  params.maxTiles = 1 << tile_bits;
-  params.maxPolys = 1 << poly_bits;
+  const dtNavMeshParams params = grid_params(grid);
   if (dtStatusFailed(mesh->init(&params))) {
     dtFreeNavMesh(mesh);
     free_blobs();
@@ -432,6 +476,7 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
   }
   mesh_ = mesh;
   key_ = input_key(geo, s);
+  settings_ = s;
   BakeReport r = stats();
   if (r.polygons == 0) {
     clear();
@@ -444,60 +489,196 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
 }
 
 namespace {
-struct FileHeader {
-  char magic[4];
-  uint32_t version;
-  uint64_t key;
-  uint64_t checksum;  // of everything after the header
-  dtNavMeshParams params;
-  uint32_t tiles;
+
+using cache::CacheFileHeader;
+
+constexpr uint64_t align4(uint64_t v) { return (v + 3) & ~uint64_t{3}; }
+bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+// Far beyond any world, near enough that squared distances between points stay finite.
+constexpr float kMaxCoord = 1e7f;
+bool in_world(const float* v) {
+  return finite3(v) && std::abs(v[0]) <= kMaxCoord && std::abs(v[1]) <= kMaxCoord && std::abs(v[2]) <= kMaxCoord;
+}
+
+// What the tiles of one file may hold, from its (already checked) mesh parameters.
+struct TileLimits {
+  int max_polys = 0;
+  int tiles_x = 0, tiles_z = 0;  // grid size; tiles outside it are refused
 };
-constexpr uint32_t kMaxTileBytes = 64u << 20;
+
+// Checks one tile the way dtNavMesh::addTile and the queries will read it: the counts in its
+// header must lay out exactly `size` bytes, and every index inside must point within the tile.
+// Our bakes never hold off-mesh links, so a tile with any is not ours.
+bool check_tile(const unsigned char* data, std::size_t size, const TileLimits& lim, std::string& why) {
+  if (size < sizeof(dtMeshHeader)) return why = "tile smaller than its header", false;
+  const auto* h = reinterpret_cast<const dtMeshHeader*>(data);
+  if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION) return why = "tile is not Detour data of this version", false;
+  if (h->layer != 0 || h->x < 0 || h->y < 0 || h->x >= lim.tiles_x || h->y >= lim.tiles_z)
+    return why = "tile outside the mesh grid", false;
+  if (h->polyCount < 1 || h->polyCount > lim.max_polys) return why = "tile polygon count out of range", false;
+  if (h->vertCount < 3 || h->vertCount > 0xffff) return why = "tile vertex count out of range", false;
+  if (h->maxLinkCount < 1) return why = "tile link count out of range", false;
+  if (h->offMeshConCount != 0 || h->offMeshBase != h->polyCount) return why = "tile has off-mesh links", false;
+  if (h->detailMeshCount != h->polyCount) return why = "tile detail mesh count differs from its polygons", false;
+  if (h->detailVertCount < 0 || h->detailTriCount < 0) return why = "tile detail counts out of range", false;
+  if (h->bvNodeCount < 0 || h->bvNodeCount > 2 * h->polyCount) return why = "tile tree size out of range", false;
+  if (!in_world(h->bmin) || !in_world(h->bmax) || h->bmin[0] > h->bmax[0] || h->bmin[1] > h->bmax[1] ||
+      h->bmin[2] > h->bmax[2] || !std::isfinite(h->walkableHeight) || !std::isfinite(h->walkableRadius) ||
+      !std::isfinite(h->walkableClimb) || !std::isfinite(h->bvQuantFactor) || !(h->bvQuantFactor > 0))
+    return why = "tile bounds not finite", false;
+
+  // The layout addTile assumes (all counts are non-negative ints, so 64 bits cannot overflow).
+  const auto n = [](int v) { return static_cast<uint64_t>(v); };
+  const uint64_t o_verts = align4(sizeof(dtMeshHeader));
+  const uint64_t o_polys = o_verts + align4(sizeof(float) * 3 * n(h->vertCount));
+  const uint64_t o_links = o_polys + align4(sizeof(dtPoly) * n(h->polyCount));
+  const uint64_t o_dmesh = o_links + align4(sizeof(dtLink) * n(h->maxLinkCount));
+  const uint64_t o_dverts = o_dmesh + align4(sizeof(dtPolyDetail) * n(h->detailMeshCount));
+  const uint64_t o_dtris = o_dverts + align4(sizeof(float) * 3 * n(h->detailVertCount));
+  const uint64_t o_bv = o_dtris + align4(4 * n(h->detailTriCount));
+  const uint64_t o_off = o_bv + align4(sizeof(dtBVNode) * n(h->bvNodeCount));
+  const uint64_t end = o_off + align4(sizeof(dtOffMeshConnection) * n(h->offMeshConCount));
+  if (end != size) return why = "tile size does not match its header", false;
+
+  const auto* verts = reinterpret_cast<const float*>(data + o_verts);
+  for (int i = 0; i < h->vertCount; ++i)
+    if (!in_world(verts + 3 * i)) return why = "tile vertex not finite or far outside the world", false;
+  const auto* polys = reinterpret_cast<const dtPoly*>(data + o_polys);
+  for (int i = 0; i < h->polyCount; ++i) {
+    const dtPoly& p = polys[i];
+    if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON || p.getType() != DT_POLYTYPE_GROUND)
+      return why = "tile polygon malformed", false;
+    for (int j = 0; j < p.vertCount; ++j) {
+      if (p.verts[j] >= h->vertCount) return why = "tile polygon vertex out of range", false;
+      const unsigned short nei = p.neis[j];
+      if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 >= h->polyCount) return why = "tile polygon neighbour out of range", false;
+    }
+  }
+  const auto* dmesh = reinterpret_cast<const dtPolyDetail*>(data + o_dmesh);
+  const auto* dverts = reinterpret_cast<const float*>(data + o_dverts);
+  const unsigned char* dtris = data + o_dtris;
+  for (int i = 0; i < h->detailVertCount; ++i)
+    if (!in_world(dverts + 3 * i)) return why = "tile detail vertex not finite or far outside the world", false;
+  for (int i = 0; i < h->detailMeshCount; ++i) {
+    const dtPolyDetail& d = dmesh[i];
+    if (uint64_t{d.vertBase} + d.vertCount > n(h->detailVertCount) || uint64_t{d.triBase} + d.triCount > n(h->detailTriCount))
+      return why = "tile detail mesh out of range", false;
+    // Detour's closest-point search walks these triangles' edges and dereferences what it found:
+    // a polygon needs triangles, three distinct corners each, and an edge on its outline.
+    if (d.triCount == 0) return why = "tile polygon without detail triangles", false;
+    const int pv = polys[i].vertCount;
+    bool outline = false;
+    for (int t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = dtris + (uint64_t{d.triBase} + static_cast<unsigned>(t)) * 4;
+      for (int k = 0; k < 3; ++k)
+        if (tri[k] >= pv + d.vertCount) return why = "tile detail triangle out of range", false;
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return why = "tile detail triangle degenerate", false;
+      for (int e = 0; e < 3; ++e) outline = outline || (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY);
+    }
+    if (!outline) return why = "tile detail mesh has no outline edge", false;
+  }
+  const auto* bv = reinterpret_cast<const dtBVNode*>(data + o_bv);
+  for (int i = 0; i < h->bvNodeCount; ++i) {
+    const int64_t v = bv[i].i;
+    if (v >= 0 ? v >= h->polyCount : i - v > h->bvNodeCount) return why = "tile tree node out of range", false;
+  }
+  return true;
+}
+
+bool pow2_in(int v, int max) { return v >= 1 && v <= max && (v & (v - 1)) == 0; }
+
+// Reads a whole regular file of at most `cap` bytes; its size is checked before any byte is read.
+bool read_capped(const std::filesystem::path& file, uint64_t cap, std::vector<unsigned char>& out, std::string& why) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return why = "cannot open " + file.string(), false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return why = file.string() + " is not a regular file", false;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > cap)
+    return why = "navmesh file is " + std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " allowed", false;
+  out.resize(static_cast<std::size_t>(size));
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const ssize_t got = ::read(fd, out.data() + at, out.size() - at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return why = "cannot read " + file.string(), false;
+    at += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 }  // namespace
+
+struct NavMesh::Expected {
+  uint64_t key = 0;         // 0: any
+  bool know_input = false;  // settings and grid below hold
+  BakeSettings settings;
+  dtNavMeshParams params{};
+  int tiles_x = 0, tiles_z = 0;
+};
 
 BakeReport NavMesh::save(const std::filesystem::path& file) const {
   BakeReport r;
   if (!mesh_) return r;
   const auto t0 = Clock::now();
-  std::string payload;
+  std::string bytes(sizeof(CacheFileHeader), '\0');
   uint32_t count = 0;
   const dtNavMesh* m = mesh_;
   for (int i = 0; i < m->getMaxTiles(); ++i) {
     const dtMeshTile* t = m->getTile(i);
     if (!t || !t->header || !t->dataSize) continue;
     const auto size = static_cast<uint32_t>(t->dataSize);
-    payload.append(reinterpret_cast<const char*>(&size), sizeof size);
-    payload.append(reinterpret_cast<const char*>(t->data), size);
+    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+    bytes.append(reinterpret_cast<const char*>(t->data), size);
     ++count;
   }
-  FileHeader h{};
-  std::memcpy(h.magic, kMagic, 4);
+  CacheFileHeader h{};
+  std::memcpy(h.magic, cache::kMagic, 4);
   h.version = kFormatVersion;
   h.key = key_;
-  Fnv f;
-  f.add(payload.data(), payload.size());
-  h.checksum = f.h;
-  h.params = *m->getParams();
+  h.payload_bytes = bytes.size() - sizeof h;
   h.tiles = count;
+  h.tile_size = settings_.tile_size;
+  const auto block = settings_block(settings_);
+  std::copy(block.begin(), block.end(), h.settings);
+  const dtNavMeshParams* p = m->getParams();
+  std::copy(p->orig, p->orig + 3, h.orig);
+  h.tile_width = p->tileWidth;
+  h.tile_height = p->tileHeight;
+  h.max_tiles = p->maxTiles;
+  h.max_polys = p->maxPolys;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  h.checksum = cache::file_checksum(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  std::memcpy(bytes.data() + cache::kChecksumOffset, &h.checksum, sizeof h.checksum);
   // Write beside the target and rename, so a crash never leaves half a cache file;
   // the name is the process's own, so two games baking at once never share one.
   auto tmp = file;
   tmp += "." + std::to_string(::getpid()) + ".tmp";
+  std::error_code ec;
+  bool written = false;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
-    if (!out) {
-      r.status = NavStatus::IoError;
-      r.message = "cannot write " + tmp.string();
-      return r;
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      written = !out.fail();
     }
   }
-  std::error_code ec;
+  if (!written) {
+    std::filesystem::remove(tmp, ec);
+    r.status = NavStatus::IoError;
+    r.message = "cannot write " + tmp.string();
+    return r;
+  }
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
     r.status = NavStatus::IoError;
     r.message = "cannot rename to " + file.string() + ": " + ec.message();
+    std::filesystem::remove(tmp, ec);
     return r;
   }
   r = stats();
@@ -506,62 +687,116 @@ BakeReport NavMesh::save(const std::filesystem::path& file) const {
 }
 
 BakeReport NavMesh::load(const std::filesystem::path& file, uint64_t expected_key) {
+  Expected e;
+  e.key = expected_key;
+  return load_file(file, e);
+}
+
+BakeReport NavMesh::load_bytes(const unsigned char* data, std::size_t size, uint64_t expected_key) {
+  Expected e;
+  e.key = expected_key;
+  return load_checked(data, size, e);
+}
+
+BakeReport NavMesh::load_file(const std::filesystem::path& file, const Expected& expected) {
+  BakeReport r;
+  r.status = NavStatus::IoError;
+  std::vector<unsigned char> bytes;
+  if (!read_capped(file, cache::kMaxFileBytes, bytes, r.message)) return r;
+  return load_checked(bytes.data(), bytes.size(), expected);
+}
+
+BakeReport NavMesh::load_checked(const unsigned char* data, std::size_t size, const Expected& e) {
   const auto t0 = Clock::now();
   BakeReport r;
   r.status = NavStatus::IoError;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    r.message = "cannot open " + file.string();
+  auto refuse = [&](std::string why) {
+    r.message = std::move(why);
     return r;
+  };
+  CacheFileHeader h{};
+  if (size < sizeof h) return refuse("navmesh file truncated");
+  std::memcpy(&h, data, sizeof h);
+  if (std::memcmp(h.magic, cache::kMagic, 4) != 0 || h.version != kFormatVersion)
+    return refuse("not a navmesh file of this version");
+  if (size > cache::kMaxFileBytes || h.payload_bytes != size - sizeof h) return refuse("navmesh file size differs from its header");
+  if (cache::file_checksum(data, size) != h.checksum) return refuse("navmesh file damaged");
+  if (e.key != 0 && h.key != e.key) return refuse("navmesh file was baked from other input");
+
+  // The declared bake: settings and mesh parameters in range, and those of this input when known.
+  BakeSettings s;
+  s.tile_size = h.tile_size;
+  float* fields[] = {&s.cell_size,       &s.cell_height,  &s.agent_radius,   &s.agent_height,    &s.agent_max_climb,
+                     &s.agent_max_slope, &s.edge_max_len, &s.edge_max_error, &s.region_min_size, &s.region_merge_size};
+  for (int i = 0; i < 10; ++i) *fields[i] = h.settings[i];
+  if (!valid_settings(s)) return refuse("navmesh file settings out of range");
+  dtNavMeshParams params{};
+  std::copy(h.orig, h.orig + 3, params.orig);
+  params.tileWidth = h.tile_width;
+  params.tileHeight = h.tile_height;
+  params.maxTiles = h.max_tiles;
+  params.maxPolys = h.max_polys;
+  // Tile sizes bound how many tiles a query box spans.
+  if (!in_world(params.orig) || !(params.tileWidth >= 0.1f && params.tileWidth <= 1e5f) ||
+      !(params.tileHeight >= 0.1f && params.tileHeight <= 1e5f) || !pow2_in(params.maxTiles, 1 << 16) ||
+      !pow2_in(params.maxPolys, 1 << kMaxPolyBits) ||
+      ceil_log2(static_cast<unsigned>(params.maxTiles)) + ceil_log2(static_cast<unsigned>(params.maxPolys)) > kRefBits)
+    return refuse("navmesh parameters out of range");
+  TileLimits lim{params.maxPolys, params.maxTiles, params.maxTiles};
+  if (e.know_input) {
+    if (h.tile_size != e.settings.tile_size || settings_block(s) != settings_block(e.settings))
+      return refuse("navmesh file was baked with other settings");
+    if (std::memcmp(&params, &e.params, sizeof params) != 0) return refuse("navmesh file has another tile grid");
+    lim.tiles_x = e.tiles_x;
+    lim.tiles_z = e.tiles_z;
   }
-  FileHeader h{};
-  in.read(reinterpret_cast<char*>(&h), sizeof h);
-  if (!in || std::memcmp(h.magic, kMagic, 4) != 0 || h.version != kFormatVersion) {
-    r.message = "not a navmesh file of this version";
-    return r;
-  }
-  if (expected_key != 0 && h.key != expected_key) {
-    r.message = "navmesh file was baked from other input";
-    return r;
-  }
-  std::string payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Fnv f;
-  f.add(payload.data(), payload.size());
-  if (f.h != h.checksum || h.params.maxTiles <= 0 || h.tiles > static_cast<uint32_t>(h.params.maxTiles)) {
-    r.message = "navmesh file damaged";
-    return r;
-  }
+  if (h.tiles > static_cast<uint32_t>(params.maxTiles)) return refuse("navmesh file holds too many tiles");
+
   dtNavMesh* mesh = dtAllocNavMesh();
-  if (!mesh || dtStatusFailed(mesh->init(&h.params))) {
-    if (mesh) dtFreeNavMesh(mesh);
-    r.message = "navmesh parameters refused";
+  if (!mesh) {
+    r.status = NavStatus::OutOfMemory;
     return r;
   }
-  std::size_t at = 0;
+  if (dtStatusFailed(mesh->init(&params))) {
+    dtFreeNavMesh(mesh);
+    return refuse("navmesh parameters refused");
+  }
+  auto fail = [&](std::string why) {
+    dtFreeNavMesh(mesh);
+    return refuse(std::move(why));
+  };
+  std::size_t at = sizeof h;
   for (uint32_t i = 0; i < h.tiles; ++i) {
-    uint32_t size = 0;
-    if (payload.size() - at < sizeof size) break;
-    std::memcpy(&size, payload.data() + at, sizeof size);
-    at += sizeof size;
-    if (size == 0 || size > kMaxTileBytes || payload.size() - at < size) {
-      dtFreeNavMesh(mesh);
-      r.message = "navmesh file truncated";
-      return r;
+    uint32_t tile_size = 0;
+    if (size - at < sizeof tile_size) return fail("navmesh file truncated");
+    std::memcpy(&tile_size, data + at, sizeof tile_size);
+    at += sizeof tile_size;
+    if (tile_size == 0 || tile_size > cache::kMaxTileBytes || size - at < tile_size) return fail("navmesh file truncated");
+    // Checked on an aligned copy: Detour reads the tile in place as structs.
+    auto* tile = static_cast<unsigned char*>(dtAlloc(tile_size, DT_ALLOC_PERM));
+    if (!tile) return fail("out of memory for a navmesh tile");
+    std::memcpy(tile, data + at, tile_size);
+    at += tile_size;
+    std::string why;
+    if (!check_tile(tile, tile_size, lim, why)) {
+      dtFree(tile);
+      return fail("navmesh tile " + std::to_string(i) + " refused: " + why);
     }
-    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-    std::memcpy(data, payload.data() + at, size);
-    at += size;
-    if (dtStatusFailed(mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
-      dtFree(data);
-      dtFreeNavMesh(mesh);
-      r.message = "navmesh tile refused";
-      return r;
+    if (dtStatusFailed(mesh->addTile(tile, static_cast<int>(tile_size), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(tile);
+      return fail("navmesh tile " + std::to_string(i) + " refused by Detour (a second tile at one place?)");
     }
   }
+  if (at != size) return fail("navmesh file has bytes after its last tile");
   clear();
   mesh_ = mesh;
   key_ = h.key;
+  settings_ = s;
   r = stats();
+  if (r.polygons == 0) {
+    clear();
+    return refuse("navmesh file holds no polygons");
+  }
   r.from_cache = true;
   r.seconds = seconds_since(t0);
   return r;
@@ -571,16 +806,35 @@ BakeReport NavMesh::load_or_bake(const NavGeometry& geometry, const BakeSettings
                                  const std::filesystem::path& cache_dir) {
   const uint64_t key = input_key(geometry, settings);
   const auto file = cache_dir / cache_file_name(key);
+  std::string warning;
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    BakeReport r = load(file, key);
+  const auto st = std::filesystem::symlink_status(file, ec);
+  if (std::filesystem::exists(st)) {
+    Expected e;
+    e.key = key;
+    Grid grid;
+    std::string why;
+    if (plan_grid(geometry, settings, grid, why) == NavStatus::Ok) {
+      e.know_input = true;
+      e.settings = settings;
+      e.params = grid_params(grid);
+      e.tiles_x = grid.tiles_x;
+      e.tiles_z = grid.tiles_z;
+    }
+    BakeReport r = load_file(file, e);
     if (r.status == NavStatus::Ok) return r;
+    warning = "navmesh cache " + file.string() + " set aside (" + r.message + "); baking again";
+    if (std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st)) std::filesystem::remove(file, ec);
   }
   BakeReport r = bake(geometry, settings);
+  r.warning = warning;
   if (r.status != NavStatus::Ok) return r;
   std::filesystem::create_directories(cache_dir, ec);
   const BakeReport saved = save(file);
-  if (saved.status != NavStatus::Ok) r.message = "baked, but not cached: " + saved.message;
+  if (saved.status != NavStatus::Ok) {
+    r.message = "baked, but not cached: " + saved.message;
+    r.warning += (r.warning.empty() ? "" : "; ") + r.message;
+  }
   return r;
 }
 

@@ -49,6 +49,7 @@ struct BakeReport {
   std::size_t bytes = 0;           // size of the tile data
   double seconds = 0.0;            // time spent baking or loading
   std::string message;             // why it failed, empty when it did not
+  std::string warning;             // a cache file set aside or left unwritten; the mesh is still good
 };
 
 class NavMesh {
@@ -63,13 +64,16 @@ class NavMesh {
   // Bakes from scratch, replacing any previous mesh.
   BakeReport bake(const NavGeometry& geometry, const BakeSettings& settings = {});
   // Loads the cache file of this geometry and settings from cache_dir, or bakes and writes it
-  // there. A damaged or foreign cache file is replaced; an unwritable folder only costs the cache.
+  // there. The file is untrusted: a damaged, forged, oversized or foreign cache file is set aside
+  // (warning says why) and baked again; an unwritable folder only costs the cache.
   BakeReport load_or_bake(const NavGeometry& geometry, const BakeSettings& settings,
                           const std::filesystem::path& cache_dir);
 
-  // Raw file form. load() checks the file's key when expected_key is not 0.
+  // Raw file form. load() checks the file's key when expected_key is not 0; a file refused for
+  // any reason leaves the mesh as it was. load_bytes() runs the same checks on a file's bytes.
   BakeReport save(const std::filesystem::path& file) const;
   BakeReport load(const std::filesystem::path& file, uint64_t expected_key = 0);
+  BakeReport load_bytes(const unsigned char* data, std::size_t size, uint64_t expected_key = 0);
 
   bool ready() const { return mesh_ != nullptr; }
   uint64_t key() const { return key_; }  // hash of the input it was baked from
@@ -83,9 +87,13 @@ class NavMesh {
   dtNavMesh* detour() const { return mesh_; }
 
  private:
+  struct Expected;  // what a cache file of a known input must declare
+  BakeReport load_file(const std::filesystem::path& file, const Expected& expected);
+  BakeReport load_checked(const unsigned char* data, std::size_t size, const Expected& expected);
   void clear();
   dtNavMesh* mesh_ = nullptr;
   uint64_t key_ = 0;
+  BakeSettings settings_;  // the settings mesh_ was baked with, written into its cache file
 };
 
 }  // namespace eng::nav

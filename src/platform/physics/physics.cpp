@@ -860,7 +860,7 @@ struct Impl {
     broken_joints.clear();
     for (auto& r : broken)
       if (PointJoint* j = r.get()) {
-        if (j->on_break) j->on_break(*j);
+        j->on_break.emit(*j);
         if ((j = r.get())) world->destroy(j);
       }
   }

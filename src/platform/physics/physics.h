@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/scene/signal.h"
 #include "platform/scene/world.h"
 
 class btDiscreteDynamicsWorld;
@@ -177,7 +178,7 @@ class PointJoint : public Component {
   Vec3 anchor{0.0f};  // on this object, local space
   float break_force = std::numeric_limits<float>::infinity();
   bool enable_collision = false;  // between the two bodies
-  std::function<void(PointJoint&)> on_break;
+  Signal<PointJoint&> on_break;
 
   bool broken() const { return broken_; }
   // Rebuilds the joint after its fields changed while shown.

@@ -68,8 +68,8 @@ Mat4 Camera::view_matrix() const {
   return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
 }
 
-Mat4 Camera::projection_matrix(float aspect) const {
-  float n = std::max(0.01f, near_clip), f = std::max(n + 0.01f, far_clip);
+Mat4 Camera::projection_matrix(float aspect, float far) const {
+  float n = std::max(0.01f, near_clip), f = std::max(n + 0.01f, far);
   aspect = aspect > 0 ? aspect : 1.0f;
   if (projection == Projection::Orthographic) {
     float h = std::max(0.001f, orthographic_size);

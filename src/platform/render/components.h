@@ -72,7 +72,9 @@ class Camera : public Component {
   TexturePtr target_texture;                 // null: the screen
 
   Mat4 view_matrix() const;
-  Mat4 projection_matrix(float aspect) const;
+  Mat4 projection_matrix(float aspect) const { return projection_matrix(aspect, far_clip); }
+  // The same with another far clip (the renderer's draw distance).
+  Mat4 projection_matrix(float aspect, float far) const;
   // World point to viewport (0..1 x/y from bottom left, z = distance ahead).
   Vec3 world_to_viewport_point(Vec3 p, float aspect) const;
   // Ray through a viewport point (0..1); returns its direction.

@@ -10,7 +10,9 @@
 // spot lights. The UI canvases go on top in sorting order.
 //
 // Needs a current GL context on the calling thread for every call after
-// init(). The world's quality level (0..3) picks the QualityProfile.
+// init(). The world's quality level (0..3) picks the QualityProfile. A frame
+// only reads the scene: cameras, widgets and settings stay as they are (the
+// draw distance shortens a camera's far clip inside the frame only).
 #include <cstdint>
 #include <map>
 #include <memory>

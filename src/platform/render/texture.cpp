@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include "platform/render/sprites.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -27,19 +29,6 @@ void put(Texture& t, int x, int y, Color c) {
   t.rgba[i + 3] = to8(c.a);
 }
 
-// Shape by signed distance (negative inside), anti-aliased over a pixel.
-TexturePtr shape(const std::string& name, int size, float (*sd)(float, float, float)) {
-  auto t = make(name, size, size);
-  t->repeat = false;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
-      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
-      float d = sd(u, v, 2.0f / static_cast<float>(size));
-      put(*t, x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
-    }
-  return t;
-}
 }  // namespace
 
 TexturePtr solid(Color c) {
@@ -116,21 +105,6 @@ TexturePtr render_target(int width, int height, const std::string& name) {
 namespace eng {
 
 namespace {
-float sd_circle(float u, float v, float) { return (std::sqrt(u * u + v * v) - 1.0f) * 32.0f; }
-float sd_ring(float u, float v, float) { return (std::fabs(std::sqrt(u * u + v * v) - 0.85f) - 0.13f) * 32.0f; }
-float sd_rounded(float u, float v, float) {
-  const float r = 0.35f;
-  float qx = std::fabs(u) - (1 - r), qy = std::fabs(v) - (1 - r);
-  float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
-  return (out + std::min(std::max(qx, qy), 0.0f) - r) * 32.0f;
-}
-float sd_arrow(float u, float v, float) {
-  // Triangle pointing to +u: inside when |v| < (1 - u) / 2 and u > -0.6, plus a shaft.
-  float head = std::max(std::fabs(v) - (0.9f - u) * 0.6f, -0.1f - u);
-  float shaft = std::max(std::fabs(v) - 0.18f, std::max(-0.9f - u, u + 0.05f));
-  return std::min(std::max(head, u - 0.9f), shaft) * 32.0f;
-}
-
 struct Registry {
   std::mutex mu;
   std::map<std::string, TexturePtr> sprites;
@@ -153,10 +127,10 @@ TexturePtr find_sprite(const std::string& name) {
   auto it = r.sprites.find(name);
   if (it != r.sprites.end()) return it->second;
   TexturePtr t;
-  if (name == "circle") t = textures::shape(name, 64, sd_circle);
-  else if (name == "ring") t = textures::shape(name, 64, sd_ring);
-  else if (name == "rounded") t = textures::shape(name, 64, sd_rounded);
-  else if (name == "arrow") t = textures::shape(name, 64, sd_arrow);
+  if (name == "circle") t = sprites::make(name, sprites::Shape::Disc);
+  else if (name == "ring") t = sprites::make(name, sprites::Shape::Ring);
+  else if (name == "rounded") t = sprites::make(name, sprites::Shape::RoundedBox);
+  else if (name == "arrow") t = sprites::make(name, sprites::Shape::Arrow);
   else if (name == "spot") t = textures::soft_spot(64);
   if (!t) {
     auto w = r.sprites.find("white");
@@ -168,6 +142,12 @@ TexturePtr find_sprite(const std::string& name) {
   }
   r.sprites[name] = t;
   return t;
+}
+
+std::optional<Vec2> sprite_native_size(const std::string& name) {
+  TexturePtr t = find_sprite(name);
+  if (!t || t->render_target) return std::nullopt;
+  return Vec2(static_cast<float>(t->width), static_cast<float>(t->height));
 }
 
 }  // namespace eng

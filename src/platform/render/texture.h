@@ -4,6 +4,7 @@
 // an image (the mini-map) or used as a material's texture.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,13 @@ TexturePtr render_target(int width, int height, const std::string& name = {});
 }  // namespace textures
 
 // Sprites by name for UI images. Built in: "" and "white" (plain), "circle",
-// "rounded" (rounded box), "ring", "arrow" (pointing right), "spot".
-// Others (render textures, game sprites) are registered by name.
+// "rounded" (rounded box), "ring", "arrow" (pointing right), "spot"; the
+// shapes come from sprites.h. Others (render textures, game sprites) are
+// registered by name.
 void register_sprite(const std::string& name, TexturePtr tex);
 TexturePtr find_sprite(const std::string& name);  // plain white when unknown
+// The sprite's own size in texels (what an image sized to it spans in
+// reference units); none for render textures, whose size is the camera's.
+std::optional<Vec2> sprite_native_size(const std::string& name);
 
 }  // namespace eng

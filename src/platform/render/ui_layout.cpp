@@ -1,5 +1,7 @@
 #include "platform/render/ui_layout.h"
 
+#include "platform/render/texture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +12,13 @@ float canvas_scale(Vec2 screen) {
   return std::sqrt((screen.x / kReferenceResolution.x) * (screen.y / kReferenceResolution.y));
 }
 
-Rect place(const RectTransform& rt, const Rect& parent, float scale) {
+Rect place(const RectTransform& rt, const Rect& parent, float scale) { return place(rt, rt.size, parent, scale); }
+
+Rect place(const RectTransform& rt, Vec2 rt_size, const Rect& parent, float scale) {
   Vec2 ps = parent.size();
   Vec2 a0 = parent.min + rt.anchor_min * ps;
   Vec2 a1 = parent.min + rt.anchor_max * ps;
-  Vec2 size = (a1 - a0) + rt.size * scale;
+  Vec2 size = (a1 - a0) + rt_size * scale;
   size = glm::max(size, Vec2(0.0f));
   Vec2 anchor = a0 + (a1 - a0) * rt.pivot;
   Vec2 pivot_pos = anchor + rt.anchored_position * scale;
@@ -22,6 +26,12 @@ Rect place(const RectTransform& rt, const Rect& parent, float scale) {
   r.min = pivot_pos - size * rt.pivot;
   r.max = r.min + size;
   return r;
+}
+
+Vec2 layout_size(const GameObject& object, const RectTransform& rt) {
+  if (auto* img = object.get<Image>(); img && img->enabled() && img->native_size_requested)
+    if (auto native = sprite_native_size(img->sprite)) return *native;
+  return rt.size;
 }
 
 namespace {
@@ -39,7 +49,7 @@ void collect_canvases(GameObject* o, bool under_canvas, std::vector<std::pair<Ca
 void walk(GameObject* o, const Rect& parent, float scale, int canvas, std::vector<Widget>& out) {
   if (!o->active_in_hierarchy()) return;
   Rect r = parent;
-  if (auto* rt = o->get<RectTransform>()) r = place(*rt, parent, scale);
+  if (auto* rt = o->get<RectTransform>()) r = place(*rt, layout_size(*o, *rt), parent, scale);
   out.push_back({o, r, scale, canvas});
   for (GameObject* ch : o->children()) walk(ch, r, scale, canvas, out);
 }
@@ -77,7 +87,7 @@ Rect screen_rect(GameObject& object, Vec2 screen) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (*it == canvas) inside = true;
     if (!inside) continue;
-    if (auto* rt = (*it)->get<RectTransform>()) r = place(*rt, r, s);
+    if (auto* rt = (*it)->get<RectTransform>()) r = place(*rt, layout_size(**it, *rt), r, s);
   }
   return r;
 }

@@ -33,6 +33,12 @@ struct Rect {
 
 float canvas_scale(Vec2 screen);
 Rect place(const RectTransform& rt, const Rect& parent, float scale);
+// The same with `rt_size` in place of rt.size.
+Rect place(const RectTransform& rt, Vec2 rt_size, const Rect& parent, float scale);
+// The size an object's rectangle is laid out with: the sprite's own size
+// (texels as reference units) where its shown image asks for its native
+// size, else the RectTransform's. The RectTransform itself is left alone.
+Vec2 layout_size(const GameObject& object, const RectTransform& rt);
 
 struct Widget {
   GameObject* object = nullptr;

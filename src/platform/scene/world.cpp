@@ -155,6 +155,11 @@ GameObject* World::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat r
   return root;
 }
 
+void World::set_quality_level(int level) {
+  quality_level_ = std::clamp(level, 0, 3);
+  log_.info("Quality level " + std::to_string(quality_level_) + " applied");
+}
+
 void World::destroy(GameObject* obj, float delay) {
   if (!obj || obj == holding_) return;
   if (delay > 0.0f) {

@@ -31,6 +31,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/routine.h"
+#include "platform/scene/signal.h"
 #include "platform/scene/trace.h"
 
 namespace eng {
@@ -116,9 +117,10 @@ class World {
     services_.push_back(std::make_unique<T>(*this));
     return static_cast<T&>(*services_.back());
   }
-  // Graphics quality level applied to the renderer (0..3).
+  // Graphics quality level applied to the renderer (0..3). Setting it
+  // clamps to that range and logs "Quality level N applied".
   int quality_level() const { return quality_level_; }
-  void set_quality_level(int level) { quality_level_ = level; }
+  void set_quality_level(int level);
 
   // Objects. `create` makes an active object (under the loading scene while a
   // scene is being built).

@@ -2,21 +2,6 @@
 
 namespace eng {
 
-namespace {
-// Calls each handler subscribed now, skipping any unsubscribed on the way.
-template <class Map, class... Args>
-void raise(const Map& handlers, Args... args) {
-  std::vector<int> ids;
-  ids.reserve(handlers.size());
-  for (const auto& [id, fn] : handlers) ids.push_back(id);
-  for (int id : ids) {
-    auto it = handlers.find(id);
-    if (it == handlers.end()) continue;
-    auto fn = it->second;  // a copy: the handler may unsubscribe itself
-    if (fn) fn(args...);
-  }
-}
-}  // namespace
 
 AdsService::AdsService(World& world) : world_(world) { world_.add_system(this); }
 
@@ -33,14 +18,6 @@ void AdsService::initialize(bool user_consent) {
   record(std::string("initialize ") + (user_consent ? "consent" : "no-consent"));
   if (!initialized_) init_pending_ = true;
 }
-
-int AdsService::subscribe_initialized(InitHandler fn) {
-  int id = next_id_++;
-  init_handlers_[id] = std::move(fn);
-  return id;
-}
-
-void AdsService::unsubscribe_initialized(int id) { init_handlers_.erase(id); }
 
 void AdsService::show_banner(int placement) {
   record("show_banner " + std::to_string(placement));
@@ -78,22 +55,6 @@ bool AdsService::show_rewarded(int placement) {
   return true;
 }
 
-int AdsService::subscribe_rewarded_completed(RewardHandler fn) {
-  int id = next_id_++;
-  reward_handlers_[id] = std::move(fn);
-  return id;
-}
-
-void AdsService::unsubscribe_rewarded_completed(int id) { reward_handlers_.erase(id); }
-
-int AdsService::subscribe_rewarded_closed(RewardHandler fn) {
-  int id = next_id_++;
-  closed_handlers_[id] = std::move(fn);
-  return id;
-}
-
-void AdsService::unsubscribe_rewarded_closed(int id) { closed_handlers_.erase(id); }
-
 void AdsService::close() {
   if (overlay_.active) finish_video(false);
 }
@@ -110,11 +71,11 @@ void AdsService::finish_video(bool watched) {
   if (videos_ready_) loaded_.insert(placement);
   record(std::string(watched ? "rewarded_completed " : "rewarded_closed ") + std::to_string(placement));
   if (!watched) {
-    raise(closed_handlers_, placement);
+    rewarded_closed.emit(placement);
     return;
   }
   ++completed_;
-  raise(reward_handlers_, placement);
+  rewarded_completed.emit(placement);
 }
 
 void AdsService::input(World& world) {
@@ -125,7 +86,7 @@ void AdsService::input(World& world) {
     } else {
       initialized_ = true;
       record("initialized");
-      raise(init_handlers_);
+      initialized_event.emit();
     }
   }
   if (!overlay_.active) return;

@@ -21,8 +21,8 @@
 //   placement; one closed early (close(), or set_close_early) raises the
 //   rewarded-closed event instead (the SDK's "dismissed without reward").
 //   Either way the placement is loaded again when videos are ready.
-// - Handlers may subscribe or unsubscribe while an event is being raised;
-//   one unsubscribed during the event is not called afterwards.
+// - Listeners connect to `initialized_event`, `rewarded_completed` and `rewarded_closed` (signals
+//   with scoped connections: a listener's connection ends with it).
 // - Every request is recorded in requests() ("show_banner 3", ...).
 #include <functional>
 #include <map>
@@ -30,15 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/signal.h"
 #include "platform/scene/world.h"
 
 namespace eng {
 
 class AdsService : public Service, public System {
  public:
-  using InitHandler = std::function<void()>;
-  using RewardHandler = std::function<void(int placement)>;
-
   // What a window draws while a video plays.
   struct Overlay {
     bool active = false;
@@ -56,8 +54,8 @@ class AdsService : public Service, public System {
   void initialize(bool user_consent);
   bool initialized() const { return initialized_; }
   bool consent() const { return consent_; }
-  int subscribe_initialized(InitHandler fn);
-  void unsubscribe_initialized(int id);
+  // Raised once the SDK reports a successful start.
+  Signal<> initialized_event;
 
   // Banners and interstitials.
   void show_banner(int placement);
@@ -73,12 +71,11 @@ class AdsService : public Service, public System {
   bool rewarded_available(int placement) const;
   // False (and nothing shown) when the placement is not available.
   bool show_rewarded(int placement);
-  int subscribe_rewarded_completed(RewardHandler fn);
-  void unsubscribe_rewarded_completed(int id);
-  std::size_t rewarded_subscribers() const { return reward_handlers_.size(); }
-  // A video that ended before its end: no reward.
-  int subscribe_rewarded_closed(RewardHandler fn);
-  void unsubscribe_rewarded_closed(int id);
+  // Raised with the placement of a video watched to the end.
+  Signal<int> rewarded_completed;
+  std::size_t rewarded_subscribers() const { return rewarded_completed.size(); }
+  // Raised with the placement of a video closed before its end (no reward).
+  Signal<int> rewarded_closed;
   const Overlay& showing() const { return overlay_; }
   // The player closes the video before its end: no completion.
   void close();
@@ -129,10 +126,6 @@ class AdsService : public Service, public System {
   bool reward_claimed_ = false;
   std::string more_games_url_ = "https://longhaul.example/more-games";
   std::string rating_url_ = "https://longhaul.example/rate";
-  int next_id_ = 1;
-  std::map<int, InitHandler> init_handlers_;
-  std::map<int, RewardHandler> reward_handlers_;
-  std::map<int, RewardHandler> closed_handlers_;
   std::vector<std::string> requests_;
 };
 

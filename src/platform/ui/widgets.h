@@ -46,7 +46,8 @@ class Image : public Component {
   float fill_amount = 1.0f;  // 0..1
   bool filled = false;       // drawn as a fill bar
   int fill_method = 0;       // 0 horizontal, 1 vertical, 2 radial
-  // Sizes the rectangle to the sprite's own size (the renderer knows it).
+  // From now on the layout sizes the rectangle to the sprite's own size
+  // (whatever sprite it shows), in place of the RectTransform's size.
   void set_native_size() { native_size_requested = true; }
   bool native_size_requested = false;
   void set_fill(float f) { fill_amount = f < 0 ? 0 : (f > 1 ? 1 : f); }

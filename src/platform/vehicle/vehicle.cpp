@@ -349,13 +349,13 @@ float VehicleController::steer_angle_limit() const {
 void VehicleController::start_engine() {
   if (!has_engine || engine_running_) return;
   engine_running_ = true;
-  if (on_engine_changed) on_engine_changed(true);
+  on_engine_changed.emit(true);
 }
 
 void VehicleController::stop_engine() {
   if (!engine_running_) return;
   engine_running_ = false;
-  if (on_engine_changed) on_engine_changed(false);
+  on_engine_changed.emit(false);
 }
 
 void VehicleController::on_frame() {
@@ -363,7 +363,7 @@ void VehicleController::on_frame() {
   if (frames_ == 1)
     if (TrailerHandler* h = trailer_handler()) h->initialize(*this);
   if (TrailerHandler* h = trailer_handler()) h->step(frames_);
-  if (lights_enabled && on_brake_lights) on_brake_lights(braking_ || input_->handbrake() >= 1.0f);
+  if (lights_enabled) on_brake_lights.emit(braking_ || input_->handbrake() >= 1.0f);
 }
 
 void VehicleController::on_late_frame() { sim_->place_visuals(); }
@@ -386,12 +386,12 @@ void TrailerHandler::find_trailers() {
 void TrailerHandler::show_prompt(bool on) {
   if (prompt_shown_ == on) return;
   prompt_shown_ = on;
-  if (on_prompt) on_prompt(on);
+  on_prompt.emit(on);
 }
 
 void TrailerHandler::step(std::uint64_t frame_number) {
   if (is_trailer) {
-    if (!attached_ && on_lights_off) on_lights_off();
+    if (!attached_) on_lights_off.emit();
   } else {
     update_tractor();
   }
@@ -422,7 +422,7 @@ void TrailerHandler::update_tractor() {
       if (d < prompt_distance) {
         any_in_range = true;
         show_prompt(true);
-        if (on_gauge) on_gauge(d);
+        on_gauge.emit(d);
         save_index_ = int(i);
       }
       if (d < attach_distance_threshold) {
@@ -431,7 +431,7 @@ void TrailerHandler::update_tractor() {
         attach_trailer();
         wait_for_attach_ = true;
         show_prompt(false);
-        if (on_auto_coupled) on_auto_coupled();
+        on_auto_coupled.emit();
         any_in_range = true;
         break;
       }
@@ -462,7 +462,7 @@ void TrailerHandler::attach_trailer() {
   if (save_index_ >= 0 && save_index_ < int(trailer_objects_.size())) chosen = trailer_objects_[std::size_t(save_index_)].get();
   if (!chosen) chosen = &trailer->object();
   save_index_ = -1;
-  if (on_trailer_changed) on_trailer_changed(chosen);
+  on_trailer_changed.emit(chosen);
   trailer_vc_ = trailer;
 
   // Bring the two coupling points together.
@@ -500,7 +500,7 @@ void TrailerHandler::detach_trailer() {
     if (TrailerHandler* th = trailer->trailer_handler()) {
       if (GameObject* stand = th->trailer_stand.get()) stand->set_active(true);
       th->attached_ = false;
-      if (th->on_lights_off) th->on_lights_off();
+      th->on_lights_off.emit();
     }
     trailer->own_input();
     trailer->set_wheel_ignore(nullptr);
@@ -515,8 +515,8 @@ void TrailerHandler::detach_trailer() {
   if (trailer) trailer->set_active(false);
   trailer_vc_.reset();
   if (vc) vc->input().trailer_request = false;
-  if (on_uncoupled) on_uncoupled(*this);
-  if (on_trailer_changed) on_trailer_changed(nullptr);
+  on_uncoupled.emit(*this);
+  on_trailer_changed.emit(nullptr);
 }
 
 void TrailerHandler::remove_all_joints() {

@@ -121,8 +121,8 @@ class VehicleController : public Component {
   // Lights step: every frame while lights_enabled, told whether the brake
   // lights should be lit (brakes working or hand brake at 1).
   bool lights_enabled = true;
-  std::function<void(bool lit)> on_brake_lights;
-  std::function<void(bool running)> on_engine_changed;
+  Signal<bool> on_brake_lights;  // lit
+  Signal<bool> on_engine_changed;  // running
 
   // Drivable when active; an inactive vehicle stays parked.
   bool active() const { return active_; }
@@ -198,13 +198,13 @@ class TrailerHandler : public Component {
   float max_no_trailer_power_reduction = 0.0f;  // fraction of power lost running solo
 
   // Tractor-side callbacks.
-  std::function<void(bool shown)> on_prompt;        // on changes only
-  std::function<void(float distance)> on_gauge;     // every frame within range
-  std::function<void()> on_auto_coupled;            // coupled by backing in
-  std::function<void(GameObject* trailer)> on_trailer_changed;  // coupled one, or null
-  std::function<void(TrailerHandler& tractor)> on_uncoupled;
+  Signal<bool> on_prompt;           // shown; on changes only
+  Signal<float> on_gauge;           // distance; every frame within range
+  Signal<> on_auto_coupled;         // coupled by backing in
+  Signal<GameObject*> on_trailer_changed;  // the coupled trailer, or null
+  Signal<TrailerHandler&> on_uncoupled;  // the tractor
   // Trailer-side: the trailer's lights switched off while it stands alone.
-  std::function<void()> on_lights_off;
+  Signal<> on_lights_off;
 
   // State.
   bool attached() const { return attached_; }

@@ -241,7 +241,7 @@ TEST_F(Physics, PointJointHoldsThePivotAndBreaksAboveItsForce) {
 
   bool broke = false;
   joint->break_force = 20.0f;  // far below the swinging load
-  joint->on_break = [&](PointJoint&) { broke = true; };
+  auto on_break = joint->on_break.connect([&](PointJoint&) { broke = true; });
   joint->refresh();
   run(1);
   EXPECT_TRUE(broke);

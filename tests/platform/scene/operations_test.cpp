@@ -84,3 +84,32 @@ TEST(EnumNames, CountNamesAndRoundTripWithoutHandWrittenCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Signal, EveryListenerHearsUntilItsConnectionEnds) {
+  eng::Signal<int> changed;
+  std::vector<std::string> heard;
+  auto a = changed.connect([&](int v) { heard.push_back("a" + std::to_string(v)); });
+  eng::Connection b;
+  {
+    auto scoped = changed.connect([&](int v) { heard.push_back("s" + std::to_string(v)); });
+    b = changed.connect([&](int v) {
+      heard.push_back("b" + std::to_string(v));
+      b.disconnect();  // a listener may leave while it runs
+    });
+    changed.emit(1);
+  }
+  changed.emit(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a1", "s1", "b1", "a2"}));
+  EXPECT_EQ(changed.size(), 1u);
+  eng::Connection late;
+  {
+    eng::Signal<> gone;
+    late = gone.connect([] {});
+  }
+  EXPECT_FALSE(late.connected());  // the signal went first; ending the connection is a no-op
+  late.disconnect();
+}
+
+}  // namespace

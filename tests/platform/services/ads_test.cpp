@@ -21,7 +21,7 @@ TEST_F(Ads, OneServicePerWorld) { EXPECT_EQ(&ads, &world.service<eng::AdsService
 
 TEST_F(Ads, InitialisationSucceedsOnTheNextFrameWithOneEvent) {
   int events = 0;
-  ads.subscribe_initialized([&] { ++events; });
+  auto c = ads.initialized_event.connect([&] { ++events; });
   ads.initialize(true);
   EXPECT_FALSE(ads.initialized());
   ads.load_rewarded(5);
@@ -58,7 +58,7 @@ TEST_F(Ads, BannersAndInterstitialsAreRecorded) {
 TEST_F(Ads, HeadlessVideoCompletesOnTheNextFrameAndIsLoadedAgain) {
   Start();
   std::vector<int> completed;
-  ads.subscribe_rewarded_completed([&](int p) { completed.push_back(p); });
+  auto c = ads.rewarded_completed.connect([&](int p) { completed.push_back(p); });
   EXPECT_FALSE(ads.show_rewarded(5));  // not loaded yet
   ads.load_rewarded(5);
   EXPECT_TRUE(ads.rewarded_available(5));
@@ -79,7 +79,7 @@ TEST_F(Ads, WindowVideoIsAnOverlayThePlayerSitsThroughOrCloses) {
   Start();
   ads.set_video_seconds(1.0f);
   int completed = 0;
-  ads.subscribe_rewarded_completed([&](int) { ++completed; });
+  auto c = ads.rewarded_completed.connect([&](int) { ++completed; });
   ads.load_rewarded(5);
   ads.show_rewarded(5);
   for (int i = 0; i < 30; ++i) world.frame();
@@ -100,7 +100,7 @@ TEST_F(Ads, WindowVideoIsAnOverlayThePlayerSitsThroughOrCloses) {
 TEST_F(Ads, KnobsForNoVideoAndClosedEarly) {
   Start();
   int completed = 0;
-  ads.subscribe_rewarded_completed([&](int) { ++completed; });
+  auto c = ads.rewarded_completed.connect([&](int) { ++completed; });
   ads.set_videos_ready(false);
   ads.load_rewarded(5);
   EXPECT_FALSE(ads.rewarded_available(5));
@@ -114,20 +114,22 @@ TEST_F(Ads, KnobsForNoVideoAndClosedEarly) {
   EXPECT_FALSE(ads.showing().active);
 }
 
-TEST_F(Ads, HandlersMayUnsubscribeDuringTheEvent) {
+TEST_F(Ads, ListenersMayDisconnectDuringTheEventAndEndWithTheirConnection) {
   Start();
   std::vector<char> calls;
-  int second = 0;
-  ads.subscribe_rewarded_completed([&](int) {
+  eng::Connection second, third;
+  auto first = ads.rewarded_completed.connect([&](int) {
     calls.push_back('a');
-    ads.unsubscribe_rewarded_completed(second);
+    second.disconnect();
   });
-  second = ads.subscribe_rewarded_completed([&](int) { calls.push_back('b'); });
-  int third = 0;
-  third = ads.subscribe_rewarded_completed([&](int) {
+  second = ads.rewarded_completed.connect([&](int) { calls.push_back('b'); });
+  third = ads.rewarded_completed.connect([&](int) {
     calls.push_back('c');
-    ads.unsubscribe_rewarded_completed(third);
+    third.disconnect();
   });
+  {
+    auto scoped = ads.rewarded_completed.connect([&](int) { calls.push_back('d'); });
+  }  // gone with its connection
   ads.load_rewarded(5);
   ads.show_rewarded(5);
   world.frame();

@@ -18,24 +18,25 @@ struct CouplingRig : Rig {
   std::vector<bool> prompts;
   int auto_coupled = 0, uncoupled = 0, lights_off = 0;
   std::vector<GameObject*> trailer_changes;
+  std::vector<eng::Connection> listening;
 
   // The truck stands ahead of the trailer with 7 units between the coupling points.
   CouplingRig() {
     add_trailer({0, 0.05f, 0});
     add_truck({0, 0.05f, 5.0f + 1.9f + 7.0f});
     handler = truck->get<TrailerHandler>();
-    handler->on_gauge = [this](float d) { gauge.push_back(d); };
-    handler->on_prompt = [this](bool on) { prompts.push_back(on); };
-    handler->on_auto_coupled = [this] {
+    listening.push_back(handler->on_gauge.connect([this](float d) { gauge.push_back(d); }));
+    listening.push_back(handler->on_prompt.connect([this](bool on) { prompts.push_back(on); }));
+    listening.push_back(handler->on_auto_coupled.connect([this] {
       ++auto_coupled;
       EXPECT_LT(glm::distance(fifth_wheel(), kingpin()), 0.01f);  // moved together first
-    };
-    handler->on_uncoupled = [this](TrailerHandler& h) {
+    }));
+    listening.push_back(handler->on_uncoupled.connect([this](TrailerHandler& h) {
       ++uncoupled;
       EXPECT_EQ(&h, handler);
-    };
-    handler->on_trailer_changed = [this](GameObject* t) { trailer_changes.push_back(t); };
-    trailer->get<TrailerHandler>()->on_lights_off = [this] { ++lights_off; };
+    }));
+    listening.push_back(handler->on_trailer_changed.connect([this](GameObject* t) { trailer_changes.push_back(t); }));
+    listening.push_back(trailer->get<TrailerHandler>()->on_lights_off.connect([this] { ++lights_off; }));
     run(1.5f);
   }
   void back_in() {

@@ -180,7 +180,7 @@ TEST(Driving, BrakesThenReversesWithTheReverseGear) {
   float stop_z = z0;
   bool braking_seen = false;
   std::vector<bool> lights;
-  r.vc->on_brake_lights = [&](bool lit) { lights.push_back(lit); };
+  auto on_lights = r.vc->on_brake_lights.connect([&](bool lit) { lights.push_back(lit); });
   for (int i = 0; i < 600 && r.vc->forward_velocity() > 0.0f; ++i) {
     r.world.frame();
     braking_seen |= r.vc->braking();

@@ -298,11 +298,11 @@ bool SdlBackend::step() {
 
 std::uint64_t SdlBackend::run(std::uint64_t max_frames, double max_seconds, const std::function<bool()>& stop) {
   std::uint64_t n = 0;
-  std::uint64_t start = SDL_GetPerformanceCounter();
-  double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double start = world_.time();
   while (ok_) {
     if (max_frames && n >= max_frames) break;
-    if (max_seconds > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq >= max_seconds) break;
+    // Game time, not the wall clock: a slow frame or a clamped dt does not shorten the run.
+    if (max_seconds > 0 && world_.time() - start >= max_seconds - 1e-6) break;
     if (stop && stop()) break;
     if (!step()) {
       break;

@@ -6,7 +6,7 @@
 //   eng::SdlBackend backend(world, {1280, 720, "Longhaul", /*offscreen=*/false});
 //   if (!backend.ok()) ...                  // no window or GL: fall back to headless
 //   backend.run(240);                       // frames; 0 = until quit
-//   backend.run(0, 10.0);                   // or seconds of real time
+//   backend.run(0, 10.0);                   // or seconds of game time
 //   backend.save_screenshot("shot.png");    // the last frame as PNG
 //
 // Each frame: input events (Input::instance(), UI buttons and sliders),
@@ -57,8 +57,9 @@ class SdlBackend {
   bool audio_open() const { return audio_dev_ != 0; }
   const std::string& error() const { return error_; }
 
-  // Runs until `max_frames` frames (0: no limit), `max_seconds` of real time
-  // (0: no limit), `stop` returns true, or quit. Returns the frames run.
+  // Runs until `max_frames` frames (0: no limit), `max_seconds` of game time
+  // (the frames' dt summed, as a headless run counts it; 0: no limit), `stop`
+  // returns true, or quit. Returns the frames run.
   std::uint64_t run(std::uint64_t max_frames = 0, double max_seconds = 0.0, const std::function<bool()>& stop = {});
   // One frame; false once quit was requested.
   bool step();

@@ -1,0 +1,290 @@
+#include "platform/render/gl_programs.h"
+
+#include <string>
+
+namespace eng::gl {
+
+namespace {
+
+// Shader sources stay within GLSL ES 3.00; only the version line differs.
+const char* kVersion = "#version 330 core\n";
+
+const char* kMeshVS = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_model;
+uniform mat4 u_view_proj;
+uniform mat3 u_normal_mat;
+uniform mat4 u_light_vp;
+uniform vec4 u_uv_st;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shadow;
+void main() {
+  vec4 w = u_model * vec4(a_pos, 1.0);
+  v_world = w.xyz;
+  v_normal = u_normal_mat * a_normal;
+  v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+  v_color = a_color;
+  v_shadow = u_light_vp * w;
+  gl_Position = u_view_proj * w;
+}
+)";
+
+const char* kMeshFS = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadow;
+uniform vec4 u_color;
+uniform sampler2D u_tex;
+uniform sampler2DShadow u_shadow_map;
+uniform vec3 u_emission;
+uniform int u_unlit;
+uniform float u_smooth;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_amb_sky;
+uniform vec3 u_amb_ground;
+uniform vec3 u_cam_pos;
+uniform vec4 u_fog;  // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
+uniform vec3 u_fog_color;
+uniform int u_shadow_taps;  // 0 off
+uniform float u_shadow_texel;
+uniform int u_light_count;
+uniform vec4 u_light_pos[8];    // xyz, type (1 point, 2 spot)
+uniform vec4 u_light_dir[8];    // xyz, range
+uniform vec4 u_light_color[8];  // rgb x intensity, cos outer
+out vec4 o_color;
+
+float shadow() {
+  if (u_shadow_taps == 0) return 1.0;
+  vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  p.z -= 0.0015;
+  float sum = 0.0;
+  float n = 0.0;
+  int h = u_shadow_taps / 2;
+  for (int y = -h; y <= h; ++y)
+    for (int x = -h; x <= h; ++x) {
+      sum += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * u_shadow_texel * 1.2, p.z));
+      n += 1.0;
+    }
+  return sum / n;
+}
+
+void main() {
+  vec4 base = u_color * v_color * texture(u_tex, v_uv);
+  if (base.a < 0.02) discard;
+  vec3 col = base.rgb;
+  if (u_unlit == 0) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 view = normalize(u_cam_pos - v_world);
+    vec3 amb = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
+    float nl = max(dot(n, u_sun_dir), 0.0);
+    float sh = nl > 0.0 ? shadow() : 1.0;
+    vec3 hv = normalize(u_sun_dir + view);
+    float highlight = pow(max(dot(n, hv), 0.0), 8.0 + 120.0 * u_smooth) * u_smooth;
+    vec3 light = amb + u_sun_color * nl * sh;
+    vec3 specular_light = u_sun_color * highlight * sh;
+    for (int i = 0; i < u_light_count; ++i) {
+      vec3 d = u_light_pos[i].xyz - v_world;
+      float dist = length(d);
+      vec3 l = d / max(dist, 1e-4);
+      float r = max(u_light_dir[i].w, 1e-3);
+      float att = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
+      att *= att;
+      if (u_light_pos[i].w > 1.5) {
+        float c = dot(-l, u_light_dir[i].xyz);
+        float outer = u_light_color[i].w;
+        att *= smoothstep(outer, mix(outer, 1.0, 0.25), c);
+      }
+      light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    col = col * light + specular_light;
+  }
+  col += u_emission;
+  if (u_fog.x > 0.5) {
+    float dist = length(u_cam_pos - v_world);
+    float f;
+    if (u_fog.x < 1.5) f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 1e-3), 0.0, 1.0);
+    else if (u_fog.x < 2.5) f = exp(-u_fog.w * dist);
+    else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
+    col = mix(u_fog_color, col, f);
+  }
+  o_color = vec4(col, base.a);
+}
+)";
+
+const char* kDepthVS = R"(
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+const char* kDepthFS = R"(
+precision mediump float;
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+const char* kSkyVS = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFS = R"(
+precision highp float;
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec4 u_fog;  // on, amount
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = d.y > 0.0 ? mix(u_horizon, u_top, pow(d.y, 0.6)) : mix(u_horizon, u_ground, pow(-d.y, 0.4));
+  float s = max(dot(d, u_sun_dir), 0.0);
+  c += u_sun_color * (pow(s, 800.0) * 2.0 + pow(s, 12.0) * 0.15);
+  if (u_fog.x > 0.5) c = mix(c, u_fog_color, pow(1.0 - abs(d.y), 6.0) * u_fog.y);
+  o_color = vec4(c, 1.0);
+}
+)";
+
+const char* kUiVS = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+const char* kUiFS = R"(
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform int u_alpha_only;
+out vec4 o_color;
+void main() {
+  vec4 t = texture(u_tex, v_uv);
+  if (u_alpha_only == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+  o_color = v_color * t;
+}
+)";
+
+GLuint compile(GLenum type, const char* body, Log& log) {
+  GLuint s = glCreateShader(type);
+  const char* src[2] = {kVersion, body};
+  glShaderSource(s, 2, src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    log.error(std::string("Renderer: shader failed: ") + buf);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint program(const char* vs, const char* fs, Log& log) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, log), f = compile(GL_FRAGMENT_SHADER, fs, log);
+  if (!v || !f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+    log.error(std::string("Renderer: link failed: ") + buf);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace
+
+bool build_programs(Programs& out, Log& log) {
+  out.mesh.id = program(kMeshVS, kMeshFS, log);
+  out.depth.id = program(kDepthVS, kDepthFS, log);
+  out.sky.id = program(kSkyVS, kSkyFS, log);
+  out.ui.id = program(kUiVS, kUiFS, log);
+  if (!out.mesh.id || !out.depth.id || !out.sky.id || !out.ui.id) return false;
+
+  MeshProgram& m = out.mesh;
+  auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+  m.model = at(m.id, "u_model");
+  m.view_proj = at(m.id, "u_view_proj");
+  m.normal_mat = at(m.id, "u_normal_mat");
+  m.light_vp = at(m.id, "u_light_vp");
+  m.uv_st = at(m.id, "u_uv_st");
+  m.color = at(m.id, "u_color");
+  m.tex = at(m.id, "u_tex");
+  m.shadow_map = at(m.id, "u_shadow_map");
+  m.emission = at(m.id, "u_emission");
+  m.unlit = at(m.id, "u_unlit");
+  m.smooth = at(m.id, "u_smooth");
+  m.sun_dir = at(m.id, "u_sun_dir");
+  m.sun_color = at(m.id, "u_sun_color");
+  m.amb_sky = at(m.id, "u_amb_sky");
+  m.amb_ground = at(m.id, "u_amb_ground");
+  m.cam_pos = at(m.id, "u_cam_pos");
+  m.fog = at(m.id, "u_fog");
+  m.fog_color = at(m.id, "u_fog_color");
+  m.shadow_taps = at(m.id, "u_shadow_taps");
+  m.shadow_texel = at(m.id, "u_shadow_texel");
+  m.light_count = at(m.id, "u_light_count");
+  m.light_pos = at(m.id, "u_light_pos");
+  m.light_dir = at(m.id, "u_light_dir");
+  m.light_color = at(m.id, "u_light_color");
+
+  out.depth.mvp = at(out.depth.id, "u_mvp");
+
+  SkyProgram& s = out.sky;
+  s.inv_view_proj = at(s.id, "u_inv_view_proj");
+  s.top = at(s.id, "u_top");
+  s.horizon = at(s.id, "u_horizon");
+  s.ground = at(s.id, "u_ground");
+  s.sun_dir = at(s.id, "u_sun_dir");
+  s.sun_color = at(s.id, "u_sun_color");
+  s.fog = at(s.id, "u_fog");
+  s.fog_color = at(s.id, "u_fog_color");
+
+  UiProgram& u = out.ui;
+  u.proj = at(u.id, "u_proj");
+  u.tex = at(u.id, "u_tex");
+  u.alpha_only = at(u.id, "u_alpha_only");
+  return true;
+}
+
+}  // namespace eng::gl
