@@ -7,7 +7,7 @@
 #include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
 #include "gameplay/level_designing.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "driving/lights_handling.h"
 #include "navigation/full_screen_map_handling.h"
 #include "ui/keyboard_driving.h"
@@ -319,6 +319,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   for (PromotType t : eng::enum_values<PromotType>()) {
     GameObject* p = Panel(w, canvas_obj, to_string(t) + "Prompt");
     ui->prompts.push_back({t, p, PromptTime(t)});
+    if (t == PromotType::FuelBarRefill) hub->fuel_handling->fuel_bar = Bar(w, p, "RefillBar");
   }
 
   GameObject* hud = nullptr;

@@ -8,7 +8,7 @@
 #include "ui/cash_increment.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/vehicle_setting.h"

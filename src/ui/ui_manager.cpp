@@ -2,7 +2,7 @@
 
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "core/run.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"

@@ -88,7 +88,9 @@ const std::vector<PurposeCase> kPurposes = {
      },
      [](Videos& f) {
        EXPECT_FALSE(f.Shown(DialogueType::NotEnoughCash));
-       EXPECT_EQ(f.store->Cash(), 1020);
+       // 1000 more, which now covers the refill: paid for at once, once.
+       EXPECT_EQ(f.store->Cash(), 1020 - f.hub->fuel_handling->fuel_cash);
+       EXPECT_TRUE(f.hub->fuel_handling->refillbar);
      }},
     {"ModeUnlock", "ControlsHandling", "ModeVideo",
      [](Videos& f) { f.ui->Dialogue(DialogueType::ModeVideoDialogue, true); },
