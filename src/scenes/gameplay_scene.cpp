@@ -14,6 +14,7 @@
 #include "driving/mobile_input_manager.h"
 #include "content/levels.h"
 #include "scenes/gameplay_layout.h"
+#include "scenes/gameplay_parts.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
@@ -364,6 +365,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
 
   LayoutGameplay(w, ui);
+  BuildConnectionError(w, *ui);  // over everything the layout placed
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

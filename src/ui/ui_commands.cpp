@@ -39,8 +39,6 @@ bool PluginsInitialized(eng::World& world) { return world.service<eng::AdsServic
 // The shared "reward granted" flag of the rewarded-video protocol.
 bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
 void SetRewarded(eng::World& world, bool v) { world.service<eng::AdsService>().set_reward_claimed(v); }
-// The connection-error panel of the store dialogue.
-void ShowConnectionError(eng::World& world) { world.trace().write("connection_error", "\"shown\":true"); }
 
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
@@ -227,13 +225,22 @@ void UIManager::ShowRewardedVideo() { RequestRewardedVideo(); }
 bool UIManager::RequestRewardedVideo() {
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
-    ShowConnectionError(world());
+    ShowConnectionError();
     return false;
   }
   if (!PluginsInitialized(world())) return false;
   bool started = world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
   SetRewarded(world(), false);
   return started;
+}
+
+void UIManager::ShowConnectionError() {
+  if (auto* panel = connection_error.get()) {
+    panel->set_active(true);
+  } else {
+    world().log().warning("No connection-error panel in this scene");
+  }
+  world().trace().write("connection_error", "\"shown\":true");
 }
 
 void UIManager::VideoClosed() {

@@ -117,20 +117,43 @@ TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   EXPECT_TRUE(world.log().contains("Video Complete True  type  FreeCash"));
 }
 
-TEST_F(Videos, WithoutANetworkTheRequestShowsTheConnectionErrorAndTheOfferStays) {
+// Every video offered without a network shows the connection-error card
+// over the offer, which stays open; OK closes the card.
+TEST_F(Videos, WithoutANetworkEveryOfferShowsTheConnectionErrorCardThatOkCloses) {
+  struct Offer {
+    const char* op;
+    const char* command;
+    DialogueType dialogue;
+  };
+  const Offer offers[] = {
+      {"ControlsHandling", "TimeVideo", DialogueType::TimeRewardedVideo},
+      {"ControlsHandling", "HealthVideo", DialogueType::HealthRewardedVideo},
+      {"RefillFuel", "FuelVideo", DialogueType::OutofFuel},
+      {"ControlsHandling", "FreeCashVideo", DialogueType::NotEnoughCash},
+      {"ControlsHandling", "ModeVideo", DialogueType::ModeVideoDialogue},
+  };
   LoadWithAds(2);
   world.device().set_network(eng::NetworkReachability::NotReachable);
-  world.trace().set_keep(true);
-  hub->game_manager->TimeRewardedVideo();
-  ui->ControlsHandling("TimeVideo");
-  Frames(2);
+  eng::GameObject* card = ui->connection_error.get();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->active_self());
+  for (const Offer& o : offers) {
+    SCOPED_TRACE(o.command);
+    ui->Dialogue(o.dialogue, true);
+    ui->invoke(o.op, o.command);
+    Frames(2);
+    EXPECT_TRUE(card->active_in_hierarchy());
+    EXPECT_TRUE(Shown(o.dialogue));
+    EXPECT_FALSE(Ads().showing().active);
+    eng::GameObject* ok = card->find("Card/OkButton");
+    ASSERT_NE(ok, nullptr);
+    ok->get<eng::ui::Button>()->click();
+    EXPECT_FALSE(card->active_self());
+    EXPECT_TRUE(Shown(o.dialogue));
+    ui->Dialogue(o.dialogue, false);
+  }
   EXPECT_TRUE(world.log().contains("Error. Check internet connection!"));
-  EXPECT_FALSE(Ads().showing().active);
   EXPECT_EQ(Ads().rewarded_completed_count(), 0);
-  EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
-  bool error_traced = false;
-  for (const auto& l : world.trace().lines()) error_traced |= l.find("connection_error") != std::string::npos;
-  EXPECT_TRUE(error_traced);
 }
 
 TEST_F(Videos, BeforeTheAdsStartARequestDoesNothing) {

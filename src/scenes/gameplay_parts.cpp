@@ -1,0 +1,56 @@
+#include "scenes/gameplay_parts.h"
+
+#include "platform/ui/widgets.h"
+#include "ui/ui_manager.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+
+GameObject* Rect(eng::World& w, GameObject* parent, const char* name, eng::Vec2 at, eng::Vec2 size) {
+  GameObject* o = w.create(name, parent);
+  auto* r = o->add<eng::ui::RectTransform>();
+  r->anchored_position = at;
+  r->size = size;
+  return o;
+}
+
+}  // namespace
+
+void BuildConnectionError(eng::World& w, UIManager& ui) {
+  GameObject* panel = Rect(w, &ui.object(), "ConnectionError", {0, 0}, {0, 0});
+  auto* full = panel->get<eng::ui::RectTransform>();
+  full->anchor_min = {0, 0};
+  full->anchor_max = {1, 1};
+  panel->add<eng::ui::Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
+  panel->add<eng::ui::Button>();  // keeps taps off the screens below
+
+  GameObject* card = Rect(w, panel, "Card", {0, 0}, {600, 300});
+  card->add<eng::ui::Image>()->color = {0.12f, 0.14f, 0.19f, 0.97f};
+  auto* title = Rect(w, card, "Title", {0, 100}, {560, 56})->add<eng::ui::Text>();
+  title->text = "No connection";
+  title->font_size = 36.0f;
+  title->color = {1.0f, 0.8f, 0.25f, 1.0f};
+  auto* body = Rect(w, card, "Body", {0, 20}, {540, 90})->add<eng::ui::Text>();
+  body->text = "Videos need the internet. Check your connection and try again.";
+  body->font_size = 24.0f;
+  body->color = {0.8f, 0.83f, 0.9f, 1.0f};
+
+  GameObject* ok = Rect(w, card, "OkButton", {0, -95}, {220, 68});
+  ok->add<eng::ui::Image>()->color = {0.2f, 0.7f, 0.35f, 1.0f};
+  ok->add<eng::ui::Text>()->text = "OK";
+  eng::ObjectRef self = panel;
+  eng::ui::Binding close;
+  close.operation = "CloseConnectionError";
+  close.fn = [self] {
+    if (auto* p = self.get()) p->set_active(false);
+  };
+  ok->add<eng::ui::Button>()->on_click.push_back(close);
+
+  panel->set_active(false);
+  ui.connection_error = panel;
+}
+
+}  // namespace scenes

@@ -1,0 +1,17 @@
+#pragma once
+// Gameplay scene parts that are not the driving HUD: the no-network notice,
+// and the pieces of the world the run needs besides the level's own places.
+namespace eng {
+class World;
+class GameObject;
+}  // namespace eng
+class UIManager;
+class GamePlayInfo;
+
+namespace scenes {
+
+// A card over a dimmed screen with the message and an OK button that closes
+// it, on top of everything else on the gameplay canvas; starts hidden.
+void BuildConnectionError(eng::World& w, UIManager& ui);
+
+}  // namespace scenes
