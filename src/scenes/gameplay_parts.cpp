@@ -1,5 +1,12 @@
 #include "scenes/gameplay_parts.h"
 
+#include "core/game_play_info.h"
+#include "core/run.h"
+#include "gameplay/level_designing.h"
+#include "gameplay/parking.h"
+#include "navigation/show_path.h"
+#include "platform/packages/minimap.h"
+#include "platform/render/components.h"
 #include "platform/ui/widgets.h"
 #include "ui/ui_manager.h"
 
@@ -51,6 +58,31 @@ void BuildConnectionError(eng::World& w, UIManager& ui) {
 
   panel->set_active(false);
   ui.connection_error = panel;
+}
+
+void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* root) {
+  if (GameObject* map = ui.map.get()) {
+    auto* minimap = map->get<eng::MiniMap>();
+    if (!minimap) minimap = map->add<eng::MiniMap>();
+    hub.map = minimap;
+  }
+
+  // Multi-stop tasks: the level's extra spots, shown one after another by the service station.
+  auto* task = w.create("TaskHandling", root)->add<TaskHandling>();
+  (void)task;
+
+  // The route line on the road to the drop point of a career level.
+  GameObject* line = w.create("RoutePath", root);
+  auto* show = line->add<ShowPath>();
+  show->lineRendererTemplate = {"RoutePathLine", [](GameObject& o) {
+                                  auto* r = o.add<eng::LineRenderer>();
+                                  r->start_color = r->end_color = {0.2f, 0.75f, 1.0f, 0.55f};
+                                  r->alignment = eng::LineAlignment::TransformZ;
+                                }};
+  LevelDesigning* levels = hub.levels_designing.get();
+  int level = run::current_level;
+  if (levels && !run::IsModeRun() && level >= 0 && level < static_cast<int>(levels->levels.size()))
+    show->endTransform = levels->levels[static_cast<std::size_t>(level)].item_info.parking;
 }
 
 }  // namespace scenes

@@ -366,6 +366,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
 
   LayoutGameplay(w, ui);
   BuildConnectionError(w, *ui);  // over everything the layout placed
+  BuildRunParts(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

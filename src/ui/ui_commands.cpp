@@ -12,6 +12,7 @@
 #include "driving/mobile_input_manager.h"
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/vehicle_setting.h"
+#include "platform/packages/minimap.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -207,9 +208,16 @@ void UIManager::AutoParking(bool value) {
     return;
   }
   if (gm) gm->LevelComplete();
-  // Destroying the spot takes its mini-map marker with it.
+  // The whole bay goes: its marking (current_parking), the trigger that
+  // accepts the truck and the map icon, which leaves the map first.
   if (auto* h = hub())
-    if (auto* spot = h->current_parking.get()) world().destroy(spot);
+    if (eng::GameObject* marking = h->current_parking.get()) {
+      eng::GameObject* bay = marking->parent() ? marking->parent() : marking;
+      std::vector<eng::MapMarker*> markers;
+      bay->get_all_in_children<eng::MapMarker>(markers, true);
+      for (auto* m : markers) m->remove_from_map();
+      world().destroy(bay);
+    }
 }
 
 void UIManager::SceneUpdate(int value) {

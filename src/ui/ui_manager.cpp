@@ -96,7 +96,12 @@ eng::Routine UIManager::WaitForDelay(float delay, PromotType type, bool value) {
   Prompt(type, value);
 }
 
-void UIManager::MapState(bool value) { set_shown(map, value); }
+void UIManager::MapState(bool value) {
+  set_shown(map, value);
+  // The package's map draws only while enabled; it is the hub's `map`.
+  if (auto* h = hub())
+    if (auto* minimap = h->map.get()) minimap->set_enabled(value);
+}
 
 void UIManager::DialogueFuelSatatus() {
   FuelHandling* fuel = hub() ? hub()->fuel_handling.get() : nullptr;

@@ -6,6 +6,8 @@
 #include "gameplay/parking.h"
 #include "driving/mobile_input_manager.h"
 #include "navigation/shortest_path_handling.h"
+#include "navigation/show_path.h"
+#include "platform/packages/minimap.h"
 #include "scenes/levels_scene.h"
 #include "support/gameplay_fixture.h"
 #include "vehicle/drive_fixture.h"
@@ -189,6 +191,51 @@ TEST_F(DropBay, ALongFrameOfSeveralPhysicsStepsPaysOnce) {
             std::to_string(reward + 500 + hub->reward_points - hub->rule_violation_points));
 }
 
+// A workshop bay stops the truck and shows the bay; with no service station
+// in the scene yet, the truck and the HUD come back after the camera's view.
+TEST_F(DropBay, AWorkshopBayHandsTheTruckBack) {
+  Load(3);
+  ui->EngnieStart();
+  Seconds(1.2f);
+  ASSERT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  hub->vehicle_setting->StopVehicle();
+  Seconds(1.0f);
+  hub->trailer.reset();
+  eng::GameObject* trigger = Truck()->find_child("Trigger");
+  eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Workshop", Truck()->position(), Truck()->euler().y,
+                                              {4.0f, 20.0f}, static_cast<int>(ParkingType::WorkShopParking));
+  bay->find("Spot/ParkingTrigger")->set_position(trigger->position());
+  bay->find("AutoParkZone")->set_active(false);
+  hub->vehicle_setting->ResumeVehicle();
+  world.frame(0.1f);
+  EXPECT_FALSE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  EXPECT_EQ(Record().handbrake(), 1.0f);
+  Seconds(ParkingHandling::kWorkshopViewSeconds + 0.5f);
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  EXPECT_EQ(Record().handbrake(), 0.0f);
+  EXPECT_TRUE(world.log().contains("Workshop: no service station yet, the truck is handed back"));
+  EXPECT_EQ(world.analytics().count("CompleteLevel4"), 0);
+}
+
+// Accepting automatic parking takes the whole bay away: its marking, the
+// trigger that would accept the truck again, and its map icon.
+TEST_F(Delivery, AcceptedAutoParkingRemovesTheBayTriggerAndMapIcon) {
+  Load(2);
+  eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Bay", {0, 0, 40}, 0, {4.0f, 20.0f}, 0);
+  Frames(1);  // the marking registers itself as the current spot
+  eng::ObjectRef gate = bay->find("Spot/ParkingTrigger");
+  auto* icon = bay->find("Spot/MapIcon")->get<eng::MapMarker>();
+  ASSERT_TRUE(gate);
+  ui->Dialogue(DialogueType::ParkingDialogue, true);
+  ui->AutoParking(true);
+  EXPECT_TRUE(icon->removed());
+  EXPECT_EQ(Events("CompleteLevel3"), 1);
+  EXPECT_EQ(hub->parking_bonus, 0);
+  Frames(1);
+  EXPECT_FALSE(gate);
+  EXPECT_FALSE(Shown(DialogueType::ParkingDialogue));
+}
+
 // Every way a run ends is refused once it has ended; a mode run's job ends
 // once until "Next" starts the next one.
 TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
@@ -219,6 +266,34 @@ TEST_F(Delivery, AModeRunJobEndsOnceUntilTheNextJob) {
   ui->ControlsHandling("Next");
   gm->JobComplete();
   EXPECT_EQ(Events("CompleteJob19"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The gameplay scene places the parts of a run: the auto-park offer at the
+// drop bay, the multi-stop task, the route line to the drop point, and the
+// mini-map the HUD shows and hides.
+TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
+  Load(2);
+  EXPECT_NE(hub->task_handling.get(), nullptr);
+  eng::GameObject* path = world.find("RoutePath");
+  ASSERT_NE(path, nullptr);
+  auto* show = path->get<ShowPath>();
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->endTransform.get(), hub->levels_designing->levels[2].item_info.parking.get());
+  auto* minimap = dynamic_cast<eng::MiniMap*>(hub->map.get());
+  ASSERT_NE(minimap, nullptr);
+  EXPECT_EQ(&minimap->object(), ui->map.get());
+  ui->MapState(false);
+  EXPECT_FALSE(minimap->is_shown());
+  ui->Dialogue(DialogueType::GamePlayUI, true);
+  EXPECT_EQ(minimap->is_shown(), store->MiniMap());
+  EXPECT_EQ(minimap->follow_target.get(), hub->truck.get());
+  if (eng::GameObject* drop = hub->levels_designing->levels[2].item_info.parking.get()) {
+    EXPECT_NE(drop->find_child("AutoParkZone")->get<AutoParkVehicleTrigger>(), nullptr);
+  }
 }
 
 }  // namespace
