@@ -126,6 +126,7 @@ void CameraControl::IndexUpdate() {
 }
 
 void CameraControl::ResetCamera() {
+  in_cab_ = false;
   switch (current_index) {
     case 0:
       DashBoardView();
@@ -147,6 +148,10 @@ void CameraControl::ResetCamera() {
 }
 
 void CameraControl::DashboardCommonTask(bool value) {
+  in_cab_ = value;
+  // The HUD's vehicle panel moves to the top edge while the view is in the cab.
+  if (GamePlayInfo* h = hub())
+    if (GameplayView* ui = h->view.get()) ui->DashboardView(value);
   SetRigEnabled(!value);
   SetActive(driver, !value);
   SetActive(dashboard_camera, value);
@@ -211,16 +216,25 @@ void CameraControl::FreeView(int value) {
 
 void CameraControl::DashBoardView() {
   DashboardCommonTask(true);
-  if (eng::GameObject* cab = dashboard_camera.get()) {
-    eng::Camera* main = eng::Camera::main(world());
-    eng::GameObject& cam = main ? main->object() : object();
-    cam.set_position(cab->position());
-    cam.set_rotation(cab->rotation());
-  }
+  in_cab_ = true;
+  PlaceInCab();
   FreeCamPrompt(false);
   if (GamePlayInfo* h = hub())
     if (auto* wheel = h->steering_wheel_rotation.get()) wheel->set_enabled(true);
   SetActive(touch_canvas, true);
+}
+
+void CameraControl::PlaceInCab() {
+  eng::GameObject* cab = dashboard_camera.get();
+  if (!cab) return;
+  eng::Camera* main = eng::Camera::main(world());
+  eng::GameObject& cam = main ? main->object() : object();
+  cam.set_position(cab->position());
+  cam.set_rotation(cab->rotation());
+}
+
+void CameraControl::on_late_frame() {
+  if (in_cab_ && !level_complete_view && !(camera_view && camera_view->enabled())) PlaceInCab();
 }
 
 void CameraControl::on_frame() {
@@ -243,6 +257,7 @@ void CameraControl::on_frame() {
 // ---- service-station fly-through ----
 
 void CameraControl::workshopView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   index = 0;
   stop_routine(workshop);
@@ -277,6 +292,7 @@ void CameraControl::WorkShopViewStop() {
 // ---- level complete ----
 
 void CameraControl::LevelCompleteView() {
+  in_cab_ = false;
   SetRigEnabled(false);
   level_complete_view = true;
   stop_routine(workshop);

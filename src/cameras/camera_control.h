@@ -52,6 +52,8 @@ class CameraControl : public eng::Component {
   // Chase distance and height: back to the anchor's values at full throttle
   // or reverse, closer in while the hand brake holds a slow truck.
   void on_frame() override;
+  // In the dashboard view the camera rides in the cab, after the truck has moved.
+  void on_late_frame() override;
   // "IndexUpdate", "ResetCamera", "SideMirrorsHandling" ("true"/"false"),
   // "workshopView", "WorkShopViewStop", "LevelCompleteView".
   ENG_OPERATIONS(CameraControl)
@@ -82,4 +84,6 @@ class CameraControl : public eng::Component {
   void SetRigEnabled(bool on);
   eng::RoutineId follow_wait_ = 0;
   eng::RoutineId rise_ = 0;
+  bool in_cab_ = false;
+  void PlaceInCab();
 };

@@ -33,6 +33,8 @@ class GameplayView : public eng::Component {
   virtual void HeadLightBtn(int value) = 0;
   virtual void CruiseOn(bool on) = 0;
   virtual void HandBrakeSound() = 0;
+  // The vehicle panel moves to the top edge while the camera is in the cab.
+  virtual void DashboardView(bool value) = 0;
 
   // The run's first dialogue (the delivery briefing gives way to the engine start).
   virtual void StartGame() = 0;

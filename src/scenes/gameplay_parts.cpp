@@ -2,6 +2,7 @@
 
 #include "core/game_play_info.h"
 #include "core/run.h"
+#include "gameplay/fuel_handling.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
 #include "navigation/show_path.h"
@@ -61,6 +62,18 @@ void BuildConnectionError(eng::World& w, UIManager& ui) {
 }
 
 void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* root) {
+  // The refill prompt's bar, which the tank's refill animates.
+  if (FuelHandling* fuel = hub.fuel_handling.get())
+    for (const auto& p : ui.prompts)
+      if (p.prompt_type == PromotType::FuelBarRefill)
+        if (GameObject* prompt = p.ui_element.get()) {
+          GameObject* bar = Rect(w, prompt, "RefillBar", {0, -30}, {360, 16});
+          auto* img = bar->add<eng::ui::Image>();
+          img->filled = true;
+          img->color = {0.35f, 0.85f, 0.4f, 1.0f};
+          fuel->fuel_bar = img;
+        }
+
   if (GameObject* map = ui.map.get()) {
     auto* minimap = map->get<eng::MiniMap>();
     if (!minimap) minimap = map->add<eng::MiniMap>();

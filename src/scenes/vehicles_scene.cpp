@@ -364,17 +364,19 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
 
   if (auto* setting = hub.vehicle_setting.get()) setting->trailer = GameTrailerTemplate(data.trailer);
 
-  // The on-screen steering wheel, in the HUD canvas when there is one.
-  GameObject* canvas = hub.ui_manager ? &hub.ui_manager->object() : root;
-  GameObject* wheel_obj = Child(w, canvas, "SteeringWheelControl");
-  wheel_obj->add<eng::ui::RectTransform>()->anchored_position = {-520.0f, -200.0f};
-  auto* wheel = wheel_obj->add<eng::SteeringWheelWidget>();
-  wheel->center = {120.0f, 520.0f};
-  GameObject* graphic = Child(w, wheel_obj, "SteeringWheelGraphic");
-  graphic->add<eng::ui::RectTransform>();
-  graphic->add<eng::ui::Image>()->sprite = "SteeringWheel";
-  wheel->graphic = graphic;
-  hub.steering_wheel = wheel;
+  // The on-screen steering wheel, unless the HUD brought its own.
+  if (!hub.steering_wheel) {
+    GameObject* canvas = hub.ui_manager ? &hub.ui_manager->object() : root;
+    GameObject* wheel_obj = Child(w, canvas, "SteeringWheelControl");
+    wheel_obj->add<eng::ui::RectTransform>()->anchored_position = {-520.0f, -200.0f};
+    auto* wheel = wheel_obj->add<eng::SteeringWheelWidget>();
+    wheel->center = {120.0f, 520.0f};
+    GameObject* graphic = Child(w, wheel_obj, "SteeringWheelGraphic");
+    graphic->add<eng::ui::RectTransform>();
+    graphic->add<eng::ui::Image>()->sprite = "SteeringWheel";
+    wheel->graphic = graphic;
+    hub.steering_wheel = wheel;
+  }
 
   auto* keys = Child(w, root, "KeyboardInput")->add<eng::KeyboardInputManager>();
   keys->set_enabled(false);

@@ -5,7 +5,10 @@
 
 void CashIncrement::on_shown() {
   cash_text = object().get<eng::ui::Text>();
-  if (auto* t = cash_text.get()) t->text = "0";
+  if (auto* t = cash_text.get()) {
+    t->text = "0";
+    t->set_enabled(true);  // a figure held back until now is drawn from here on
+  }
   temp = 0;
 }
 

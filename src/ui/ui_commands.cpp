@@ -360,10 +360,8 @@ void UIManager::OnOffButtonsUpdate(ButtonName name, bool value) {
     if (b.btn_name != name) continue;
     auto* img = b.img.get();
     if (!img) continue;
+    // The sprite tells the state; the button stays where the HUD put it.
     img->sprite = value ? b.pressed_sprite : b.unpressed_sprite;
-    if (name == ButtonName::GearBox)
-      if (auto* rect = img->object().get<eng::ui::RectTransform>())
-        rect->anchored_position = value ? eng::Vec2{-5.0f, -30.0f} : eng::Vec2{-5.0f, -120.0f};
   }
 }
 
@@ -415,5 +413,6 @@ eng::OperationTable UIManager::describe_operations() {
       .add("TimeUIRemove", &UIManager::TimeUIRemove)
       .add("UpdateMapTarget", &UIManager::UpdateMapTarget)
       .add("SetTarget", &UIManager::SetTarget)
-      .add("RemoveTarget", &UIManager::RemoveTarget);
+      .add("RemoveTarget", &UIManager::RemoveTarget)
+      .add("CloseDialogue", &UIManager::CloseDialogue);
 }

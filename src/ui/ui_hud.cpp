@@ -27,7 +27,13 @@ eng::ui::RectTransform* rect_of(const eng::ObjectRef& o) {
 // ---- read-outs ----
 
 void UIManager::Destination(int value) {
-  if (auto* t = destination_distance.get()) t->text = std::to_string(value) + "m";
+  auto* t = destination_distance.get();
+  if (!t) return;
+  t->text = std::to_string(value) + "m";
+  // The read-out comes up with its first distance (a free-roaming run keeps it off).
+  auto* panel = t->object().parent();
+  auto* free = free_roaming_text.get();
+  if (panel && !panel->active_self() && !(free && free->active_self())) panel->set_active(true);
 }
 
 void UIManager::SpeedLimitTextUpdate(int value) {

@@ -39,6 +39,12 @@ void UIManager::Dialogue(DialogueType type, bool value) {
 
   auto* canvas = gameplay_canvas.get();
   if (type == DialogueType::OutofFuel) DialogueFuelSatatus();
+  if (type == DialogueType::Pause && value)
+    if (auto* sound = SoundManager::instance.get()) {
+      // The sliders show the stored volumes, set wherever they were set last.
+      if (auto* m = music_slider.get()) m->set_value_without_notify(sound->Music());
+      if (auto* s = sound_slider.get()) s->set_value_without_notify(sound->Sound());
+    }
   if (type == DialogueType::GamePlayUI && value) {
     if (canvas) canvas->sorting_order = 1;
     DataStorage* store = DataStorage::instance.get();
@@ -57,6 +63,8 @@ void UIManager::Dialogue(DialogueType type, bool value) {
 
   for (const auto& entry : dialogues) {
     if (entry.dialogue_name != type) continue;
+    // The dialogue opened last is drawn over any other still open.
+    if (auto* o = entry.dialogue.get(); o && value && type != DialogueType::GamePlayUI) o->set_as_last_sibling();
     set_shown(entry.dialogue, value);
     DialogueSound(entry, value);
     break;
@@ -73,6 +81,12 @@ void UIManager::DialogueSound(const Dialogues& dialogue, bool value) {
     }
     return;
   }
+}
+
+eng::GameObject* UIManager::DialoguePanel(DialogueType type) const {
+  for (const auto& entry : dialogues)
+    if (entry.dialogue_name == type) return entry.dialogue.get();
+  return nullptr;
 }
 
 bool UIManager::IsDialogueShown(DialogueType type) const {
@@ -158,6 +172,9 @@ void UIManager::ResetPointText(int index) {
   for (auto* c : {&panel.level_reward, &panel.parking_bonus, &panel.incentives, &panel.penalties, &panel.total})
     if (auto* p = c->get())
       if (auto* t = p->object().get<eng::ui::Text>()) t->text = zero;
+  // The total is not drawn again until it starts counting, so it never reads 0 under figures that add up.
+  if (auto* p = panel.total.get())
+    if (auto* t = p->object().get<eng::ui::Text>()) t->set_enabled(false);
 }
 
 void UIManager::ActiveDoubleReward() {

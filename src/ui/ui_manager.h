@@ -147,7 +147,7 @@ class UIManager : public GameplayView {
   void TutorialResume() override;
   void TutorialGearDone() override;
   void RaceTutorialLayerRemove();
-  void DashboardView(bool value);
+  void DashboardView(bool value) override;
   static void SetRectTransform(eng::ui::RectTransform* rect, int y);
   void UpdateMapTarget();
   void SetTarget();
@@ -162,6 +162,10 @@ class UIManager : public GameplayView {
   void DialogueFuelSatatus();
   // Whether a dialogue's panel is shown now (its object's own active flag).
   bool IsDialogueShown(DialogueType type) const override;
+  // The panel of the first entry for `type`, or null.
+  eng::GameObject* DialoguePanel(DialogueType type) const;
+  // Hides a dialogue that only the player closes (its "OK" button).
+  void CloseDialogue(DialogueType type) { Dialogue(type, false); }
 
   // Result panels.
   void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total) override;

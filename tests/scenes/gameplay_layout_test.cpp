@@ -8,10 +8,13 @@
 #include <string>
 
 #include "driving/mobile_input_manager.h"
+#include "driving/speed_meter.h"
+#include "gameplay/vehicle_setting.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/render/ui_layout.h"
 #include "platform/vehicle/controls.h"
 #include "support/gameplay_fixture.h"
+#include "vehicle/drive_fixture.h"
 
 namespace {
 
@@ -252,6 +255,175 @@ TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
     Take(std::string(to_string(p.prompt_type)) + "Prompt");
     p.ui_element->set_active(false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace ui = eng::ui;
+
+class Driving : public GameplayFixture {
+ protected:
+  ui::Rect RectOf(eng::GameObject* o) { return ui::screen_rect(*o, {1280, 720}); }
+  // Past the engine start, every dialogue closed.
+  void Start(int level) {
+    Load(level);
+    ui->EngnieStart();
+    Seconds(1.5f);
+    for (auto& d : ui->dialogues)
+      if (auto* o = d.dialogue.get()) o->set_active(false);
+  }
+  void Drive(float seconds) {
+    hub->vehicle_setting->ResumeVehicle();
+    hub->mobile_Input->ThrottleDown();
+    Seconds(seconds);
+  }
+};
+
+// On a road: the truck really drives.
+class Rolling : public DriveFixture {
+ protected:
+  ui::Rect RectOf(eng::GameObject* o) { return ui::screen_rect(*o, {1280, 720}); }
+  void Start(int level) {
+    Load(level);
+    ui->EngnieStart();
+    Seconds(1.5f);
+    for (auto& d : ui->dialogues)
+      if (auto* o = d.dialogue.get()) o->set_active(false);
+  }
+  void Drive(float seconds) {
+    hub->vehicle_setting->ResumeVehicle();
+    input->ThrottleDown();
+    Seconds(seconds);
+  }
+};
+
+// About 7 mm on a phone 68 mm tall at 1280 x 720.
+constexpr float kThumb = 74.0f;
+
+TEST_F(Driving, EveryHudAndTutorialControlIsAThumbWide) {
+  Load(0);
+  std::vector<eng::GameObject*> layers = {ui->DialoguePanel(DialogueType::GamePlayUI), ui->tutorial_ui_gear.get(),
+                                          ui->tutorial_ui_race.get()};
+  int checked = 0;
+  for (eng::GameObject* layer : layers) {
+    layer->set_active(true);
+    ui->DetachButton(true);
+    std::vector<ui::Button*> buttons;
+    layer->get_all_in_children(buttons, true);
+    for (ui::Button* b : buttons) {
+      if (&b->object() == layer || !b->object().active_in_hierarchy()) continue;
+      ui::Rect r = RectOf(&b->object());
+      EXPECT_GE(r.size().x, kThumb) << b->object().name();
+      EXPECT_GE(r.size().y, kThumb) << b->object().name();
+      ++checked;
+    }
+    layer->set_active(false);
+  }
+  EXPECT_GE(checked, 20);
+}
+
+TEST_F(Rolling, TheCameraButtonCyclesTheViewsAndTheCabViewRidesAlong) {
+  Start(2);
+  ui->DialoguePanel(DialogueType::GamePlayUI)->set_active(true);
+  eng::GameObject* button = world.find("CameraButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(ui::hit_test(world, {1280, 720}, RectOf(button).center()).button.get(), button->get<ui::Button>());
+  button->get<ui::Button>()->click();
+  CameraControl* cams = hub->camera_control.get();
+  EXPECT_EQ(cams->current_index, 0);
+  EXPECT_TRUE(ui->view_update);  // the vehicle panel went to the top edge with it
+  Drive(4.0f);
+  EXPECT_GT(hub->TruckSpeed(), 1.0f);
+  eng::GameObject* cab = cams->dashboard_camera.get();
+  ASSERT_NE(cab, nullptr);
+  eng::Camera* main = eng::Camera::main(world);
+  EXPECT_LT(glm::length(main->object().position() - cab->position()), 0.05f);
+  button->get<ui::Button>()->click();
+  EXPECT_EQ(cams->current_index, 1);
+  EXPECT_FALSE(ui->view_update);
+}
+
+TEST_F(Rolling, TheSpeedReadOutShowsThreeTimesTheControllerSpeed) {
+  Start(2);
+  ui->DialoguePanel(DialogueType::GamePlayUI)->set_active(true);
+  Drive(4.0f);
+  auto* text = ui->speedo_meter->get<ui::Text>();
+  ASSERT_GT(vc->speed(), 1.0f);
+  EXPECT_EQ(text->text, std::to_string(static_cast<int>(vc->speed() * 3.0f)));
+  EXPECT_NE(text->text, "0");
+  EXPECT_EQ(SpeedMeter::Reading(10.0f, -1.0f), 20);  // full brake or reverse held: two times
+  EXPECT_EQ(SpeedMeter::Reading(10.0f, 0.5f), 30);
+}
+
+TEST_F(Driving, TheGearButtonStaysPutThroughGearChanges) {
+  Start(2);
+  ui->DialoguePanel(DialogueType::GamePlayUI)->set_active(true);
+  eng::GameObject* gear = world.find("GearBoxButton");
+  ui::Rect before = RectOf(gear);
+  for (int i = 0; i < 3; ++i) {
+    hub->mobile_Input->GearValue();
+    ui::Rect r = RectOf(gear);
+    EXPECT_EQ(r.min, before.min);
+    EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= 1280 && r.max.y <= 720);
+  }
+}
+
+TEST_F(Driving, TheFirstLevelsDriveStepSteersAndKeepsItsHintAtTheTop) {
+  Start(0);
+  eng::GameObject* race = ui->tutorial_ui_race.get();
+  race->set_active(true);
+  eng::GameObject* wheel_obj = race->find_child("TutorialSteeringWheel");
+  ASSERT_NE(wheel_obj, nullptr);
+  ui::Rect wr = RectOf(wheel_obj);
+  // A drag on the tutorial's wheel turns the truck's wheel, which springs back when let go.
+  ui::Hit hit = ui::hit_test(world, {1280, 720}, wr.center() + eng::Vec2{0, 100});
+  ASSERT_TRUE(hit.drag);
+  hit.drag->drag_begin(wr.center() + eng::Vec2{0, 100}, wr.center());
+  hit.drag->drag_move(wr.center() + eng::Vec2{100, 0});
+  Frames(1);
+  EXPECT_GT(std::abs(hub->steering_wheel->value()), 0.1f);
+  EXPECT_GT(std::abs(hub->truck_vehicle_controller->input().steering()), 0.1f);
+  hit.drag->drag_end();
+  Seconds(2.0f);
+  EXPECT_NEAR(hub->steering_wheel->value(), 0.0f, 1e-3f);
+  // The hint sits in the top quarter, clear of the rig in the middle of the view.
+  eng::GameObject* hint = race->find_child("Hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_GE(RectOf(hint).min.y, 720 * 0.75f);
+}
+
+TEST_F(Driving, CardsAreOpaqueAndTheResultTotalWaitsForItsTurn) {
+  Load(2);
+  for (auto& d : ui->dialogues) {
+    if (d.dialogue_name == DialogueType::GamePlayUI || d.dialogue_name == DialogueType::FullScreenMapUI) continue;
+    auto* card = d.dialogue->find_child("Card")->get<ui::Image>();
+    EXPECT_EQ(card->color.a, 1.0f) << to_string(d.dialogue_name);
+  }
+  // The distance read-out comes up with its first figure, never as "0m" at the start.
+  EXPECT_FALSE(ui->destination_distance->object().parent()->active_self());
+  ui->Destination(57);
+  EXPECT_TRUE(ui->destination_distance->object().parent()->active_self());
+  // The total is not drawn until it counts up.
+  auto* total = ui->points_ui[0].total->object().get<ui::Text>();
+  EXPECT_FALSE(total->enabled());
+  ui->EarnedCash(0, 1000, 200, 50, 10, 1240);
+  ui->Dialogue(DialogueType::LevelComplete, true);
+  Seconds(4.0f);
+  EXPECT_FALSE(total->enabled());
+  Seconds(3.0f);
+  EXPECT_TRUE(total->enabled());
+  EXPECT_EQ(total->text, "1240");
+}
+
+TEST_F(Driving, ThePauseSlidersShowTheStoredVolumes) {
+  Load(2);
+  SoundManager::instance->Music(0.8f);
+  SoundManager::instance->Sound(0.25f);
+  ui->ControlsHandling("Pause");
+  EXPECT_FLOAT_EQ(ui->music_slider->value(), 0.8f);
+  EXPECT_FLOAT_EQ(ui->sound_slider->value(), 0.25f);
 }
 
 }  // namespace

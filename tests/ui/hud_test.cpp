@@ -176,11 +176,14 @@ TEST_F(Hud, DrivingButtonsShowTheirState) {
   for (auto& b : ui->onOffButtons)
     if (b.btn_name == ButtonName::GearBox) gear = b.img.get();
   ASSERT_NE(gear, nullptr);
+  // Drive or reverse shows in the sprite; the D/R button stays where the HUD put it.
   auto* rect = gear->object().get<eng::ui::RectTransform>();
-  ui->OnOffButtonsUpdate(ButtonName::GearBox, true);
-  EXPECT_EQ(rect->anchored_position, (eng::Vec2{-5.0f, -30.0f}));
-  ui->OnOffButtonsUpdate(ButtonName::GearBox, false);
-  EXPECT_EQ(rect->anchored_position, (eng::Vec2{-5.0f, -120.0f}));
+  const eng::Vec2 placed = rect->anchored_position;
+  for (bool drive : {false, true, false}) {
+    ui->OnOffButtonsUpdate(ButtonName::GearBox, drive);
+    EXPECT_EQ(rect->anchored_position, placed);
+    EXPECT_EQ(gear->sprite, drive ? "GearBoxOn" : "GearBoxOff");
+  }
 
   struct { int state; std::string sprite; } heads[] = {{0, ui->headlight_btn.off_state_sprite},
                                                        {2, ui->headlight_btn.on_state_sprite},

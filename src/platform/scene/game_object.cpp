@@ -47,6 +47,13 @@ void GameObject::update_active_in_hierarchy() {
   active_in_hierarchy_ = active_self_ && (!parent_ || parent_->active_in_hierarchy_);
 }
 
+void GameObject::set_as_last_sibling() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  auto it = std::find(sib.begin(), sib.end(), this);
+  if (it != sib.end()) std::rotate(it, it + 1, sib.end());
+}
+
 void GameObject::set_parent(GameObject* parent, bool keep_world_transform) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->is_descendant_of(this)) return;  // would make a cycle

@@ -52,6 +52,8 @@ class GameObject {
   // Child path "A/B/C", or null.
   GameObject* find(std::string_view path) const;
   int sibling_index() const;
+  // Moves this object after its siblings: drawn last, hit first.
+  void set_as_last_sibling();
   bool is_descendant_of(const GameObject* other) const;
 
   // Transform.

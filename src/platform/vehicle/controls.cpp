@@ -45,6 +45,30 @@ void SteeringWheelWidget::on_frame() {
   if (GameObject* g = graphic.get()) g->set_local_euler({0, 0, -wheel_angle_});
 }
 
+void SteeringWheelMirror::drag_begin(Vec2 point, Vec2 rect_center) {
+  if (SteeringWheelWidget* w = wheel.get()) {
+    w->drag_begin(point, rect_center);
+    held_ = true;
+  }
+}
+
+void SteeringWheelMirror::drag_move(Vec2 point) {
+  if (SteeringWheelWidget* w = wheel.get(); w && held_) w->drag_move(point);
+}
+
+void SteeringWheelMirror::drag_end() {
+  if (SteeringWheelWidget* w = wheel.get(); w && held_) w->drag_end();
+  held_ = false;
+}
+
+void SteeringWheelMirror::on_frame() {
+  SteeringWheelWidget* w = wheel.get();
+  if (!w) return;
+  // A hidden wheel runs no frames of its own: step its spring-back here.
+  if (!w->object().active_in_hierarchy() || !w->enabled()) w->on_frame();
+  if (GameObject* g = graphic.get()) g->set_local_euler({0, 0, -w->wheel_angle()});
+}
+
 void KeyboardInputManager::key_down(std::string_view key) {
   std::string k(key);
   if (held_.count(k)) return;

@@ -49,6 +49,25 @@ class SteeringWheelWidget : public ui::Draggable {
   bool held_by_turn_ = false;
 };
 
+// A second wheel on screen that turns the same wheel: drags go to `wheel`,
+// which springs back even while its own widget is hidden, and the mirror's
+// graphic shows the wheel's angle.
+class SteeringWheelMirror : public ui::Draggable {
+  ENG_COMPONENT(SteeringWheelMirror)
+ public:
+  Ref<SteeringWheelWidget> wheel;
+  ObjectRef graphic;
+
+  void drag_begin(Vec2 point, Vec2 rect_center) override;
+  void drag_move(Vec2 point) override;
+  void drag_end() override;
+  void on_frame() override;
+  void on_hidden() override { drag_end(); }
+
+ private:
+  bool held_ = false;
+};
+
 // Arrow keys or WASD drive, Space is the hand brake, L and H toggle low and
 // full beam, T asks to couple or uncouple, E starts or stops the engine.
 // Keys are named as the window backend names them ("Up", "W", "Space", ...).

@@ -1,0 +1,108 @@
+// Prompts as short banners under the job panel, and the first level's
+// tutorial: the gear step with its own reverse button, then the drive to the
+// trailer with its own pedals and wheel, the hint at the top edge so the
+// trailer behind the truck stays in view.
+#include <string>
+
+#include "core/data_storage.h"
+#include "core/game_play_info.h"
+#include "driving/mobile_input_manager.h"
+#include "platform/vehicle/controls.h"
+#include "scenes/gameplay_ui.h"
+#include "ui/ui_manager.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+namespace ui = eng::ui;
+
+ui::Binding Op(eng::Component* target, const std::string& op, const std::string& arg = {}) {
+  return {eng::Ref<eng::Component>(target), op, arg, {}};
+}
+
+bool IsWarning(PromotType t) { return t == PromotType::RedSignalViolation || t == PromotType::TurnSignalViolation; }
+
+}  // namespace
+
+void BuildPrompts(const UiBuild& b) {
+  for (auto& p : b.ui.prompts) {
+    GameObject* o = p.ui_element.get();
+    if (!o) continue;
+    const std::string name = to_string(p.prompt_type);
+    const std::string id = name + "Prompt";
+    ui::apply_look(*o, b.looks.Widget(b.looks.HasWidget(id) ? id : IsWarning(p.prompt_type) ? "WarningPrompt" : "Prompt"));
+    if (p.prompt_type == PromotType::AttachTrailer) {
+      // Children 0 and 1 are the gauge's fills and 2 its distance: UIManager fills them.
+      b.Widget(o, "AttachGaugeBack")->get<ui::Image>()->filled = true;
+      b.Widget(o, "AttachGaugeFill")->get<ui::Image>()->filled = true;
+      b.Widget(o, "AttachDistance");
+    }
+    if (p.prompt_type == PromotType::MapTarget) {
+      // The new target's picture comes and goes with its notice.
+      b.ui.target_image = b.Widget(o, "MapTarget")->get<ui::Image>();
+      b.ui.map_target_sprite = {"MapTargetTrailer", "MapTargetDropPoint", "MapTargetServiceBay", "MapTargetFreeDrop"};
+    }
+    eng::ui::Look message = b.looks.Widget("PromptMessage");
+    message.label = b.looks.Prompt(name);
+    eng::ui::make_widget(b.w, o, "Message", message);
+  }
+}
+
+void BuildTutorial(const UiBuild& b, GameObject* canvas) {
+  UIManager& u = b.ui;
+  MobileInputManager* input = b.hub.mobile_Input.get();
+
+  GameObject* gear = b.Widget(canvas, "TutorialGear");
+  b.Widget(gear, "Hint", "TutorialGearHint");
+  if (input) b.Widget(gear, "TutorialGearButton")->add<ui::Button>()->on_click.push_back(Op(input, "TutorialGear"));
+  b.Widget(gear, "Arrow", "TutorialGearArrow");
+  gear->set_active(false);
+  u.tutorial_ui_gear = gear;
+
+  // The drive step: its image is the dimming layer that "Got it" or the first pedal lifts.
+  GameObject* race = b.Widget(canvas, "TutorialRace");
+  GameObject* hint = b.Widget(race, "Hint", "TutorialRaceHint");
+  GameObject* got = b.CommandButton(hint, "RaceTutorialLayerRemoveButton", &u, "RaceTutorialLayerRemove");
+  eng::ui::apply_look(*got, b.looks.Widget("TutorialGotIt"));
+  ui::Binding close;
+  close.operation = "HideHint";
+  eng::ObjectRef hint_ref(hint);
+  close.fn = [hint_ref] {
+    if (GameObject* h = hint_ref.get()) h->set_active(false);
+  };
+  got->get<ui::Button>()->on_click.push_back(close);
+  if (input) {
+    for (auto [id, down, up] : {std::tuple{"ThrottlePedal", "ThrottleDown", "ThrottleUp"},
+                                std::tuple{"BrakePedal", "BrakeDown", "BrakeUp"}}) {
+      auto* btn = b.Widget(race, id)->add<ui::Button>();
+      btn->on_press.push_back(Op(input, down));
+      btn->on_press.push_back(Op(&u, "RaceTutorialLayerRemove"));
+      btn->on_release.push_back(Op(input, up));
+    }
+    // Steering while backing up: the HUD's wheel (hidden until coupling) turned from here.
+    bool use_buttons = DataStorage::instance && DataStorage::instance->SteeringOption() == 1;
+    if (use_buttons) {
+      for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
+                                  std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
+        auto* btn = b.Widget(race, id)->add<ui::Button>();
+        btn->on_press.push_back(Op(input, down));
+        btn->on_release.push_back(Op(input, up));
+      }
+    } else {
+      GameObject* wheel_obj = b.Widget(race, "TutorialSteeringWheel", "SteeringWheel");
+      GameObject* graphic = b.Widget(wheel_obj, "Graphic", "SteeringWheelRim");
+      b.Widget(graphic, "Hub", "SteeringWheelHub");
+      for (const char* spoke : {"SpokeLeft", "SpokeRight", "SpokeDown"})
+        b.Widget(graphic, spoke, std::string("SteeringWheel") + spoke);
+      auto* mirror = wheel_obj->add<eng::SteeringWheelMirror>();
+      mirror->wheel = b.hub.steering_wheel;
+      mirror->graphic = graphic;
+    }
+  }
+  race->set_active(false);
+  u.tutorial_ui_race = race;
+}
+
+}  // namespace scenes
