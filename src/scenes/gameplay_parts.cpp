@@ -9,6 +9,7 @@
 #include "platform/packages/minimap.h"
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
+#include "settings/weather_ambience.h"
 #include "ui/ui_manager.h"
 
 namespace scenes {
@@ -78,6 +79,21 @@ void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* 
     auto* minimap = map->get<eng::MiniMap>();
     if (!minimap) minimap = map->add<eng::MiniMap>();
     hub.map = minimap;
+  }
+
+  // The weather's sounds around the truck, for the sound manager to collect
+  // when the run starts (it attaches itself to the truck once the set-up made it).
+  {
+    GameObject* holder = w.create("WeatherMaker");
+    holder->set_active(false);
+    holder->set_parent(root, false);
+    auto* ambience = holder->add<WeatherAmbience>();
+    LevelDesigning* lv = hub.levels_designing.get();
+    int lvl = run::current_level;
+    if (lv && !run::IsModeRun() && lvl >= 0 && lvl < static_cast<int>(lv->levels.size()))
+      ambience->weather = lv->levels[static_cast<std::size_t>(lvl)].weather_type;
+    hub.weather_maker = ambience;
+    holder->set_active(true);
   }
 
   // Multi-stop tasks: the level's extra spots, shown one after another by the service station.

@@ -14,7 +14,8 @@ namespace scenes {
 // it, on top of everything else on the gameplay canvas; starts hidden.
 void BuildConnectionError(eng::World& w, UIManager& ui);
 
-// The run's own parts: the refill prompt's bar, the mini-map the HUD shows (the hub's `map`), the
+// The run's own parts: the refill prompt's bar, the weather's sounds on the
+// truck (the hub's `weather_maker`), the mini-map the HUD shows (the hub's `map`), the
 // multi-stop task of the level, and the route line from the truck to the
 // career level's drop point.
 void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObject* root);
