@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "frontend/level_selection.h"
@@ -26,14 +27,17 @@ namespace app {
 
 namespace {
 
+// A stored float as JSON: the shortest text that reads back as the float the
+// game stored; a double beyond float range (written by another tool) as a
+// double; not a number or infinite as null.
 std::string float_text(double v) {
+  if (!std::isfinite(v)) return "null";
   char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-  if (ec != std::errc()) return "0";
-  std::string s(buf, p);
-  // Keep it a JSON number: "inf" and "nan" cannot be stored by the game.
-  if (s.find_first_not_of("-0123456789.e+") != std::string::npos) return "0";
-  return s;
+  auto [p, ec] = std::fabs(v) <= std::numeric_limits<float>::max()
+                     ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
+                     : std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return "null";
+  return std::string(buf, p);
 }
 
 bool make_data_dir(const std::string& dir) {
@@ -49,9 +53,17 @@ bool make_data_dir(const std::string& dir) {
 }  // namespace
 
 int PrintPrefs(const std::string& path) {
-  eng::Log log;
-  eng::PrefStore store(path, &log);
-  for (const auto& e : store.all()) {
+  std::error_code ec;
+  // No store yet: nothing is stored, and nothing is created by looking.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
+  std::string error;
+  auto store = eng::PrefStore::open_read_only(path, error);
+  if (!store) {
+    std::fprintf(stderr, "longhaul: cannot read the preference store: %s\n", error.c_str());
+    return kExitStoreNotSaved;
+  }
+  int skipped = 0;
+  for (const auto& e : store->all(&skipped)) {
     std::string value;
     const char* type = "int";
     switch (e.type) {
@@ -61,6 +73,7 @@ int PrintPrefs(const std::string& path) {
     }
     std::printf("{\"key\":%s,\"type\":\"%s\",\"value\":%s}\n", eng::json_quote(e.key).c_str(), type, value.c_str());
   }
+  if (skipped > 0) std::fprintf(stderr, "longhaul: %d stored rows have no type the game reads; left out\n", skipped);
   return 0;
 }
 
@@ -90,9 +103,23 @@ int Run(const Options& o) {
   eng::World world(wo);
   world.log().set_console_quiet(true);
   if (!o.trace.empty() && !world.trace().open(o.trace)) {
-    std::fprintf(stderr, "longhaul: cannot write the trace file %s\n", o.trace.c_str());
+    std::fprintf(stderr, "longhaul: cannot write the trace file: %s\n", world.trace().error().c_str());
     return 1;
   }
+  // The first trace line says where progress goes; writing it also shows
+  // whether the trace can be written at all (a full disk, /dev/full).
+  const eng::PrefStatus& store = world.prefs().status();
+  world.trace().write("store", "\"path\":" + eng::json_quote(prefs_path) + ",\"saved\":" + (store.saving() ? "true" : "false") +
+                                   ",\"reason\":" + eng::json_quote(store.reason));
+  if (world.trace().failed()) {
+    std::fprintf(stderr, "longhaul: cannot write the trace file: %s\n", world.trace().error().c_str());
+    return 1;
+  }
+  if (world.analytics().failed()) {
+    std::fprintf(stderr, "longhaul: cannot write the analytics log: %s\n", world.analytics().error().c_str());
+    return 1;
+  }
+  if (!store.saving()) world.log().error("Preference store: progress of this run is not saved: " + store.reason);
   auto& dev = world.device();
   dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
   dev.set_processor(eng::detect_processor());
@@ -110,11 +137,12 @@ int Run(const Options& o) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
     world.add_system(pilot.get());
   }
-  // The ads SDK starts with the app, with the consent the player gave earlier
-  // (none yet: non-personalised), so rewarded videos are ready when offered.
-  world.service<eng::AdsService>().initialize(world.prefs().get_int("UserConsent") == 1);
   world.set_scenes(scenes::All());
   int scene = o.scene >= 0 ? o.scene : scenes::kStartUp;
+  // The start-up scene starts the ads SDK with the player's consent; a run that
+  // skips it starts the SDK here, with the consent given earlier (none yet:
+  // non-personalised), so rewarded videos are ready when offered.
+  if (scene != scenes::kStartUp) world.service<eng::AdsService>().initialize(world.prefs().get_int("UserConsent") == 1);
   world.load_scene_now(scene);
 
   std::uint64_t ran = 0;
@@ -150,6 +178,16 @@ int Run(const Options& o) {
                    pilot->failure().empty() ? "the run ended first" : pilot->failure().c_str());
       status = 3;
     }
+  }
+  if (!world.prefs().status().saving()) {
+    std::fprintf(stderr, "longhaul: progress of this run was not saved: %s\n", world.prefs().status().reason.c_str());
+    if (status == 0) status = kExitStoreNotSaved;
+  }
+  for (const std::string* lost : {world.analytics().failed() ? &world.analytics().error() : nullptr,
+                                  world.trace().failed() ? &world.trace().error() : nullptr}) {
+    if (!lost) continue;
+    std::fprintf(stderr, "longhaul: %s\n", lost->c_str());
+    if (status == 0) status = kExitOutputLost;
   }
   return status;
 }

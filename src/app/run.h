@@ -3,6 +3,10 @@
 
 namespace app {
 
+// Exit statuses beyond 0 (clean), 1 (unusable files at start), 2 (bad arguments), 3 (autopilot failed).
+constexpr int kExitStoreNotSaved = 4;  // the preference store could not be used or a write failed
+constexpr int kExitOutputLost = 5;     // writing analytics.jsonl or the trace failed during the run
+
 // Runs the game as the options say; returns the process exit status.
 int Run(const Options& options);
 // Prints every stored key of the store at `path` as JSON lines.

@@ -1,9 +1,14 @@
 #include "core/data_storage.h"
 
+#include <climits>
+
 #include "platform/device/device.h"
 
 namespace {
 constexpr const char* kResetDefaultSettings = "ResetDefaultSettings";
+constexpr int kTraffic[] = {0, 3, 5};
+// A best time beyond this many seconds (or not a number) was not written by the game.
+constexpr float kLongestTime = 1.0e7f;
 std::string level_key(const char* prefix, int level) { return prefix + std::to_string(level); }
 }  // namespace
 
@@ -20,7 +25,16 @@ void DataStorage::on_created() {
     world().set_quality_level(QualitySettingIndex());
     return;
   }
+  // The marker and the values it vouches for land together: a start killed
+  // half-way leaves all of them or none.
+  eng::PrefTransaction first_run(prefs());
   WriteFirstRunDefaults();
+  first_run.commit();
+}
+
+int DataStorage::MemoryTier() const {
+  int memory = world().device().memory_mb();
+  return memory <= 1000 ? 0 : (memory <= 3000 ? 1 : 2);
 }
 
 void DataStorage::WriteFirstRunDefaults() {
@@ -30,9 +44,7 @@ void DataStorage::WriteFirstRunDefaults() {
   RentTruckModeTimer(std::to_string(eng::encode_local_date(world().device().utc_now())));
   LevelStatus(0, 1);
 
-  int memory = world().device().memory_mb();
-  int tier = memory <= 1000 ? 0 : (memory <= 3000 ? 1 : 2);
-  static constexpr int kTraffic[] = {0, 3, 5};
+  int tier = MemoryTier();
   QualitySettingIndex(tier);
   DefaultSettingIndex(tier);
   world().set_quality_level(tier);
@@ -50,17 +62,17 @@ bool DataStorage::AdvanceFirstCycle(int from, const std::string& event) {
   return true;
 }
 
-int DataStorage::QualitySettingIndex() const { return prefs().get_int("QualitySettingIndex"); }
+int DataStorage::QualitySettingIndex() const { return prefs().get_int("QualitySettingIndex", 0, 2, MemoryTier()); }
 void DataStorage::QualitySettingIndex(int v) { prefs().set_int("QualitySettingIndex", v); }
-int DataStorage::DefaultSettingIndex() const { return prefs().get_int("DefaultSettingIndex"); }
+int DataStorage::DefaultSettingIndex() const { return prefs().get_int("DefaultSettingIndex", 0, 2, MemoryTier()); }
 void DataStorage::DefaultSettingIndex(int v) { prefs().set_int("DefaultSettingIndex", v); }
-int DataStorage::TrafficRatio() const { return prefs().get_int("TrafficRatio"); }
+int DataStorage::TrafficRatio() const { return prefs().get_int("TrafficRatio", 0, 100, kTraffic[MemoryTier()]); }
 void DataStorage::TrafficRatio(int v) { prefs().set_int("TrafficRatio", v); }
 bool DataStorage::Mirror() const { return prefs().get_int("MirrorOn") == 1; }
 void DataStorage::Mirror(bool v) { prefs().set_int("MirrorOn", v ? 1 : 0); }
 bool DataStorage::MiniMap() const { return prefs().get_int("MiniMap") != 0; }
 void DataStorage::MiniMap(bool v) { prefs().set_int("MiniMap", v ? 1 : 0); }
-int DataStorage::SteeringOption() const { return prefs().get_int("SteeringOption"); }
+int DataStorage::SteeringOption() const { return prefs().get_int("SteeringOption", 0, 2, 0); }
 void DataStorage::SteeringOption(int v) { prefs().set_int("SteeringOption", v); }
 bool DataStorage::DirectionalTrails() const { return prefs().get_int("DirectionalTrails") != 0; }
 void DataStorage::DirectionalTrails(bool v) { prefs().set_int("DirectionalTrails", v ? 1 : 0); }
@@ -68,16 +80,21 @@ std::string DataStorage::RentTruckModeTimer() const { return prefs().get_string(
 void DataStorage::RentTruckModeTimer(const std::string& v) { prefs().set_string("RentTruckModeTimer", v); }
 int DataStorage::LevelStatus(int level) const { return prefs().get_int(level_key("LevelNumber", level)); }
 void DataStorage::LevelStatus(int level, int value) { prefs().set_int(level_key("LevelNumber", level), value); }
-float DataStorage::BestTime(int level) const { return prefs().get_float(level_key("BestTime", level)); }
+float DataStorage::BestTime(int level) const { return prefs().get_float(level_key("BestTime", level), 0.0f, kLongestTime, 0.0f); }
 void DataStorage::BestTime(int level, float value) { prefs().set_float(level_key("BestTime", level), value); }
 int DataStorage::Cash() const { return prefs().get_int("TotalEarning"); }
 void DataStorage::Cash(int v) {
   int before = Cash();
   prefs().set_int("TotalEarning", v);
-  world().trace().write("cash", "\"value\":" + std::to_string(v) + ",\"change\":" +
-                                    std::to_string(static_cast<long long>(v) - before));
+  // The trace reports what the store holds once the write has settled: a
+  // failed write shows the old cash and no change.
+  prefs().when_settled([this, before] {
+    int stored = Cash();
+    world().trace().write("cash", "\"value\":" + std::to_string(stored) + ",\"change\":" +
+                                      std::to_string(static_cast<long long>(stored) - before));
+  });
 }
-int DataStorage::DailyRewardIndex() const { return prefs().get_int("DailyRewardIndex"); }
+int DataStorage::DailyRewardIndex() const { return prefs().get_int("DailyRewardIndex", 0, INT_MAX, 0); }
 void DataStorage::DailyRewardIndex(int v) { prefs().set_int("DailyRewardIndex", v); }
 int DataStorage::FirstCycleTest() const { return prefs().get_int("FirstCycleTest"); }
 void DataStorage::FirstCycleTest(int v) { prefs().set_int("FirstCycleTest", v); }
@@ -89,7 +106,7 @@ bool DataStorage::FreeModePopUp() const { return prefs().get_int("FreeModePopUp"
 void DataStorage::FreeModePopUp(bool v) { prefs().set_int("FreeModePopUp", v ? 1 : 0); }
 int DataStorage::FreeRoaming() const { return prefs().get_int("FreeRoaming"); }
 void DataStorage::FreeRoaming(int v) { prefs().set_int("FreeRoaming", v); }
-int DataStorage::CurrentMode() const { return prefs().get_int("CurrentMode"); }
+int DataStorage::CurrentMode() const { return prefs().get_int("CurrentMode", 0, 2, 0); }
 void DataStorage::CurrentMode(int v) { prefs().set_int("CurrentMode", v); }
-int DataStorage::LastSelectedLevel() const { return prefs().get_int("LastSelectedLevel"); }
+int DataStorage::LastSelectedLevel() const { return prefs().get_int("LastSelectedLevel", 0, total_levels, 0); }
 void DataStorage::LastSelectedLevel(int v) { prefs().set_int("LastSelectedLevel", v); }

@@ -19,6 +19,8 @@ class DataStorage : public eng::Component {
 
   void on_created() override;
 
+  // Readers replace a stored value outside its range by its first-run value
+  // (with a warning in the log).
   int QualitySettingIndex() const;
   void QualitySettingIndex(int v);
   int DefaultSettingIndex() const;
@@ -64,4 +66,5 @@ class DataStorage : public eng::Component {
  private:
   eng::PrefStore& prefs() const { return world().prefs(); }
   void WriteFirstRunDefaults();
+  int MemoryTier() const;  // 0, 1 or 2 by device memory: the first-run quality level
 };

@@ -53,8 +53,9 @@ int MobileInputManager::Technique() const {
 void MobileInputManager::on_first_run() {
   int kit = -1;
   if (auto* v = Vehicles::instance.get()) kit = v->CurrentEngine(v->CurrentVehicle());
-  int index = kit + 1;
-  if (index < 0 || index >= static_cast<int>(engine_limit.size())) {
+  // Compared before adding: a tampered kit number must not overflow.
+  int index = kit >= -1 && kit < static_cast<int>(engine_limit.size()) - 1 ? kit + 1 : -1;
+  if (index < 0) {
     world().log().warning("MobileInputManager: engine kit " + std::to_string(kit) + " has no speed cap, using the standard one");
     index = 0;
   }

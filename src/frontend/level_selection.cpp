@@ -1,1 +1,212 @@
 #include "frontend/level_selection.h"
+
+#include <cstdio>
+
+#include "core/data_storage.h"
+#include "gameplay/level_designing.h"
+#include "platform/services/ads.h"
+#include "settings/sound_manager.h"
+
+namespace {
+void click() {
+  if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
+}
+// "SunnyWithClouds" reads "Sunny with clouds".
+std::string Words(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z' && !out.empty()) {
+      out += ' ';
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    out += c;
+  }
+  return out;
+}
+void set_shown(const eng::ObjectRef& o, bool v) {
+  if (auto* p = o.get()) p->set_active(v);
+}
+eng::ui::Animator* animator(const LevelButton& b) {
+  eng::GameObject* o = b.parent.get();
+  return o ? o->get<eng::ui::Animator>() : nullptr;
+}
+}  // namespace
+
+std::string LevelSelection::TimeText(float seconds) {
+  long long whole = seconds > 0 && seconds < 1e9f ? static_cast<long long>(seconds) : 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld", whole / 60, whole % 60);
+  return buf;
+}
+
+void LevelSelection::on_shown() {
+  auto& ads = world().service<eng::AdsService>();
+  if (ads.initialized()) ads.load_rewarded(kPlacement);
+  eng::Ref<LevelSelection> self(this);
+  video_connection_ = ads.rewarded_completed.connect([self](int) {
+    if (auto* s = self.get()) s->VideoComplete();
+  });
+}
+
+void LevelSelection::on_hidden() { video_connection_.disconnect(); }
+
+void LevelSelection::on_first_run() {
+  if (auto* s = SoundManager::instance.get()) s->BackGroundMusicChange(1);
+  LevelDesigning* cat = levels_info.get();
+  level_range = cat ? static_cast<int>(cat->levels.size()) : 0;
+  selected_level = 0;
+  LevelUpdate(0);
+  start_routine(SelectFirstLater());
+  if (auto* d = DataStorage::instance.get()) d->AdvanceFirstCycle(3, "LevelSelection_Scene");
+}
+
+eng::Routine LevelSelection::SelectFirstLater() {
+  co_await eng::wait_seconds(1.5f);
+  LevelStart(0);
+}
+
+void LevelSelection::LevelUpdate(int value) {
+  int next = selected_level + kPageSize * value;
+  if (next < 0 || (next >= level_range && level_range > 0)) {
+    world().log().warning("LevelSelection: no page at level " + std::to_string(next));
+    return;
+  }
+  selected_level = next;
+  if (selected_level != 0 && selected_level + 3 < level_range) {
+    set_shown(next_btn, true);
+    set_shown(back_btn, true);
+  } else if (selected_level == 0) {
+    set_shown(back_btn, false);
+    set_shown(next_btn, level_range > kPageSize);
+  } else {
+    set_shown(next_btn, false);
+    set_shown(back_btn, true);
+  }
+  Redraw();
+}
+
+void LevelSelection::Redraw() {
+  DataStorage* store = DataStorage::instance.get();
+  LevelDesigning* cat = levels_info.get();
+  level_index = selected_level;
+  for (LevelButton& b : level_btn) {
+    const int i = level_index++;
+    eng::GameObject* parent = b.parent.get();
+    if (!parent) continue;
+    if (i >= level_range || !cat || cat->levels.empty()) {
+      parent->set_active(false);
+      continue;
+    }
+    parent->set_active(true);
+    const LevelsInfo* rec = &cat->levels.front();
+    for (const LevelsInfo& l : cat->levels)
+      if (l.level_number == i) {
+        rec = &l;
+        break;
+      }
+    if (auto* t = b.title.get()) t->text = rec->company_name;
+    if (eng::GameObject* w = b.weather.get())
+      for (int k = 0; k < w->child_count(); ++k) {
+        eng::GameObject* icon = w->child(k);
+        icon->set_active(k == static_cast<int>(rec->weather_type));
+        if (auto* t = icon->get<eng::ui::Text>()) t->text = Words(icon->name());
+      }
+    if (auto* img = b.icon.get()) {
+      img->sprite = rec->item_info.item_icon;
+      if (auto* name = img->object().get<eng::ui::Text>()) name->text = Words(eng::enum_name(rec->item_info.item_name));
+    }
+    if (auto* t = b.time.get()) t->text = TimeText(store ? store->BestTime(i) : 0.0f);
+    if (auto* t = b.cash.get()) t->text = "$ " + std::to_string(rec->level_reward);
+    bool unlocked = store && store->LevelStatus(i) == 1;
+    set_shown(b.start_btn, unlocked);
+    if (unlocked) {
+      set_shown(b.rewarded_video_btn, false);
+      set_shown(b.lock_btn, false);
+      continue;
+    }
+    bool offered = false;
+    if (store) {
+      for (int n : store->rewarded_video_level_number) offered |= n == rec->level_number;
+      offered |= store->LevelStatus(rec->level_number - 1) == 1;
+    }
+    set_shown(b.rewarded_video_btn, offered);
+    set_shown(b.lock_btn, !offered);
+  }
+}
+
+void LevelSelection::LevelStart(int value) {
+  if (value < 0 || value >= static_cast<int>(level_btn.size())) {
+    world().log().warning("LevelSelection: no level button " + std::to_string(value));
+    return;
+  }
+  LevelButton& b = level_btn[static_cast<std::size_t>(value)];
+  eng::ui::Animator* anim = animator(b);
+  if (anim && anim->get_bool("ButtonSelect")) {
+    DataStorage* store = DataStorage::instance.get();
+    const int level = selected_level + value;
+    if (!store || store->LevelStatus(level) != 1) {
+      world().log().info("LevelSelection: level " + std::to_string(level) + " is locked");
+      return;
+    }
+    click();
+    current_level = level;
+    store->LastSelectedLevel(current_level);
+    world().log().info("Level " + std::to_string(current_level));
+    world().load_scene(world().active_scene() + 1);
+    return;
+  }
+  if (prev_anim >= 0 && prev_anim < static_cast<int>(level_btn.size())) {
+    LevelButton& prev = level_btn[static_cast<std::size_t>(prev_anim)];
+    if (auto* a = animator(prev)) a->set_bool("ButtonSelect", false);
+    set_shown(prev.highlight, false);
+  }
+  if (anim) anim->set_bool("ButtonSelect", true);
+  set_shown(b.highlight, true);
+  prev_anim = value;
+}
+
+void LevelSelection::ShowRewardedVideo(int value) {
+  if (value < 0 || value >= static_cast<int>(level_btn.size())) {
+    world().log().warning("LevelSelection: no level button " + std::to_string(value));
+    return;
+  }
+  click();
+  rewarded_video = RewardedVideo::LevelUnlock;
+  level_index = value;
+  auto& ads = world().service<eng::AdsService>();
+  if (world().device().network() == eng::NetworkReachability::NotReachable) {
+    world().log().info("Error. Check internet connection!");
+    world().trace().write("connection_error", "\"shown\":true");
+    return;
+  }
+  if (!ads.initialized()) return;
+  ads.set_reward_claimed(false);  // cleared first: a video finishing inside the call still pays once
+  ads.show_rewarded(kPlacement);
+}
+
+void LevelSelection::VideoComplete() {
+  auto& ads = world().service<eng::AdsService>();
+  if (ads.reward_claimed() || rewarded_video != RewardedVideo::LevelUnlock) return;
+  if (auto* store = DataStorage::instance.get()) store->LevelStatus(selected_level + level_index, 1);
+  rewarded_video = RewardedVideo::None;
+  ads.set_reward_claimed(true);
+  Redraw();
+}
+
+void LevelSelection::ControlHandling(const std::string& name) {
+  click();
+  if (name == "Back") {
+    world().load_scene(world().active_scene() - 1);
+  } else if (name == "Store") {
+    world().log().info("LevelSelection: the store dialogue is not available yet");
+  }
+}
+
+eng::OperationTable LevelSelection::describe_operations() {
+  return eng::OperationTable()
+      .add("LevelUpdate", &LevelSelection::LevelUpdate)
+      .range(-1, 1)
+      .add("LevelStart", &LevelSelection::LevelStart)
+      .add("ShowRewardedVideo", &LevelSelection::ShowRewardedVideo)
+      .add("ControlHandling", &LevelSelection::ControlHandling);
+}

@@ -1,12 +1,66 @@
 #pragma once
-// The level-selection screen. `current_level` outlives every scene load and
-// tells which run is played (see core/run.h).
+// The level-selection screen: the career levels four at a time, each
+// playable, locked, or offered for unlocking with a rewarded video. Two taps
+// start a level. `current_level` outlives every scene load and tells which
+// run is played (see core/run.h).
+#include <string>
+#include <vector>
+
 #include "core/run.h"
+#include "core/ui_types.h"
 #include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
+
+class LevelDesigning;
+
+struct LevelButton {
+  eng::ObjectRef parent;  // with an animator carrying "ButtonSelect"
+  eng::Ref<eng::ui::Text> title;
+  eng::ObjectRef weather;  // one child icon per WeatherType, in order
+  eng::Ref<eng::ui::Image> icon;
+  eng::Ref<eng::ui::Text> time;
+  eng::Ref<eng::ui::Text> cash;
+  eng::ObjectRef rewarded_video_btn;
+  eng::ObjectRef start_btn;
+  eng::ObjectRef lock_btn;
+  eng::ObjectRef highlight;  // shown while the button is the selected one
+};
 
 class LevelSelection : public eng::Component {
   ENG_COMPONENT(LevelSelection)
+  ENG_OPERATIONS(LevelSelection)
  public:
+  static constexpr int kPageSize = 4;
+  static constexpr int kPlacement = 2;
+
+  eng::Ref<LevelDesigning> levels_info;
+  std::vector<LevelButton> level_btn;
+  eng::ObjectRef next_btn;
+  eng::ObjectRef back_btn;
   static inline int& current_level = run::current_level;
+  RewardedVideo rewarded_video = RewardedVideo::None;
+  int level_index = 0;
+  int level_range = 0;
+  int selected_level = 0;
+  int prev_anim = -1;
+
   static bool IsModeRun() { return run::IsModeRun(); }
+
+  void on_shown() override;
+  void on_hidden() override;
+  void on_first_run() override;
+
+  void LevelUpdate(int value);
+  void LevelStart(int value);
+  void ShowRewardedVideo(int value);
+  void VideoComplete();
+  void ControlHandling(const std::string& name);
+
+  // Best time as "{0:00}:{1:00}": whole minutes and seconds.
+  static std::string TimeText(float seconds);
+
+ private:
+  void Redraw();
+  eng::Routine SelectFirstLater();
+  eng::Connection video_connection_;
 };

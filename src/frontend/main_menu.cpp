@@ -1,6 +1,7 @@
 #include "frontend/main_menu.h"
 
 #include "core/data_storage.h"
+#include "platform/services/ads.h"
 #include "settings/sound_manager.h"
 
 void MainMenu::CreateAppWideComponents(eng::World& world, const eng::ObjectTemplate& data_storage,
@@ -45,6 +46,8 @@ eng::Routine MainMenu::CheckAnimation() {
 void MainMenu::ActiveDialoue(DialogueType type) {
   for (auto& d : dialogues)
     if (auto* o = d.dialogue.get()) o->set_active(d.dialogue_name == type);
+  if (type == DialogueType::MainMenu)
+    for (int placement : {1, 4, 5}) world().service<eng::AdsService>().hide_native_ad(placement);
 }
 
 void MainMenu::ControlsHandling(const std::string& name) {
@@ -66,6 +69,12 @@ void MainMenu::ControlsHandling(const std::string& name) {
     ActiveDialoue(DialogueType::Setting);
   } else if (name == "SettingClose") {
     ActiveDialoue(DialogueType::MainMenu);
+  } else if (name == "MoreApp") {
+    world().device().open_url(world().service<eng::AdsService>().more_games_url());
+  } else if (name == "Rate") {
+    world().device().open_url(world().service<eng::AdsService>().rating_url());
+  } else if (name == "Store") {
+    world().log().info("MainMenu: the store dialogue is not available yet");
   }
 }
 

@@ -24,3 +24,9 @@ eng::Routine SplashAnimation::Play() {
 }
 
 void LoadingScene::on_first_run() { load_ = world().load_scene_async(world().active_scene() + 1); }
+
+void LoadingScene::on_frame() {
+  float p = progress();
+  if (auto* bar = progress_bar.get()) bar->set_fill(p);
+  if (auto* t = progress_text.get()) t->text = "Loading " + std::to_string(static_cast<int>(p * 100.0f + 0.5f)) + "%";
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up scene's loading step, and the two loading scenes.
 #include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
 
 class SplashScreen : public eng::Component {
   ENG_COMPONENT(SplashScreen)
@@ -26,10 +27,14 @@ class SplashAnimation : public eng::Component {
   eng::Routine Play();
 };
 
+// Loads the next scene in the background and shows how far it got.
 class LoadingScene : public eng::Component {
   ENG_COMPONENT(LoadingScene)
  public:
+  eng::Ref<eng::ui::Image> progress_bar;  // filled as the stages complete
+  eng::Ref<eng::ui::Text> progress_text;
   void on_first_run() override;
+  void on_frame() override;
   // Progress of the background load, 0..1.
   float progress() const { return load_ ? load_->progress : 0.0f; }
 

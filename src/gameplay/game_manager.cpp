@@ -58,18 +58,23 @@ void GameManager::Fail(bool game_over) {
   if (!MayEnd(game_over ? "GameOver" : "LevelFail", false)) return;
   int level = run::current_level;
   auto& analytics = world().analytics();
-  if (auto* d = store(); d && !d->FirstLevelFail()) {
-    d->FirstLevelFail(true);
-    analytics.log_event("LevelFailFirstTime" + std::to_string(level));
-  }
-  analytics.log_event("FailLevel" + std::to_string(level + 1));
+  DataStorage* d = store();
+  bool first = d && !d->FirstLevelFail();
   if (auto* s = sound()) s->LevelFail();
   if (auto* u = ui()) u->Dialogue(game_over ? DialogueType::GameOver : DialogueType::LevelFail, true);
   GamePlayInfo* h = hub();
   int incentives = h ? h->reward_points : 0;
   int penalties = h ? h->rule_violation_points : 0;
   int total = wrap_sub(incentives, penalties);
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));
+  // The run's writes land together, and analytics tells of them only once they are stored.
+  {
+    eng::PrefTransaction payout(world().prefs());
+    if (first) d->FirstLevelFail(true);
+    if (d) d->Cash(wrap_add(d->Cash(), total));
+    payout.commit();
+  }
+  if (first) analytics.log_event("LevelFailFirstTime" + std::to_string(level));
+  analytics.log_event("FailLevel" + std::to_string(level + 1));
   if (auto* u = ui()) u->GameOverEarnedCash(game_over ? 2 : 1, incentives, penalties, total);
 }
 
@@ -82,22 +87,27 @@ void GameManager::LevelComplete() {
   auto& analytics = world().analytics();
   DataStorage* d = store();
   GamePlayInfo* h = hub();
-  if (d && !d->FirstLevelComplete()) {
-    d->FirstLevelComplete(true);
-    analytics.log_event("LevelCompleteFirstTime" + std::to_string(level));
-  }
-  analytics.log_event("CompleteLevel" + std::to_string(level + 1));
+  bool first = d && !d->FirstLevelComplete();
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
   if (h)
     if (auto* cam = h->camera_control.get()) cam->LevelCompleteView();
   if (auto* s = sound()) s->LevelComplete();
   stop_truck();
-  if (h)
-    if (auto* t = h->time_system.get()) t->GameOverTime();
-  int total = PresentCompletionPay();
   int last = d ? d->total_levels : run::kLastCareerLevel;
-  if (d && level != last) d->LevelStatus(level + 1, 1);
-  if (d) d->Cash(wrap_add(d->Cash(), total));
+  // The pay-out (best time, next level, cash) is one transaction, and
+  // analytics tells of the completion only once it is stored.
+  {
+    eng::PrefTransaction payout(world().prefs());
+    if (first) d->FirstLevelComplete(true);
+    if (h)
+      if (auto* t = h->time_system.get()) t->GameOverTime();
+    int total = PresentCompletionPay();
+    if (d && level != last) d->LevelStatus(level + 1, 1);
+    if (d) d->Cash(wrap_add(d->Cash(), total));
+    payout.commit();
+  }
+  if (first) analytics.log_event("LevelCompleteFirstTime" + std::to_string(level));
+  analytics.log_event("CompleteLevel" + std::to_string(level + 1));
   start_routine(ShowCompletionDialogue(level == last));
 }
 
@@ -120,10 +130,11 @@ eng::Routine GameManager::ShowCompletionDialogue(bool last_level) {
 
 void GameManager::JobComplete() {
   if (!MayEnd("JobComplete", true)) return;
-  world().analytics().log_event("CompleteJob" + std::to_string(run::current_level + 1));
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
   int total = PresentCompletionPay();
   if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));
+  // Reported once the cash is stored.
+  world().analytics().log_event("CompleteJob" + std::to_string(run::current_level + 1));
   if (auto* s = sound()) s->LevelComplete();
   stop_truck();
   if (auto* u = ui()) u->Dialogue(DialogueType::LevelComplete, true);

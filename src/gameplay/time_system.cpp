@@ -1,5 +1,6 @@
 #include "gameplay/time_system.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/data_storage.h"
@@ -10,8 +11,9 @@
 #include "core/gameplay_view.h"
 
 std::string TimeSystem::Format(float seconds) {
-  long long n = static_cast<long long>(seconds);  // toward zero
-  if (n < 0) n = 0;
+  // Not a number, negative or absurdly long (a tampered best time) must not
+  // overflow the conversion.
+  long long n = seconds > 0.0f ? static_cast<long long>(std::fmin(seconds, 1.0e9f)) : 0;  // toward zero
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld", n / 60, n % 60);
   return buf;

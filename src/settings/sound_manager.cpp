@@ -35,9 +35,11 @@ void SoundManager::on_created() {
   world().dont_destroy_on_load(&object());
   auto& prefs = world().prefs();
   if (prefs.get_int("FirstTimeMusicSoundSet") != 1) {
+    eng::PrefTransaction first_run(prefs);  // with its marker, or not at all
     Music(0.3f);
     Sound(0.5f);
     prefs.set_int("FirstTimeMusicSoundSet", 1);
+    first_run.commit();
   }
   music_source.clear();
   if (auto* s = object().get<eng::AudioSource>()) music_source.push_back(s);

@@ -1,15 +1,25 @@
 #include "vehicle/vehicles.h"
 
+#include <algorithm>
+
 #include "core/data_storage.h"
 
 namespace {
 std::string key(int v, const char* what) { return "Vehicle" + std::to_string(v) + what; }
 std::string key(int v, const char* what, int n) { return key(v, what) + std::to_string(n); }
+// Truck v's number of records of one kind; a truck this scene does not list
+// gets a generous bound, so a stored choice is only refused when it cannot be one.
+template <class T>
+int records_of(const std::vector<VehicleInfo>& infos, int v, std::vector<T> VehicleInfo::*field) {
+  if (v < 0 || v >= static_cast<int>(infos.size())) return 1000;
+  return static_cast<int>((infos[static_cast<std::size_t>(v)].*field).size());
+}
 }  // namespace
 
 void Vehicles::on_created() {
   instance = this;
   if (prefs().get_int("StartUpSetting") == 1) return;
+  eng::PrefTransaction first_run(prefs());  // with its marker, or not at all
   for (int v = 0; v < static_cast<int>(vehicleInfos.size()); ++v) {
     TextureState(v, 0, 1);
     EngineState(v, -1, 1);
@@ -20,6 +30,7 @@ void Vehicles::on_created() {
   CurrentVehicle(0);
   VehicleState(0, 1);
   prefs().set_int("StartUpSetting", 1);
+  first_run.commit();
 }
 
 int Vehicles::VehicleState(int v) const { return prefs().get_int("Vehicle" + std::to_string(v)); }
@@ -28,15 +39,21 @@ int Vehicles::VehicleRentState(int v) const { return prefs().get_int("VehicleRen
 void Vehicles::VehicleRentState(int v, int value) { prefs().set_int("VehicleRent" + std::to_string(v), value); }
 int Vehicles::TextureState(int v, int t) const { return prefs().get_int(key(v, "Texture", t)); }
 void Vehicles::TextureState(int v, int t, int value) { prefs().set_int(key(v, "Texture", t), value); }
-int Vehicles::CurrentTexture(int v) const { return prefs().get_int(key(v, "CurrentTexture")); }
+int Vehicles::CurrentTexture(int v) const {
+  return prefs().get_int(key(v, "CurrentTexture"), 0, std::max(records_of(vehicleInfos, v, &VehicleInfo::customizations) - 1, 0), 0);
+}
 void Vehicles::CurrentTexture(int v, int value) { prefs().set_int(key(v, "CurrentTexture"), value); }
 int Vehicles::EngineState(int v, int k) const { return prefs().get_int(key(v, "Engine", k)); }
 void Vehicles::EngineState(int v, int k, int value) { prefs().set_int(key(v, "Engine", k), value); }
-int Vehicles::CurrentEngine(int v) const { return prefs().get_int(key(v, "CurrentEngine")); }
+int Vehicles::CurrentEngine(int v) const {
+  return prefs().get_int(key(v, "CurrentEngine"), -1, std::max(records_of(vehicleInfos, v, &VehicleInfo::engine) - 2, -1), -1);
+}
 void Vehicles::CurrentEngine(int v, int value) { prefs().set_int(key(v, "CurrentEngine"), value); }
 int Vehicles::WheelState(int v, int w) const { return prefs().get_int(key(v, "Wheel", w)); }
 void Vehicles::WheelState(int v, int w, int value) { prefs().set_int(key(v, "Wheel", w), value); }
-int Vehicles::CurrentWheel(int v) const { return prefs().get_int(key(v, "CurrentWheel")); }
+int Vehicles::CurrentWheel(int v) const {
+  return prefs().get_int(key(v, "CurrentWheel"), -1, records_of(vehicleInfos, v, &VehicleInfo::wheels) - 1, -1);
+}
 void Vehicles::CurrentWheel(int v, int value) { prefs().set_int(key(v, "CurrentWheel"), value); }
 int Vehicles::AccessoryState(int v, int a) const { return prefs().get_int(key(v, "Accessories", a)); }
 void Vehicles::AccessoryState(int v, int a, int value) { prefs().set_int(key(v, "Accessories", a), value); }
@@ -46,11 +63,13 @@ std::string Vehicles::VehicleRentDate(int v) const { return prefs().get_string(k
 void Vehicles::VehicleRentDate(int v, const std::string& time) { prefs().set_string(key(v, "Date"), time); }
 int Vehicles::VehicleCurrentRentHours(int v) const { return prefs().get_int(key(v, "Hours")); }
 void Vehicles::VehicleCurrentRentHours(int v, int hours) { prefs().set_int(key(v, "Hours"), hours); }
-int Vehicles::CurrentVehicle() const { return prefs().get_int("CurrentVehicle"); }
+int Vehicles::CurrentVehicle() const {
+  return prefs().get_int("CurrentVehicle", 0, std::max(static_cast<int>(vehicleInfos.size()) - 1, 0), 0);
+}
 void Vehicles::CurrentVehicle(int v) { prefs().set_int("CurrentVehicle", v); }
 int Vehicles::DrivingTechnique() const { return prefs().get_int("DrivingTechnique"); }
 void Vehicles::DrivingTechnique(int v) { prefs().set_int("DrivingTechnique", v); }
-float Vehicles::SteeringSensitivity() const { return prefs().get_float("SteeringSensitivity"); }
+float Vehicles::SteeringSensitivity() const { return prefs().get_float("SteeringSensitivity", 0.0f, 1.0f, 0.5f); }
 void Vehicles::SteeringSensitivity(float v) { prefs().set_float("SteeringSensitivity", v); }
 
 const VehicleInfo* Vehicles::Info(int v) const {
@@ -60,7 +79,7 @@ const VehicleInfo* Vehicles::Info(int v) const {
 
 const Engine* Vehicles::EngineRecord(int v, int k) const {
   const VehicleInfo* info = Info(v);
-  if (!info || k + 1 < 0 || k + 1 >= static_cast<int>(info->engine.size())) return nullptr;
+  if (!info || k < -1 || k >= static_cast<int>(info->engine.size()) - 1) return nullptr;
   return &info->engine[static_cast<std::size_t>(k + 1)];
 }
 

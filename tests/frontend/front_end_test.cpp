@@ -4,6 +4,7 @@
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
 #include "scenes/scene_list.h"
+#include "services/start_up.h"
 #include "settings/sound_manager.h"
 
 namespace {
@@ -17,13 +18,21 @@ class FrontEnd : public ::testing::Test {
   eng::World w;
 };
 
-TEST_F(FrontEnd, StartUpMovesToTheMainMenuWhichCreatesTheAppWideComponents) {
+TEST_F(FrontEnd, StartUpWaitsForConsentThenMovesToTheMainMenuWhichCreatesTheAppWideComponents) {
   w.load_scene_now(scenes::kStartUp);
   EXPECT_FALSE(DataStorage::instance);
-  Seconds(6.0f);
+  Seconds(7.0f);
+  EXPECT_EQ(w.active_scene(), scenes::kStartUp);  // the consent panel waits for the player
+  auto* consent = w.find_component<UserConsent>();
+  ASSERT_NE(consent, nullptr);
+  consent->Ok();
+  consent->Ok();  // a second tap changes nothing
+  Seconds(4.9f);
   EXPECT_EQ(w.active_scene(), scenes::kStartUp);
-  Seconds(1.0f);
+  Seconds(0.2f);
   EXPECT_EQ(w.active_scene(), scenes::kMainMenu);
+  EXPECT_EQ(w.prefs().get_int("UserConsent"), 1);
+  EXPECT_EQ(w.analytics().count("SplashScreen_Ok"), 1);
   EXPECT_TRUE(DataStorage::instance);
   EXPECT_TRUE(SoundManager::instance);
   EXPECT_EQ(w.quality_level(), 3);  // the menus run at the top level

@@ -51,7 +51,10 @@ LocalDateTime Device::to_local(std::chrono::system_clock::time_point utc) const 
 
 LocalDateTime Device::local_now() const { return to_local(utc_now()); }
 
-void Device::open_url(const std::string& url) { last_url_ = url; }
+void Device::open_url(const std::string& url) {
+  last_url_ = url;
+  if (url_opener_) url_opener_(url);
+}
 
 int detect_memory_mb() {
   std::ifstream in("/proc/meminfo");

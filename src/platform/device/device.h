@@ -58,7 +58,10 @@ class Device {
   LocalDateTime to_local(std::chrono::system_clock::time_point utc) const;
 
   // Opening addresses and quitting are recorded; the window backend acts on them.
+  // Opens `url` in the system browser (the window backend supplies the opener;
+  // without one, headless, the address is only remembered).
   void open_url(const std::string& url);
+  void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
   const std::string& last_opened_url() const { return last_url_; }
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
@@ -76,6 +79,7 @@ class Device {
   std::int64_t utc_offset_override_ = 0;
   bool has_utc_override_ = false;
   std::string last_url_;
+  std::function<void(const std::string&)> url_opener_;
   bool quit_requested_ = false;
 };
 

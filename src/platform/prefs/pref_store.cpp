@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -11,7 +14,65 @@ namespace eng {
 
 namespace {
 constexpr int kInt = 0, kFloat = 1, kString = 2;
+namespace fs = std::filesystem;
+
+bool damage_code(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
+bool busy_code(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+// The row's type column names one of the store's types (another tool may have written anything).
+bool row_of_type(sqlite3_stmt* s, int type) {
+  return sqlite3_column_type(s, 0) == SQLITE_INTEGER && sqlite3_column_int(s, 0) == type;
+}
+std::string text_of(sqlite3_stmt* s, int col) {
+  const unsigned char* t = sqlite3_column_text(s, col);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
+           : std::string();
+}
+
+// Opens `path` read-only and runs quick_check. The first try keeps a WAL
+// store's index in memory (exclusive before the first read: no -shm file is
+// created by looking); a WAL store without its -wal file cannot be read that
+// way, and the second try reads it the ordinary way (the third as immutable).
+int check_read_only(const std::string& path, sqlite3*& db, std::string& check, int busy_ms) {
+  int rc = SQLITE_OK;
+  // In a read-only folder a WAL store can only be read as immutable, which
+  // is right only while no -wal file holds part of it.
+  std::error_code ec;
+  bool whole = !fs::exists(path + "-wal", ec) || fs::file_size(path + "-wal", ec) == 0;
+  std::string uri = "file:";
+  for (char c : path) uri += c == '?' ? std::string("%3f") : c == '#' ? std::string("%23") : c == '%' ? std::string("%25") : std::string(1, c);
+  uri += "?immutable=1";
+  for (int attempt = 0; attempt < (whole ? 3 : 2); ++attempt) {
+    if (db) sqlite3_close(db);
+    db = nullptr;
+    rc = attempt < 2 ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+                     : sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_busy_timeout(db, busy_ms);
+    if (attempt == 0) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    check.clear();
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        check = text_of(s, 0);
+        rc = SQLITE_OK;
+      } else {
+        rc = sqlite3_extended_errcode(db);
+      }
+    }
+    if (s) sqlite3_finalize(s);
+    if (rc == SQLITE_OK || damage_code(rc) || busy_code(rc)) break;
+  }
+  return rc;
+}
+}  // namespace
 
 struct PrefStore::Impl {
   sqlite3* db = nullptr;
@@ -25,73 +86,202 @@ struct PrefStore::Impl {
     read = write = nullptr;
     db = nullptr;
   }
-  bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  // Runs a one-row pragma and returns its text (empty on failure, rc set).
+  std::string pragma(const char* sql, int& rc) {
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        out = text_of(s, 0);
+        rc = SQLITE_OK;
+      } else {
+        rc = sqlite3_extended_errcode(db);
+      }
+    }
+    if (s) sqlite3_finalize(s);
+    return out;
+  }
 };
 
-PrefStore::PrefStore(const std::string& path, Log* log) : impl_(std::make_unique<Impl>()), log_(log), path_(path) {
+PrefStore::PrefStore(Log* log, std::string path) : impl_(std::make_unique<Impl>()), log_(log), path_(std::move(path)) {}
+
+PrefStore::PrefStore(const std::string& path, Log* log) : PrefStore(log, path) {
   if (path.empty() || path == ":memory:") {
-    in_memory_ = true;
-    open(":memory:");
+    open_memory(PrefState::Memory, "");
     return;
   }
-  if (open(path)) return;
-  if (busy_) {
-    // Another copy of the game holds the store: its data is fine, leave it be.
-    if (log_) log_->error("Preference store: " + path + " is in use by another copy of the game; progress is kept in memory only this run");
-    in_memory_ = true;
-    open(":memory:");
+  auto not_saved = [&](const std::string& why) {
+    if (log_) log_->error("Preference store: " + path + " " + why + "; progress is kept in memory only this run");
+    open_memory(PrefState::NotSaved, path + " " + why);
+  };
+  // A link is followed to a regular file; a link to nothing is not a place
+  // to create the player's store silently.
+  std::error_code ec;
+  std::string real = path;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    fs::path target = fs::canonical(path, ec);
+    if (ec) {
+      not_saved("is a link to " + fs::read_symlink(path, ec).string() + ", which does not exist");
+      return;
+    }
+    real = target.string();
+  }
+  auto st = fs::status(real, ec);
+  bool exists = fs::exists(st);
+  if (exists && !fs::is_regular_file(st)) {
+    not_saved("is not a regular file");
     return;
   }
-  // The file is unreadable as a store: keep it for the player, start afresh.
-  quarantine(path);
-  if (open(path)) return;
-  if (log_) log_->error("Preference store: cannot open " + path + "; progress is kept in memory only this run");
-  in_memory_ = true;
-  open(":memory:");
+
+  std::string why;
+  Probe p = exists && fs::file_size(real, ec) > 0 ? probe(real, why) : Probe::Fine;
+  if (p == Probe::Fine) p = open(real, why);
+  if (p == Probe::Fine) return;
+  if (p == Probe::Held) {
+    not_saved("is in use by another copy of the game");
+    return;
+  }
+  if (p == Probe::Unusable) {
+    not_saved("cannot be used (" + why + ")");
+    // What the player has is still shown this run, as far as it can be read.
+    if (!copy_into_memory(real) && log_) log_->warning("Preference store: " + path + " could not be read either");
+    return;
+  }
+  // SQLite itself says the file is not a store: keep it for the player, start afresh.
+  quarantine(real);
+  if (quarantined_.empty()) {
+    not_saved("is damaged and could not be moved aside");
+    return;
+  }
+  if (open(real, why) == Probe::Fine) return;
+  not_saved("cannot be created (" + why + ")");
 }
 
-PrefStore::~PrefStore() = default;
-
-bool PrefStore::open(const std::string& path) {
-  impl_->close();
-  busy_ = false;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
-    impl_->close();
-    return false;
+std::unique_ptr<PrefStore> PrefStore::open_read_only(const std::string& path, std::string& error) {
+  std::unique_ptr<PrefStore> s(new PrefStore(nullptr, path));
+  auto fail = [&](const std::string& why) {
+    error = path + " " + why;
+    return nullptr;
+  };
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return fail("does not exist");
+  std::string check;
+  int rc = check_read_only(path, s->impl_->db, check, 500);
+  if (busy_code(rc)) return fail("is in use by another copy of the game");
+  if (rc != SQLITE_OK || check != "ok")
+    return fail(std::string("cannot be read: ") + (rc != SQLITE_OK ? sqlite3_errmsg(s->impl_->db) : check));
+  if (sqlite3_prepare_v2(s->impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &s->impl_->read, nullptr) !=
+      SQLITE_OK) {
+    // A store created but killed before its table was made holds nothing yet.
+    int tables = -1;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(s->impl_->db, "SELECT count(*) FROM sqlite_master;", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      tables = sqlite3_column_int(q, 0);
+    if (q) sqlite3_finalize(q);
+    if (tables != 0) return fail(std::string("holds no preferences: ") + sqlite3_errmsg(s->impl_->db));
   }
-  sqlite3_busy_timeout(impl_->db, 2000);
-  // Reading the schema is what detects a file that is not a database.
+  s->status_ = {PrefState::NotSaved, path + " is open read-only"};
+  return s;
+}
+
+PrefStore::~PrefStore() {
+  while (depth_ > 0) end(false);
+}
+
+void PrefStore::open_memory(PrefState state, const std::string& reason) {
+  in_memory_ = true;
+  status_ = {state, reason};
+  std::string why;
+  open(":memory:", why);
+  status_ = {state, reason};
+}
+
+// Looks at an existing file without writing to it: whether SQLite calls it
+// damaged, or someone holds it. Anything else is left to the real open.
+PrefStore::Probe PrefStore::probe(const std::string& path, std::string& why) {
+  sqlite3* db = nullptr;
+  std::string check;
+  int rc = check_read_only(path, db, check, 1000);
+  Probe out = Probe::Fine;
+  if (damage_code(rc) || (rc == SQLITE_OK && check != "ok")) {
+    why = rc == SQLITE_OK ? check : sqlite3_errmsg(db);
+    out = Probe::Damaged;
+  } else if (busy_code(rc)) {
+    out = Probe::Held;
+  }
+  if (db) sqlite3_close(db);
+  return out;
+}
+
+PrefStore::Probe PrefStore::open(const std::string& path, std::string& why) {
+  impl_->close();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &impl_->db, flags, nullptr);
+  auto fail = [&](int code) {
+    why = impl_->db ? sqlite3_errmsg(impl_->db) : sqlite3_errstr(code);
+    impl_->close();
+    if (damage_code(code)) return Probe::Damaged;
+    return busy_code(code) ? Probe::Held : Probe::Unusable;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_busy_timeout(impl_->db, 1000);
+  if (sqlite3_db_readonly(impl_->db, "main") == 1) {
+    impl_->close();
+    why = "read-only";
+    return Probe::Unusable;
+  }
   // One game owns its store: exclusive locking keeps reads free of file-lock
   // calls (WAL without shared memory). Every write is still committed at once.
-  bool ok = impl_->exec("PRAGMA locking_mode=EXCLUSIVE;") && impl_->exec("PRAGMA journal_mode=WAL;") && impl_->exec("PRAGMA synchronous=FULL;") &&
-            impl_->exec(
-                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                "value) WITHOUT ROWID;");
+  std::string mode;
+  if ((rc = impl_->exec("PRAGMA locking_mode=EXCLUSIVE;")) != SQLITE_OK) return fail(sqlite3_extended_errcode(impl_->db));
+  mode = impl_->pragma("PRAGMA journal_mode=WAL;", rc);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (mode != "wal" && mode != "memory" && log_)
+    log_->warning("Preference store: " + path + " stays in journal mode " + mode);
+  if ((rc = impl_->exec("PRAGMA synchronous=FULL;")) != SQLITE_OK ||
+      (rc = impl_->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                        "value) WITHOUT ROWID;")) != SQLITE_OK)
+    return fail(sqlite3_extended_errcode(impl_->db));
+  if (!prepare()) return fail(sqlite3_extended_errcode(impl_->db));
+  return Probe::Fine;
+}
+
+bool PrefStore::prepare() {
+  return sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) ==
+             SQLITE_OK &&
+         sqlite3_prepare_v2(impl_->db,
+                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
+                            -1, &impl_->write, nullptr) == SQLITE_OK;
+}
+
+bool PrefStore::copy_into_memory(const std::string& path) {
+  sqlite3* src = nullptr;
+  std::string check;
+  bool ok = check_read_only(path, src, check, 200) == SQLITE_OK && check == "ok";
   if (ok) {
-    sqlite3_stmt* check = nullptr;
-    ok = sqlite3_prepare_v2(impl_->db, "PRAGMA quick_check;", -1, &check, nullptr) == SQLITE_OK &&
-         sqlite3_step(check) == SQLITE_ROW &&
-         std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    if (check) sqlite3_finalize(check);
+    sqlite3_backup* b = sqlite3_backup_init(impl_->db, "main", src, "main");
+    ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    if (b) sqlite3_backup_finish(b);
   }
-  ok = ok &&
-       sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) ==
-           SQLITE_OK &&
-       sqlite3_prepare_v2(impl_->db,
-                          "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
-                          -1, &impl_->write, nullptr) == SQLITE_OK;
-  if (!ok) {
-    int rc = impl_->db ? sqlite3_errcode(impl_->db) : SQLITE_OK;
-    busy_ = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-    impl_->close();
+  if (src) sqlite3_close(src);
+  // The copy brings its own schema: prepare again, or start empty.
+  if (impl_->read) sqlite3_finalize(impl_->read);
+  if (impl_->write) sqlite3_finalize(impl_->write);
+  impl_->read = impl_->write = nullptr;
+  bool prepared = prepare();
+  if (!prepared) {
+    std::string why;
+    open(":memory:", why);
   }
-  return ok;
+  return ok && prepared;
 }
 
 void PrefStore::quarantine(const std::string& path) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   std::string target;
   for (int n = 1; n < 10000; ++n) {
@@ -104,32 +294,65 @@ void PrefStore::quarantine(const std::string& path) {
     return;
   }
   // The journal files belong to the damaged file; keep them with it.
-  for (const char* suffix : {"-wal", "-shm"}) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, target + suffix, ec);
   }
   quarantined_ = target;
   if (log_) log_->error("Preference store: " + path + " is damaged; kept as " + target + ", starting from defaults");
 }
 
+void PrefStore::warn_once(std::string_view key, const std::string& text) const {
+  if (warned_.find(key) != warned_.end()) return;
+  warned_.emplace(key);
+  if (log_) log_->warning("Preference store: " + std::string(key) + " " + text);
+}
+
 int PrefStore::get_int(std::string_view key) const {
   sqlite3_stmt* s = impl_->read;
   if (!s) return 0;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  int out = 0;
-  if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == kInt) out = sqlite3_column_int(s, 1);
+  std::int64_t v = 0;
+  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kInt)) v = sqlite3_column_int64(s, 1);
   sqlite3_reset(s);
-  return out;
+  if (v > INT_MAX || v < INT_MIN) {
+    warn_once(key, "holds " + std::to_string(v) + ", beyond 32 bits; reading it as the nearest 32-bit value");
+    return v > 0 ? INT_MAX : INT_MIN;
+  }
+  return static_cast<int>(v);
 }
 
 float PrefStore::get_float(std::string_view key) const {
   sqlite3_stmt* s = impl_->read;
   if (!s) return 0.0f;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  float out = 0.0f;
-  if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == kFloat)
-    out = static_cast<float>(sqlite3_column_double(s, 1));
+  double v = 0.0;
+  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kFloat)) v = sqlite3_column_double(s, 1);
   sqlite3_reset(s);
-  return out;
+  if (!std::isfinite(v)) {
+    warn_once(key, "holds a value that is not a finite number; reading 0");
+    return 0.0f;
+  }
+  if (std::fabs(v) > FLT_MAX) {
+    warn_once(key, "holds " + std::to_string(v) + ", beyond float range; reading the nearest float");
+    return v > 0 ? FLT_MAX : -FLT_MAX;
+  }
+  return static_cast<float>(v);
+}
+
+int PrefStore::get_int(std::string_view key, int lo, int hi, int fallback) const {
+  int v = get_int(key);
+  if (v >= lo && v <= hi) return v;
+  warn_once(key, "holds " + std::to_string(v) + ", outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+                     "; using " + std::to_string(fallback));
+  return fallback;
+}
+
+float PrefStore::get_float(std::string_view key, float lo, float hi, float fallback) const {
+  float v = get_float(key);
+  if (v >= lo && v <= hi) return v;
+  warn_once(key, "holds " + std::to_string(v) + ", outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+                     "; using " + std::to_string(fallback));
+  return fallback;
 }
 
 std::string PrefStore::get_string(std::string_view key) const {
@@ -137,17 +360,25 @@ std::string PrefStore::get_string(std::string_view key) const {
   if (!s) return {};
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   std::string out;
-  if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == kString) {
-    const unsigned char* t = sqlite3_column_text(s, 1);
-    if (t) out.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-  }
+  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kString)) out = text_of(s, 1);
   sqlite3_reset(s);
   return out;
+}
+
+void PrefStore::write_failed(const std::string& what, const std::string& reason) {
+  if (log_) log_->error("Preference store: " + what + " failed: " + reason);
+  if (status_.saving()) status_ = {PrefState::WriteFailed, path_ + ": " + what + " failed: " + reason};
 }
 
 void PrefStore::set_value(std::string_view key, int type, const void* value, int len) {
   sqlite3_stmt* s = impl_->write;
   if (!s) return;
+  ++writes_;
+  if (injected_failure_) {
+    if (depth_ > 0) doomed_ = true;
+    write_failed("write of " + std::string(key), sqlite3_errstr(injected_failure_));
+    return;
+  }
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(s, 2, type);
   if (type == kInt) sqlite3_bind_int(s, 3, *static_cast<const int*>(value));
@@ -156,9 +387,10 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  ++writes_;
-  if (rc != SQLITE_DONE && log_)
-    log_->error(std::string("Preference store: write of ") + std::string(key) + " failed: " + sqlite3_errmsg(impl_->db));
+  if (rc != SQLITE_DONE) {
+    if (depth_ > 0) doomed_ = true;
+    write_failed("write of " + std::string(key), sqlite3_errmsg(impl_->db));
+  }
 }
 
 void PrefStore::set_int(std::string_view key, int value) { set_value(key, kInt, &value, 0); }
@@ -167,27 +399,82 @@ void PrefStore::set_string(std::string_view key, std::string_view value) {
   set_value(key, kString, value.data(), static_cast<int>(value.size()));
 }
 
-std::vector<PrefEntry> PrefStore::all() const {
+void PrefStore::when_settled(std::function<void()> f) {
+  if (depth_ > 0)
+    settled_.push_back(std::move(f));
+  else
+    f();
+}
+
+bool PrefStore::begin() {
+  if (depth_++ > 0) return !doomed_;
+  doomed_ = false;
+  if (!impl_->db) return true;
+  if (impl_->exec("BEGIN IMMEDIATE;") != SQLITE_OK) {
+    doomed_ = true;
+    write_failed("start of a transaction", sqlite3_errmsg(impl_->db));
+  }
+  return !doomed_;
+}
+
+bool PrefStore::end(bool commit) {
+  if (depth_ == 0) return false;
+  if (!commit) doomed_ = true;
+  if (--depth_ > 0) return !doomed_;
+  bool ok = !doomed_;
+  if (impl_->db) {
+    if (ok && injected_failure_) {
+      write_failed("commit", sqlite3_errstr(injected_failure_));
+      ok = false;
+    } else if (ok && impl_->exec("COMMIT;") != SQLITE_OK) {
+      write_failed("commit", sqlite3_errmsg(impl_->db));
+      ok = false;
+    }
+    // A failed write may already have ended the transaction; then there is nothing to undo.
+    if (!ok && !sqlite3_get_autocommit(impl_->db)) impl_->exec("ROLLBACK;");
+  }
+  doomed_ = false;
+  auto settled = std::move(settled_);
+  settled_.clear();
+  for (auto& f : settled) f();
+  return ok;
+}
+
+std::vector<PrefEntry> PrefStore::all(int* skipped) const {
   std::vector<PrefEntry> out;
+  if (skipped) *skipped = 0;
   if (!impl_->db) return out;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(impl_->db, "SELECT key, type, value FROM prefs ORDER BY key;", -1, &s, nullptr) != SQLITE_OK)
     return out;
   while (sqlite3_step(s) == SQLITE_ROW) {
+    int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
+    if (type != kInt && type != kFloat && type != kString) {
+      if (skipped) ++*skipped;
+      continue;
+    }
     PrefEntry e;
-    e.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    int type = sqlite3_column_int(s, 1);
+    e.key = text_of(s, 0);
     e.type = type == kInt ? PrefType::Int : type == kFloat ? PrefType::Float : PrefType::String;
     if (type == kInt) e.int_value = sqlite3_column_int64(s, 2);
     if (type == kFloat) e.float_value = sqlite3_column_double(s, 2);
-    if (type == kString) {
-      const unsigned char* t = sqlite3_column_text(s, 2);
-      if (t) e.string_value = reinterpret_cast<const char*>(t);
-    }
+    if (type == kString) e.string_value = text_of(s, 2);
     out.push_back(std::move(e));
   }
   sqlite3_finalize(s);
   return out;
+}
+
+PrefTransaction::PrefTransaction(PrefStore& store) : store_(store) { store_.begin(); }
+
+PrefTransaction::~PrefTransaction() {
+  if (!done_) store_.end(false);
+}
+
+bool PrefTransaction::commit() {
+  if (done_) return false;
+  done_ = true;
+  return store_.end(true);
 }
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #include "platform/scene/trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/scene/analytics.h"
 
 namespace eng {
@@ -10,7 +13,14 @@ Trace::~Trace() {
 
 bool Trace::open(const std::string& path) {
   if (file_) std::fclose(file_);
+  path_ = path;
+  failed_ = false;
+  error_.clear();
   file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    failed_ = true;
+    error_ = "cannot open " + path + ": " + std::strerror(errno);
+  }
   return file_ != nullptr;
 }
 
@@ -23,9 +33,19 @@ void Trace::write(std::string_view type, const std::string& fields) {
   if (!fields.empty()) line += "," + fields;
   line += "}";
   if (file_) {
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    line += '\n';
+    bool ok = std::fputs(line.c_str(), file_) >= 0;
+    ok = std::fflush(file_) == 0 && ok;
+    line.pop_back();
+    if (!ok) {
+      int err = errno;
+      std::fclose(file_);
+      file_ = nullptr;
+      failed_ = true;
+      error_ = "cannot write " + path_ + ": " + std::strerror(err);
+      // The sink may log, and a log line comes back here: the file is closed first.
+      if (error_sink_) error_sink_("Trace: " + error_ + "; later lines of this run are lost");
+    }
   }
   if (keep_) lines_.push_back(std::move(line));
 }

@@ -42,7 +42,9 @@ World::World(WorldOptions options) : options_(std::move(options)), random_(optio
   current_ = this;
   log_.set_console(options_.console_log);
   prefs_ = std::make_unique<PrefStore>(options_.prefs_path, &log_);
-  analytics_.set_file(options_.analytics_path);
+  analytics_.set_error_sink([this](const std::string& e) { log_.error(e); });
+  trace_.set_error_sink([this](const std::string& e) { log_.error(e); });
+  if (!analytics_.set_file(options_.analytics_path)) log_.error("Analytics: " + analytics_.error());
   analytics_.set_time_source([this] { return time_; });
   trace_.set_clock(&time_, &frame_count_);
   analytics_.add_sink([this](const std::string& e) { trace_.write("analytics", "\"event\":" + json_quote(e)); });

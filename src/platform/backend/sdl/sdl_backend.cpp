@@ -47,6 +47,9 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world),
     return;
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  world_.device().set_url_opener([this](const std::string& url) {
+    if (opt_.offscreen || SDL_OpenURL(url.c_str()) != 0) world_.log().info("Open URL " + url);
+  });
   SDL_InitSubSystem(SDL_INIT_SENSOR);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -117,6 +120,7 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world),
 }
 
 SdlBackend::~SdlBackend() {
+  world_.device().set_url_opener({});
   if (render_system_) world_.remove_system(render_system_.get());
   if (audio_system_) world_.remove_system(audio_system_.get());
   if (audio_dev_) SDL_CloseAudioDevice(audio_dev_);

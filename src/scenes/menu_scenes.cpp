@@ -1,0 +1,335 @@
+// The front end's scenes: start-up with consent, main menu, mode selection,
+// level selection, the two loading scenes, and the garage and truck-rent
+// screens. Each screen is built in one place from content/ui/frontend.json.
+#include <string>
+
+#include "content/levels.h"
+#include "content/status.h"
+#include "content/ui_content.h"
+#include "content/vehicle_catalogue.h"
+#include "core/catalogue.h"
+#include "frontend/level_selection.h"
+#include "frontend/main_menu.h"
+#include "frontend/mode_selection.h"
+#include "frontend/splash_screen.h"
+#include "garage/vehicle_selection.h"
+#include "gameplay/level_designing.h"
+#include "platform/render/sprites.h"
+#include "platform/ui/look.h"
+#include "scenes/gameplay_ui.h"
+#include "scenes/scene_list.h"
+#include "services/start_up.h"
+#include "settings/sound_manager.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+using eng::World;
+namespace ui = eng::ui;
+
+// What each front-end builder works with: the looks of the screens.
+struct Screen {
+  World& w;
+  const content::UiContent& looks;
+
+  GameObject* Widget(GameObject* parent, const std::string& name, const std::string& look_id) const {
+    return ui::make_widget(w, parent, name, looks.Widget(look_id));
+  }
+  GameObject* Widget(GameObject* parent, const std::string& id) const { return Widget(parent, id, id); }
+  // A text widget whose words come from the "texts" entry `text_id`.
+  GameObject* Text(GameObject* parent, const std::string& name, const std::string& look_id,
+                   const std::string& text_id) const {
+    GameObject* o = Widget(parent, name, look_id);
+    if (auto* t = o->get<ui::Text>()) t->text = looks.Text(text_id);
+    return o;
+  }
+  // A button named `id`, styled by its "buttons" entry, calling `op`(`arg`) on `target`.
+  GameObject* Button(GameObject* parent, const std::string& id, eng::Component* target, const std::string& op,
+                     const std::string& arg = {}, eng::Vec2 anchor = {0.5f, 0.5f}, eng::Vec2 at = {0, 0},
+                     eng::Vec2 size = {280, 84}) const {
+    const content::UiButtonLook& l = looks.Button(id);
+    ui::Look look;
+    look.anchor = anchor;
+    look.position = at;
+    look.size = size;
+    look.sprite = l.sprite;
+    look.color = l.color;
+    look.label = l.label;
+    look.font_size = l.font_size;
+    look.text_color = l.text_color;
+    GameObject* o = ui::make_widget(w, parent, id, look);
+    o->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(target), op, arg, {}});
+    return o;
+  }
+  // A full-screen canvas under a new root.
+  GameObject* Canvas(const std::string& name, int order = 0) const {
+    GameObject* root = w.create(name);
+    ui::apply_look(*root, looks.Widget("MenuCanvas"));
+    root->add<ui::Canvas>()->sorting_order = order;
+    return root;
+  }
+  // The sky, road and title every menu screen stands on.
+  void Backdrop(GameObject* canvas) const {
+    GameObject* bg = Widget(canvas, "Backdrop");
+    Widget(bg, "Horizon");
+    Widget(bg, "Road");
+    Widget(bg, "RoadLine");
+  }
+  // A centred card with a title and a body, inside a full-screen dimmed panel.
+  GameObject* Card(GameObject* panel, const std::string& title_id, const std::string& body_id) const {
+    GameObject* card = Widget(panel, "Card");
+    Text(card, "Title", "CardTitle", title_id);
+    Text(card, "Body", "CardBody", body_id);
+    return card;
+  }
+};
+
+content::UiContent FrontEndLooks(World& w) {
+  RegisterInterfaceSprites();
+  content::UiContentLoad load = content::LoadUiContent(content::Dir() + "/ui/frontend.json");
+  for (const std::string& e : load.errors) w.log().error("Front end: " + e);
+  load.content.log = &w.log();
+  return std::move(load.content);
+}
+
+void Loading(const Screen& s, GameObject* canvas, GameObject* parent) {
+  GameObject* indicator = s.Widget(parent, "LoadingIndicator");
+  s.Widget(indicator, "LoadingText");
+  GameObject* track = s.Widget(indicator, "LoadingTrack");
+  s.Widget(track, "LoadingFill");
+  (void)canvas;
+}
+
+}  // namespace
+
+void BuildStartUp(World& w, eng::SceneLoader&) {
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("StartUp");
+  s.Backdrop(canvas);
+  s.Widget(canvas, "GameTitle");
+  s.Widget(canvas, "GameTagline");
+
+  // The splash's first child is its loading indicator.
+  GameObject* splash = s.Widget(canvas, "SplashScreen", "MenuCanvas");
+  splash->add<SplashScreen>();
+  Loading(s, canvas, splash);
+  GameObject* indicator = splash->child(0);
+  indicator->set_active(false);
+
+  GameObject* services = w.create("Services", canvas);
+  services->add<PluginsInitialization>();
+  services->add<AnalyticsInitialization>();
+
+  GameObject* panel = s.Widget(canvas, "ConsentPanel");
+  auto* consent = panel->add<UserConsent>();
+  consent->bg = indicator;
+  GameObject* card = s.Widget(panel, "ConsentCard");
+  s.Widget(card, "ConsentTitle");
+  s.Widget(card, "ConsentBody");
+  s.Button(card, "OkButton", consent, "Ok", {}, {0.5f, 0}, {150, 30}, {280, 84});
+  s.Button(card, "PrivacyPolicyButton", consent, "PrivacyPolicy", {}, {0.5f, 0}, {-150, 30}, {280, 84});
+}
+
+void BuildLoading(World& w, eng::SceneLoader&) {
+  EnsureAppWide(w);  // a run started past the main menu
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("Loading");
+  s.Backdrop(canvas);
+  s.Widget(canvas, "LoadingTitle");
+  GameObject* track = s.Widget(canvas, "ProgressTrack");
+  auto* loading = canvas->add<LoadingScene>();
+  GameObject* fill = s.Widget(track, "ProgressFill");
+  auto* bar = fill->get<ui::Image>();
+  bar->filled = true;
+  bar->fill_amount = 0.0f;
+  loading->progress_bar = bar;
+  loading->progress_text = s.Widget(canvas, "ProgressText")->get<ui::Text>();
+}
+
+void BuildMainMenu(World& w, eng::SceneLoader&) {
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("MainMenu");
+  auto* menu = canvas->add<MainMenu>();
+  menu->data_storage_template = DataStorageTemplate();
+  menu->sound_template = ::SoundManagerTemplate();
+  menu->menu_animator = canvas->add<ui::Animator>();
+  s.Backdrop(canvas);
+  GameObject* logo = s.Widget(canvas, "Logo");
+  s.Widget(logo, "LogoTitle");
+  s.Widget(logo, "GameTagline");
+  menu->logo = logo;
+
+  GameObject* main = s.Widget(canvas, "MainMenuPanel");
+  GameObject* play = s.Button(main, "PlayButton", menu, "ControlsHandling", "Play", {0.5f, 0.5f}, {0, -10}, {380, 120});
+  menu->play_button = play->get<ui::Button>();
+  struct Row {
+    const char* id;
+    const char* command;
+    float x;
+  };
+  for (const Row& r : {Row{"SettingButton", "Setting", -450}, Row{"StoreButton", "Store", -150},
+                       Row{"MoreAppButton", "MoreApp", 150}, Row{"RateButton", "Rate", 450}})
+    s.Button(main, r.id, menu, "ControlsHandling", r.command, {0.5f, 0}, {r.x, 160}, {270, 84});
+  s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-170, -60}, {220, 84});
+
+  GameObject* setting = s.Widget(canvas, "SettingPanel");
+  GameObject* setting_card = s.Card(setting, "SettingTitle", "SettingBody");
+  s.Button(setting_card, "SettingCloseButton", menu, "ControlsHandling", "SettingClose", {0.5f, 0}, {0, 30});
+  GameObject* exit = s.Widget(canvas, "ExitPanel");
+  GameObject* exit_card = s.Card(exit, "ExitTitle", "ExitBody");
+  s.Button(exit_card, "ExitYesButton", menu, "ControlsHandling", "ExitYes", {0.5f, 0}, {-150, 30});
+  s.Button(exit_card, "ExitCloseButton", menu, "ControlsHandling", "ExitClose", {0.5f, 0}, {150, 30});
+  menu->dialogues.push_back({DialogueType::MainMenu, main, {}});
+  menu->dialogues.push_back({DialogueType::Setting, setting, {}});
+  menu->dialogues.push_back({DialogueType::Exit, exit, {}});
+  setting->set_active(false);
+  exit->set_active(false);
+}
+
+namespace {
+
+void BuildModeSelection(World& w, eng::SceneLoader&) {
+  EnsureAppWide(w);  // a run started past the main menu
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("ModeSelection");
+  s.Backdrop(canvas);
+  auto* modes = canvas->add<ModeSelection>();
+  s.Text(canvas, "Title", "ScreenTitle", "ModeTitle");
+  const char* names[] = {"Career", "Free", "Rent"};
+  for (int i = 0; i < ModeSelection::kModes; ++i) {
+    GameObject* tile = s.Widget(canvas, std::string("Mode") + names[i] + "Tile", "ModeTile");
+    tile->get<ui::RectTransform>()->anchored_position = {static_cast<float>(i - 1) * 380.0f, 20};
+    GameObject* highlight = s.Widget(tile, "Highlight", "TileHighlight");  // first child
+    highlight->set_active(false);
+    s.Text(tile, "Name", "TileName", std::string("Mode") + names[i] + "Name");
+    s.Text(tile, "Body", "TileBody", std::string("Mode") + names[i] + "Body");
+    s.Widget(tile, "Hint", "TileHint");
+    tile->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(modes), "ModeSelectBtn", std::to_string(i), {}});
+    modes->modes.push_back(tile);
+    modes->mode_buttons.push_back(tile->add<ui::Animator>());
+    if (i == 1) {
+      GameObject* lock = s.Widget(tile, "Lock", "TileLock");
+      s.Widget(lock, "LockText", "TileLockText");
+      modes->lock_free_mode = lock;
+    }
+    if (i == 2) {
+      GameObject* panel = s.Widget(tile, "RentCountdown");
+      s.Widget(panel, "Caption", "RentCaption");
+      modes->rent_truck_timer = s.Widget(panel, "RentTimer")->get<ui::Text>();
+      modes->rent_truck_msg = panel;
+    }
+  }
+  s.Button(canvas, "BackButton", modes, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
+  s.Button(canvas, "StoreButton", modes, "ControlsHandling", "Store", {1, 0}, {-170, 70}, {240, 84});
+  GameObject* message = s.Widget(canvas, "MessagePanel");
+  GameObject* card = s.Card(message, "MessageTitle", "ModeLockedMessage");
+  modes->msg = {looks.Text("ModeLockedMessage")};
+  modes->msg_text = card->find_child("Body")->get<ui::Text>();
+  s.Button(card, "MessageOkButton", modes, "CloseMessage", {}, {0.5f, 0}, {0, 30});
+  message->set_active(false);
+  modes->msg_dialogue = message;
+}
+
+void BuildLevelSelection(World& w, eng::SceneLoader&) {
+  EnsureAppWide(w);  // a run started past the main menu
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("LevelSelection");
+  s.Backdrop(canvas);
+  auto* select = canvas->add<LevelSelection>();
+  auto* catalogue = w.create("LevelsDesigning", canvas)->add<LevelDesigning>();
+  catalogue->levels = content::LoadLevels(w.log()).data.levels;
+  select->levels_info = catalogue;
+  s.Text(canvas, "Title", "ScreenTitle", "LevelTitle");
+  for (int i = 0; i < LevelSelection::kPageSize; ++i) {
+    LevelButton b;
+    GameObject* card = s.Widget(canvas, "LevelButton" + std::to_string(i), "LevelCard");
+    card->get<ui::RectTransform>()->anchored_position = {(static_cast<float>(i) - 1.5f) * 280.0f, 30};
+    card->add<ui::Animator>();
+    card->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(select), "LevelStart", std::to_string(i), {}});
+    b.parent = card;
+    GameObject* highlight = s.Widget(card, "Highlight", "LevelHighlight");
+    highlight->set_active(false);
+    b.highlight = highlight;
+    b.title = s.Widget(card, "Title", "LevelTitle")->get<ui::Text>();
+    GameObject* weather = s.Widget(card, "Weather", "LevelWeather");
+    for (WeatherType t : eng::enum_values<WeatherType>()) {
+      GameObject* icon = s.Widget(weather, std::string(eng::enum_name(t)), "WeatherIcon");
+      icon->get<ui::Text>()->text = std::string(eng::enum_name(t));
+    }
+    b.weather = weather;
+    b.icon = s.Widget(card, "Cargo", "LevelCargo")->get<ui::Image>();
+    b.time = s.Widget(card, "Time", "LevelTime")->get<ui::Text>();
+    b.cash = s.Widget(card, "Cash", "LevelCash")->get<ui::Text>();
+    b.start_btn = s.Widget(card, "Start", "LevelStartBadge");
+    b.lock_btn = s.Widget(card, "Lock", "LevelLock");
+    b.rewarded_video_btn = s.Button(card, "VideoUnlockButton", select, "ShowRewardedVideo", std::to_string(i),
+                                    {0.5f, 0}, {0, 20}, {220, 70});
+    select->level_btn.push_back(b);
+  }
+  select->back_btn = s.Button(canvas, "PreviousPageButton", select, "LevelUpdate", "-1", {0, 0.5f}, {12, 30}, {70, 160});
+  select->next_btn = s.Button(canvas, "NextPageButton", select, "LevelUpdate", "1", {1, 0.5f}, {-12, 30}, {70, 160});
+  s.Button(canvas, "BackButton", select, "ControlHandling", "Back", {0, 0}, {170, 70}, {240, 84});
+  s.Button(canvas, "StoreButton", select, "ControlHandling", "Store", {1, 0}, {-170, 70}, {240, 84});
+}
+
+std::vector<std::string> TruckNames(World& w) {
+  std::vector<std::string> names;
+  for (const auto& t : content::LoadVehicleCatalogue(w.log()).data.trucks) names.push_back(t.vehicle_name);
+  return names;
+}
+
+void BuildGarage(World& w, eng::SceneLoader&) {
+  EnsureAppWide(w);  // a run started past the main menu
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("Garage");
+  s.Backdrop(canvas);
+  GameObject* events = w.create("EventHandling", canvas);
+  auto* garage = events->add<VehicleSelection>();
+  garage->vehicle_names = TruckNames(w);
+  s.Text(canvas, "Title", "ScreenTitle", "GarageTitle");
+  garage->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
+  s.Widget(canvas, "Hint", "GarageHint");
+  garage->total_earning = s.Widget(canvas, "Cash", "CashPlate")->get<ui::Text>();
+  s.Button(canvas, "BackButton", garage, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
+  s.Button(canvas, "SelectButton", garage, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
+}
+
+void BuildTruckRent(World& w, eng::SceneLoader&) {
+  EnsureAppWide(w);  // a run started past the main menu
+  content::UiContent looks = FrontEndLooks(w);
+  Screen s{w, looks};
+  GameObject* canvas = s.Canvas("TruckRent");
+  s.Backdrop(canvas);
+  auto* rent = canvas->add<TruckRentHandling>();
+  rent->vehicle_names = TruckNames(w);
+  s.Text(canvas, "Title", "ScreenTitle", "RentTitle");
+  rent->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
+  s.Button(canvas, "BackButton", rent, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
+  s.Button(canvas, "SelectButton", rent, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
+}
+
+}  // namespace
+
+std::vector<eng::SceneDef> All() {
+  return {
+      {"StartUp", BuildStartUp},
+      {"MainMenu", BuildMainMenu},
+      {"ModeSelection", BuildModeSelection},
+      {"LevelSelection", BuildLevelSelection},
+      {"LoadingGarage", BuildLoading},
+      {"Garage", BuildGarage},
+      {"TruckRent", BuildTruckRent},
+      {"LoadingGameplay", BuildLoading},
+      {"GamePlay", BuildGameplay},
+  };
+}
+
+}  // namespace scenes
