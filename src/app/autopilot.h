@@ -52,7 +52,7 @@ struct Tuning {
   // The whole run.
   double time_limit = 1800.0;      // before giving up on the level
   double bind_timeout = 10.0;      // to find the truck, its controls and the interface
-  double payout_wait = 8.0;        // the result screen's time to count up before quitting
+  double payout_wait = 14.0;       // the result screen's time: count-up and double-reward offer
 
   // Engine start and tutorial.
   double release_settle = 0.5;     // after the truck is released, before driving off

@@ -1,8 +1,10 @@
 #include "driving/mobile_input_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
@@ -37,6 +39,12 @@ void MobileInputManager::SetSteering(float v) {
   if (auto* in = input()) in->set_steering(v);
 }
 
+void MobileInputManager::SetLimiter(float limit) {
+  // Never above the engine's cap; 0 holds the truck (the controller reads 0 as no drive).
+  float capped = std::clamp(std::isnan(limit) ? 0.0f : limit, 0.0f, std::max(engine_speed_capacity, 0.0f));
+  if (auto* vc = vehicleController.get()) vc->speed_limiter = capped;
+}
+
 int MobileInputManager::Technique() const {
   if (auto* v = Vehicles::instance.get()) return v->DrivingTechnique();
   return world().prefs().get_int("DrivingTechnique");
@@ -54,9 +62,17 @@ void MobileInputManager::on_first_run() {
   engine_speed_capacity = engine_limit[static_cast<std::size_t>(index)];
   if (auto* h = GamePlayInfo::instance.get())
     if (h->steering_wheel) steeringWheel = h->steering_wheel;
+  // The steering mode the player chose in the settings.
+  if (auto* d = DataStorage::instance.get()) {
+    int option = d->SteeringOption();
+    if (option >= 0 && option <= static_cast<int>(SteeringOptions::Tilt))
+      inputType = static_cast<SteeringOptions>(option);
+    else
+      world().log().warning("MobileInputManager: steering option " + std::to_string(option) + " is unknown, using the wheel");
+  }
   gear_value = 1;
   speed_limit_record = kStartSpeedLimit;
-  if (auto* vc = vehicleController.get()) vc->speed_limiter = kStartSpeedLimit;
+  SetLimiter(kStartSpeedLimit);
   if (auto* ui = hud()) ui->SpeedLimitTextUpdate(static_cast<int>(kStartSpeedLimit * 3.0f));
 }
 
@@ -80,7 +96,7 @@ void MobileInputManager::UpdateSteering() {
 
 void MobileInputManager::ThrottleDown() {
   // The player's limit is lifted while the pedal is held.
-  if (auto* vc = vehicleController.get()) vc->speed_limiter = engine_speed_capacity;
+  SetLimiter(engine_speed_capacity);
   if (Technique() == 0) {
     SetThrottle(static_cast<float>(gear_value));
   } else {
@@ -167,7 +183,7 @@ void MobileInputManager::SpeedLimitUpdate(float value) {
 }
 
 void MobileInputManager::SpeedLimitRestrict() {
-  if (auto* vc = vehicleController.get()) vc->speed_limiter = std::min(speed_limit_record, engine_speed_capacity);
+  SetLimiter(std::min(speed_limit_record, engine_speed_capacity));
 }
 
 void MobileInputManager::AutoAcceleration() {

@@ -86,4 +86,6 @@ class MobileInputManager : public eng::Component {
   eng::VehicleInput* input() const;
   void SetThrottle(float v);
   void SetSteering(float v);
+  // The only writer of the controller's speed limiter.
+  void SetLimiter(float limit);
 };

@@ -42,7 +42,20 @@ void GameManager::on_first_run() {
   if (auto* d = store()) d->AdvanceFirstCycle(5, "GamePlay_Scene");
 }
 
+bool GameManager::MayEnd(const char* how, bool job) {
+  if (run_ended_ || job_ended_) {
+    world().log().warning(std::string(how) + " refused: this " + (job_ended_ && !run_ended_ ? "job" : "run") +
+                          " has already ended");
+    return false;
+  }
+  (job ? job_ended_ : run_ended_) = true;
+  return true;
+}
+
+void GameManager::StartNextJob() { job_ended_ = false; }
+
 void GameManager::Fail(bool game_over) {
+  if (!MayEnd(game_over ? "GameOver" : "LevelFail", false)) return;
   int level = run::current_level;
   auto& analytics = world().analytics();
   DataStorage* d = store();
@@ -69,6 +82,7 @@ void GameManager::LevelFail() { Fail(false); }
 void GameManager::GameOver() { Fail(true); }
 
 void GameManager::LevelComplete() {
+  if (!MayEnd("LevelComplete", false)) return;
   int level = run::current_level;
   auto& analytics = world().analytics();
   DataStorage* d = store();
@@ -115,6 +129,7 @@ eng::Routine GameManager::ShowCompletionDialogue(bool last_level) {
 }
 
 void GameManager::JobComplete() {
+  if (!MayEnd("JobComplete", true)) return;
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
   int total = PresentCompletionPay();
   if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));

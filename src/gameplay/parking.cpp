@@ -27,6 +27,16 @@ GameplayView* ui() { return hub() ? hub()->view.get() : nullptr; }
 
 // ---- ParkingHandling ----
 
+eng::Routine ParkingHandling::HandBackFromWorkshop() {
+  co_await eng::wait_seconds(kWorkshopViewSeconds);
+  GamePlayInfo* h = hub();
+  if (!h) co_return;
+  if (auto* cam = h->camera_control.get()) cam->WorkShopViewStop();
+  if (auto* v = h->vehicle_setting.get()) v->ResumeVehicle();
+  if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, true);
+  h->world().log().info("Workshop: no service station yet, the truck is handed back");
+}
+
 bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truck_speed, float max_speed) {
   if (truck_speed > max_speed) return false;
   if (b < s - angle || b > s + angle) return false;
@@ -34,6 +44,7 @@ bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truc
 }
 
 void ParkingHandling::on_shown() {
+  accepted_ = false;  // a free-roaming drop point comes back with the next job
   if (auto* u = ui()) u->MapTargetUpdate(static_cast<int>(parking_type) + 1, PromotType::MapTarget, true);
   GamePlayInfo* h = hub();
   if (!h) return;
@@ -42,7 +53,7 @@ void ParkingHandling::on_shown() {
 }
 
 void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
-  if (other.name != "Trigger") return;
+  if (accepted_ || other.name != "Trigger") return;
   GamePlayInfo* h = hub();
   eng::GameObject* body = other.object.get();
   if (!h || !body) return;
@@ -50,6 +61,7 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
   float truck = body->euler().y;
   float trailer = h->trailer ? h->trailer->euler().y : truck;
   if (!Accepts(spot, truck, trailer, angle, h->TruckSpeed(), speed)) return;
+  accepted_ = true;
 
   switch (parking_type) {
     case ParkingType::TaskParking:
@@ -59,9 +71,11 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
       break;
     case ParkingType::WorkShopParking:
       stop_truck();
-      // The service station's routine starts here once the scene has one.
       if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
       if (auto* cam = h->camera_control.get()) cam->workshopView();
+      // No service station in the scene yet: the hub (the spot goes away) hands
+      // the truck back once the camera has shown the bay.
+      h->start_routine(HandBackFromWorkshop());
       break;
     case ParkingType::FreeModeParking:
       break;

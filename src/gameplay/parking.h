@@ -32,6 +32,15 @@ class ParkingHandling : public eng::Component {
   // The acceptance test on headings (degrees 0..360, compared without wrapping) and speed.
   static bool Accepts(float spot_heading, float truck_heading, float trailer_heading, float angle, float truck_speed,
                       float max_speed);
+
+  // How long the workshop camera shows the bay before the truck is handed back.
+  static constexpr float kWorkshopViewSeconds = 3.0f;
+
+ private:
+  static eng::Routine HandBackFromWorkshop();
+  // Set the moment the spot accepts: a long frame runs several physics steps,
+  // and the spot's removal waits for the end of the frame.
+  bool accepted_ = false;
 };
 
 // The spot's marking: one look while free, another while the truck is inside.

@@ -41,6 +41,42 @@ eng::VehicleController* truck_controller() {
 // Where a career trailer waits until the level places it: behind the truck.
 constexpr float kTrailerDistanceBehind = 20.0f;
 
+// One lamp group on or off: its light objects, and its renderers' on or off
+// material (the last matching entry of the catalogue's lamp materials).
+void SwitchLamps(std::vector<VehicleLights>& groups, VehicleLightType type, bool on) {
+  const LightMaterials* mat = nullptr;
+  if (Vehicles* cat = Vehicles::instance.get())
+    for (const auto& m : cat->light_materials)
+      if (m.light_name == type) mat = &m;
+  for (auto& g : groups) {
+    if (g.light_type != type) continue;
+    for (auto& l : g.lights)
+      if (auto* o = l.get()) o->set_active(on);
+    if (mat)
+      for (auto& r : g.renderers)
+        if (auto* mr = r.get()) mr->set_material(on ? mat->light_on_material : mat->light_off_material);
+    return;
+  }
+}
+
+bool LampLit(const std::vector<VehicleLights>& groups, VehicleLightType type) {
+  for (const auto& g : groups)
+    if (g.light_type == type)
+      for (const auto& l : g.lights)
+        if (auto* o = l.get(); o && o->active_self()) return true;
+  return false;
+}
+
+constexpr VehicleLightType kTrailerLamps[] = {VehicleLightType::BrakeLight, VehicleLightType::ReverseLight,
+                                              VehicleLightType::LeftIndicator, VehicleLightType::RightIndicator};
+
+std::vector<VehicleLights>* TruckLamps() {
+  Vehicles* cat = Vehicles::instance.get();
+  if (!cat) return nullptr;
+  int v = cat->CurrentVehicle();
+  if (v < 0 || v >= static_cast<int>(cat->vehicleInfos.size())) return nullptr;
+  return &cat->vehicleInfos[static_cast<std::size_t>(v)].vehicle_lights;
+}
 }  // namespace
 
 void VehicleSetting::on_created() {
@@ -99,6 +135,22 @@ void VehicleSetting::on_created() {
   if (auto* s = SoundManager::instance.get()) s->VehicleSound();
 }
 
+void VehicleSetting::FollowTrailerLights(eng::GameObject* coupled) {
+  trailer_lights_off_.disconnect();
+  TrailerLights* tl = coupled ? coupled->get<TrailerLights>() : nullptr;
+  auto* handler = coupled ? coupled->get<eng::TrailerHandler>() : nullptr;
+  if (!tl || !handler) return;
+  // Coupled: the trailer's lamps take the truck's state at once.
+  if (auto* lamps = TruckLamps())
+    for (VehicleLightType t : kTrailerLamps) SwitchLamps(tl->trailer_lights, t, LampLit(*lamps, t));
+  // Standing alone (uncoupled, or never coupled again) they go dark.
+  eng::Ref<TrailerLights> lights(tl);
+  trailer_lights_off_ = handler->on_lights_off.connect([lights] {
+    if (auto* l = lights.get())
+      for (VehicleLightType t : kTrailerLamps) SwitchLamps(l->trailer_lights, t, false);
+  });
+}
+
 void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   eng::TrailerHandler* th = vc.trailer_handler();
   if (!th) return;
@@ -117,8 +169,16 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   trailer_connections_.push_back(th->on_uncoupled.connect([self](eng::TrailerHandler& handler) {
     if (auto* s = self.get()) s->ReattachOptionEnable(handler);
   }));
-  trailer_connections_.push_back(th->on_trailer_changed.connect([](eng::GameObject* t) {
+  trailer_connections_.push_back(th->on_trailer_changed.connect([self](eng::GameObject* t) {
     if (auto* h = hub()) h->trailer = t;
+    if (auto* s = self.get()) s->FollowTrailerLights(t);
+  }));
+  // The brake lamps follow the brakes, the coupled trailer's with the truck's.
+  trailer_connections_.push_back(vc.on_brake_lights.connect([](bool lit) {
+    if (auto* lamps = TruckLamps()) SwitchLamps(*lamps, VehicleLightType::BrakeLight, lit);
+    GamePlayInfo* h = hub();
+    if (h && h->is_trailer_attach)
+      if (auto* tl = h->trailer_lights.get()) SwitchLamps(tl->trailer_lights, VehicleLightType::BrakeLight, lit);
   }));
 }
 

@@ -46,4 +46,7 @@ class VehicleSetting : public eng::Component {
   // The truck's coupling events into the game.
   void WireTrailerHandler(eng::VehicleController& vc);
   std::vector<eng::Connection> trailer_connections_;  // end with this set-up
+  eng::Connection trailer_lights_off_;                 // the coupled trailer's "lights off"
+  // The coupled trailer's lamps copy the truck's and go dark when it stands alone.
+  void FollowTrailerLights(eng::GameObject* coupled);
 };

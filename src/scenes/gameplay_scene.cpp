@@ -7,7 +7,7 @@
 #include "gameplay/game_manager.h"
 #include "core/game_play_info.h"
 #include "gameplay/level_designing.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "driving/lights_handling.h"
 #include "navigation/full_screen_map_handling.h"
 #include "ui/keyboard_driving.h"
@@ -15,6 +15,7 @@
 #include "content/levels.h"
 #include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
+#include "scenes/gameplay_parts.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
@@ -158,6 +159,10 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   SaveBanner(w, canvas_obj);
   // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
+
+  // Past the HUD: the no-network card on top, and the run's own parts.
+  BuildConnectionError(w, *ui);
+  BuildRunParts(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

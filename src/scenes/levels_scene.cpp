@@ -74,6 +74,11 @@ eng::GameObject* BuildParking(eng::World& w, eng::GameObject* parent, const std:
   marker->icon = "spot";
   marker->color = {0.15f, 0.9f, 0.3f, 1.0f};
   accept->map_icon = icon;
+
+  // Around the bay: the offer to park automatically, made once when the truck drives in.
+  eng::GameObject* offer = w.create("AutoParkZone", parking);
+  offer->add<eng::BoxCollider>(eng::Vec3(spot_size.x + 6.0f, 4.0f, spot_size.y + 10.0f), eng::Vec3(0, 2.0f, 0), true);
+  offer->add<AutoParkVehicleTrigger>();
   return parking;
 }
 

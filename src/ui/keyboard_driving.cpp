@@ -1,5 +1,8 @@
 #include "ui/keyboard_driving.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cameras/camera_control.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
@@ -51,13 +54,40 @@ void KeyboardDriving::on_frame() {
   if (pressed(in, {"=", "+", "keypad +"})) touch->SpeedLimitUpdate(10.0f / 3.0f);
   if (pressed(in, {"-", "keypad -"})) touch->SpeedLimitUpdate(-10.0f / 3.0f);
 
-  // The keys turn the on-screen wheel, which springs back once they are let go.
-  if (auto* wheel = hub->steering_wheel.get(); wheel && wheel->is_shown()) {
-    float turn = 0.0f;
-    if (any(in, {"left", "a"})) turn -= 1.0f;
-    if (any(in, {"right", "d"})) turn += 1.0f;
-    float stick = in.get_axis("gamepad leftx");
-    if (turn == 0.0f && std::abs(stick) > 0.15f) turn = stick;
-    if (turn != 0.0f) wheel->turn(turn * wheel_speed * world().delta_time());
+  // Steering follows the player's mode: the keys (or the stick) turn the
+  // on-screen wheel, press the arrow buttons, or tilt a phone the desktop lacks.
+  float turn = 0.0f;
+  if (any(in, {"left", "a"})) turn -= 1.0f;
+  if (any(in, {"right", "d"})) turn += 1.0f;
+  float stick = in.get_axis("gamepad leftx");
+  if (turn == 0.0f && std::abs(stick) > 0.15f) turn = stick;
+  switch (touch->inputType) {
+    case SteeringOptions::Steering:
+      if (auto* wheel = hub->steering_wheel.get(); wheel && wheel->is_shown() && turn != 0.0f)
+        wheel->turn(turn * wheel_speed * world().delta_time());
+      break;
+    case SteeringOptions::Buttons: {
+      // Held like a finger holds an arrow: press on the way down, release on the way up.
+      int side = turn < -0.5f ? -1 : turn > 0.5f ? 1 : 0;
+      if (side != arrow_) {
+        if (arrow_ < 0) touch->LeftUp();
+        if (arrow_ > 0) touch->RightUp();
+        if (side < 0) touch->LeftDown();
+        if (side > 0) touch->RightDown();
+        arrow_ = side;
+      }
+      break;
+    }
+    case SteeringOptions::Tilt: {
+      eng::Device& device = world().device();
+      if (device.has_accelerometer()) break;  // the real sensor tilts it
+      // The phone is tilted toward the held side and levels out when let go.
+      float target = turn / std::max(touch->tiltSensitivity, 0.01f);
+      glm::vec3 a = device.acceleration();
+      float step = tilt_speed * world().delta_time();
+      a.x += std::clamp(target - a.x, -step, step);
+      device.set_acceleration(a);
+      break;
+    }
   }
 }

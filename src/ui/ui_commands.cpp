@@ -8,10 +8,11 @@
 #include "ui/cash_increment.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/vehicle_setting.h"
+#include "platform/packages/minimap.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -39,8 +40,6 @@ bool PluginsInitialized(eng::World& world) { return world.service<eng::AdsServic
 // The shared "reward granted" flag of the rewarded-video protocol.
 bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
 void SetRewarded(eng::World& world, bool v) { world.service<eng::AdsService>().set_reward_claimed(v); }
-// The connection-error panel of the store dialogue.
-void ShowConnectionError(eng::World& world) { world.trace().write("connection_error", "\"shown\":true"); }
 
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
@@ -68,10 +67,17 @@ void UIManager::on_shown() {
       if (auto* ui = self.get()) ui->VideoComplete();
     });
   }
+  if (!closed_connection_.connected()) {
+    eng::Ref<UIManager> self(this);
+    closed_connection_ = ads.rewarded_closed.connect([self](int) {
+      if (auto* ui = self.get()) ui->VideoClosed();
+    });
+  }
 }
 
 void UIManager::on_hidden() {
   video_connection_.disconnect();
+  closed_connection_.disconnect();
 }
 
 void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
@@ -103,6 +109,7 @@ void UIManager::ControlsHandling(const std::string& event_name) {
       Dialogue(DialogueType::LevelComplete, false);
       Dialogue(DialogueType::GamePlayUI, true);
       ReleaseTruck();
+      if (gm) gm->StartNextJob();
       if (auto* l = levels()) l->LevelReward(LevelDesigning::kModeJobReward);
       if (h) h->reward_points = h->rule_violation_points = h->parking_bonus = 0;
       set_shown(level_Complete_btns, false);
@@ -144,7 +151,11 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "DoubleReward") {
     rewarded_video = RewardedVideo::DoubleReward;
     stop_all_routines();  // the offer's countdown and any count-up still running
-    ShowRewardedVideo();
+    if (!RequestRewardedVideo()) {
+      // No video after all: the panel leads on as if the offer had run out.
+      rewarded_video = RewardedVideo::None;
+      CancelDoubleReward();
+    }
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
@@ -197,9 +208,16 @@ void UIManager::AutoParking(bool value) {
     return;
   }
   if (gm) gm->LevelComplete();
-  // Destroying the spot takes its mini-map marker with it.
+  // The whole bay goes: its marking (current_parking), the trigger that
+  // accepts the truck and the map icon, which leaves the map first.
   if (auto* h = hub())
-    if (auto* spot = h->current_parking.get()) world().destroy(spot);
+    if (eng::GameObject* marking = h->current_parking.get()) {
+      eng::GameObject* bay = marking->parent() ? marking->parent() : marking;
+      std::vector<eng::MapMarker*> markers;
+      bay->get_all_in_children<eng::MapMarker>(markers, true);
+      for (auto* m : markers) m->remove_from_map();
+      world().destroy(bay);
+    }
 }
 
 void UIManager::SceneUpdate(int value) {
@@ -210,15 +228,35 @@ void UIManager::SceneUpdate(int value) {
 
 // ---- rewarded videos ----
 
-void UIManager::ShowRewardedVideo() {
+void UIManager::ShowRewardedVideo() { RequestRewardedVideo(); }
+
+bool UIManager::RequestRewardedVideo() {
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
-    ShowConnectionError(world());
-    return;
+    ShowConnectionError();
+    return false;
   }
-  if (!PluginsInitialized(world())) return;
-  world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
+  if (!PluginsInitialized(world())) return false;
+  bool started = world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
   SetRewarded(world(), false);
+  return started;
+}
+
+void UIManager::ShowConnectionError() {
+  if (auto* panel = connection_error.get()) {
+    panel->set_active(true);
+  } else {
+    world().log().warning("No connection-error panel in this scene");
+  }
+  world().trace().write("connection_error", "\"shown\":true");
+}
+
+void UIManager::VideoClosed() {
+  world().log().info(std::string("Video Closed  type  ") + std::string(eng::enum_name(rewarded_video)));
+  // The other offers stay open for their own cancel button; the double reward has none.
+  if (rewarded_video != RewardedVideo::DoubleReward) return;
+  rewarded_video = RewardedVideo::None;
+  CancelDoubleReward();
 }
 
 void UIManager::VideoComplete() {

@@ -2,7 +2,7 @@
 
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "core/run.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
@@ -22,6 +22,14 @@ void UIManager::SetTimer(bool running) {
 }
 
 void UIManager::Dialogue(DialogueType type, bool value) {
+  if (type == DialogueType::GameComplete && value && game_complete_step_ == 0) {
+    // The last level's pay-out counts up on the completion panel like any
+    // other; the notice follows once the panel leads on (FreeModePopUp).
+    game_complete_step_ = 1;
+    Dialogue(DialogueType::LevelComplete, true);
+    if (!completion_status.empty()) set_shown(completion_status[0], false);  // nothing left to unlock
+    return;
+  }
   world().trace().write("dialogue", std::string("\"name\":\"") + to_string(type) + "\",\"shown\":" + (value ? "true" : "false"));
   if (type == DialogueType::LevelComplete && value) {
     std::size_t i = run::IsModeRun() ? 1 : 0;
@@ -102,7 +110,12 @@ eng::Routine UIManager::WaitForDelay(float delay, PromotType type, bool value) {
   Prompt(type, value);
 }
 
-void UIManager::MapState(bool value) { set_shown(map, value); }
+void UIManager::MapState(bool value) {
+  set_shown(map, value);
+  // The package's map draws only while enabled; it is the hub's `map`.
+  if (auto* h = hub())
+    if (auto* minimap = h->map.get()) minimap->set_enabled(value);
+}
 
 void UIManager::DialogueFuelSatatus() {
   FuelHandling* fuel = hub() ? hub()->fuel_handling.get() : nullptr;
@@ -202,6 +215,10 @@ void UIManager::FreeModePopUp() {
   if (run::current_level == 4 && store && !shown_before) {
     store->FreeModePopUp(true);
     Dialogue(DialogueType::ModeSelectionUnlock, true);
+  }
+  if (game_complete_step_ == 1) {
+    game_complete_step_ = 2;
+    Dialogue(DialogueType::GameComplete, true);
   }
 }
 

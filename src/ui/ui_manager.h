@@ -96,6 +96,9 @@ class UIManager : public GameplayView {
   std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
   eng::ObjectRef tutorial_ui_gear;
   eng::ObjectRef tutorial_ui_race;
+  // The no-network notice shown when a video is asked for offline (the store
+  // dialogue's panel takes its place once the store comes to this scene).
+  eng::ObjectRef connection_error;
   RewardedVideo rewarded_video = RewardedVideo::None;
   bool view_update = false;
 
@@ -115,6 +118,8 @@ class UIManager : public GameplayView {
   void SceneUpdate(int value);
   void ShowRewardedVideo();
   void VideoComplete();
+  // The ads service's event for a video closed before its end.
+  void VideoClosed();
   void MusicVolume();
   void SoundVolume();
   void Horn();
@@ -177,7 +182,14 @@ class UIManager : public GameplayView {
   eng::Routine EngineStartDelay();
   void StopTruck();
   void ReleaseTruck();
+  // False when no video could start (no network, ads not started, none ready).
+  bool RequestRewardedVideo();
+  void ShowConnectionError();
   eng::Connection video_connection_;  // the ads service's completion event while shown
+  eng::Connection closed_connection_;  // and its closed-early event
+  // The last career level: its pay-out first, on the completion panel, then
+  // the game-complete notice (0 not asked, 1 waiting for the pay-out, 2 shown).
+  int game_complete_step_ = 0;
   eng::Routine CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total);
   void SetTimer(bool running);
 };

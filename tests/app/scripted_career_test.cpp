@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Engine start, reverse onto the trailer, then cruise at 1.5 into the bay.
+// Engine start, reverse onto the trailer, then cruise at 1.5 into the bay,
+// declining the offer to park automatically that the bay makes on the way in.
 const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 2.0, "invoke": "MobileInputManager", "op": "GearValue"}
 {"at": 2.1, "invoke": "MobileInputManager", "op": "ThrottleDown"}
@@ -27,6 +28,8 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 7.2, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": -11.86}
 {"at": 7.3, "invoke": "MobileInputManager", "op": "HandBrakeUp"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
+{"at": 91.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
+{"at": 91.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 120, "quit": true}
 )";
 

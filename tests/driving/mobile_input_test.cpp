@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "navigation/shortest_path_handling.h"
+#include "platform/backend/sdl/input.h"
 #include "platform/packages/minimap.h"
 #include "settings/sound_manager.h"
 #include "vehicle/drive_fixture.h"
@@ -40,8 +42,8 @@ TEST_F(Controls, SpeedLimitIsClampedAndNeverAboveTheEngineCap) {
     const char* hud;
     float limiter;
   };
-  for (Step s : {Step{3.34f, 16.70f, "50", 16.70f}, Step{100.0f, 40.1f, "120", 26.72f}, Step{-100.0f, 0.0f, "0", 0.0f},
-                 Step{10.0f, 10.0f, "30", 10.0f}}) {
+  for (Step s : {Step{3.34f, 16.70f, "50", 16.70f}, Step{100.0f, 40.1f, "120", 26.72f}, Step{-36.1f, 4.0f, "12", 4.0f},
+                 Step{10.0f, 14.0f, "42", 14.0f}}) {
     input->SpeedLimitUpdate(s.by);
     EXPECT_NEAR(input->speed_limit_record, s.record, 1e-4f) << s.by;
     EXPECT_EQ(LimitText(), s.hud) << s.by;
@@ -108,6 +110,35 @@ TEST_F(Controls, HandBrakeButtonToggles) {
   EXPECT_EQ(Record().handbrake(), 0.0f);
 }
 
+// Four taps of "-" from the start bring the limit to 0: with cruise on the
+// truck stays where it is, and no pedal lifts it above the engine's cap.
+TEST_F(Controls, ALimitOfZeroHoldsTheTruckAndThePedalStopsAtTheEngineCap) {
+  Load(18);
+  hub->vehicle_setting->ResumeVehicle();
+  for (int i = 0; i < 4; ++i) input->SpeedLimitUpdate(-3.34f);
+  EXPECT_EQ(LimitText(), "0");
+  input->AutoAcceleration();
+  ASSERT_TRUE(input->auto_acceleration_on);
+  eng::Vec3 start = Truck()->position();
+  float fastest = 0.0f;
+  for (int i = 0; i < 10 * 60; ++i) {
+    world.frame();
+    fastest = std::max(fastest, vc->speed());
+  }
+  EXPECT_LT(fastest, 0.5f);
+  EXPECT_LT(glm::distance(Truck()->position(), start), 0.5f);
+  input->ThrottleDown();
+  for (int i = 0; i < 40 * 60; ++i) {
+    world.frame();
+    fastest = std::max(fastest, vc->speed());
+  }
+  EXPECT_GT(fastest, 20.0f);
+  EXPECT_LT(fastest, 26.72f * 1.05f);
+  input->ThrottleUp();  // back to the limit of 0: the truck comes to a stand
+  Seconds(30.0f);
+  EXPECT_LT(vc->speed(), 0.5f);
+}
+
 // Cruise holds the chosen limit on a flat road; the pedal lifts it to the cap.
 TEST_F(Controls, CruiseHoldsTheLimitAndThePedalLiftsItToTheEngineCap) {
   Load(18);
@@ -152,6 +183,54 @@ TEST_F(Controls, SteeringModesPickTheSourceAndShowTheWheelOnlyForTheWheel) {
   Frames(1);
   EXPECT_TRUE(graphic->active_self());
   EXPECT_EQ(Record().steering(), hub->steering_wheel->value());
+}
+
+// Each stored steering mode turns the real truck's front wheels, by touch
+// and by the desktop's keys, and the other sources leave it alone.
+TEST_F(Controls, EveryStoredSteeringModeSteersTheTruck) {
+  struct Mode {
+    const char* name;
+    int option;
+    std::function<void()> steer_right;  // called every frame
+    std::function<void()> let_go;
+  };
+  eng::Input& keys = eng::Input::instance();
+  auto key_right = [&keys](bool down) { return [&keys, down] { keys.key("right", down); }; };
+  const Mode modes[] = {
+      {"wheel dragged", 0, [this] { hub->steering_wheel->turn(10.0f); }, [] {}},
+      {"wheel by key", 0, key_right(true), key_right(false)},
+      {"arrow button", 1, [this] { if (Record().steering() == 0.0f) input->RightDown(); }, [this] { input->RightUp(); }},
+      {"arrow by key", 1, key_right(true), key_right(false)},
+      {"tilted phone", 2,
+       [this] {
+         world.device().set_has_accelerometer(true);
+         world.device().set_acceleration({0.5f, -0.85f, 0.0f});
+       },
+       [this] { world.device().set_acceleration({0.0f, -1.0f, 0.0f}); }},
+      {"tilt by key on a desktop", 2, key_right(true), key_right(false)},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    Load(3, [&](eng::PrefStore& p) { p.set_int("SteeringOption", m.option); });
+    EXPECT_EQ(static_cast<int>(input->inputType), m.option);
+    ui->EngnieStart();  // the driving controls show with the HUD
+    Seconds(1.2f);
+    world.device().set_has_accelerometer(false);
+    world.device().set_acceleration({0.0f, -1.0f, 0.0f});
+    eng::Wheel* front = vc->wheels()[0];
+    ASSERT_TRUE(front->steer);
+    for (int i = 0; i < 60; ++i) {
+      m.steer_right();
+      world.frame();
+      keys.begin_frame();
+    }
+    EXPECT_GT(Record().steering(), 0.5f);
+    EXPECT_GT(front->steer_angle(), 0.5f * vc->steer_angle_limit());
+    m.let_go();
+    Seconds(2.0f);
+    keys.begin_frame();
+    EXPECT_NEAR(front->steer_angle(), 0.0f, 1.0f);
+  }
 }
 
 TEST_F(Controls, TrailerDetachRequestsUncouplingAndClearsTheFreeParking) {

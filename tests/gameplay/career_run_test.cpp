@@ -80,7 +80,17 @@ class CareerRun : public ::testing::Test {
     in->SpeedLimitUpdate(1.5f - in->speed_limit_record);
     in->HandBrakeUp();
     in->AutoAcceleration();  // cruise at the chosen limit
-    bool parked = Until(150.0f, [&] { return hub->parking_bonus == 500; });
+    bool offered = false;
+    bool parked = Until(150.0f, [&] {
+      if (ui->IsDialogueShown(DialogueType::ParkingDialogue)) {
+        // The bay offers to park automatically: we park ourselves, at cruise again.
+        offered = true;
+        ui->AutoParking(false);
+        in->AutoAcceleration();
+      }
+      return hub->parking_bonus == 500;
+    });
+    EXPECT_TRUE(offered) << "the bay made no offer to park automatically";
     EXPECT_TRUE(parked) << "did not park: truck at x " << hub->truck->position().x << ", z " << hub->truck->position().z
                         << ", heading " << hub->truck->euler().y << ", speed " << hub->TruckSpeed() << ", trailer heading "
                         << (hub->trailer ? hub->trailer->euler().y : -1.0f) << ", frames " << world.frame_count();

@@ -5,6 +5,7 @@
 #include "gameplay/level_designing.h"
 #include "driving/mobile_input_manager.h"
 #include "gameplay/time_system.h"
+#include "platform/services/ads.h"
 #include "support/gameplay_fixture.h"
 
 namespace {
@@ -43,19 +44,34 @@ TEST_F(GameFlow, CompletedLevelPaysRewardBonusAndIncentivesLessPenalties) {
   EXPECT_EQ(ui->points_ui[0].level_reward->object().get<eng::ui::Text>()->text, "2000");
 }
 
-TEST_F(GameFlow, LastLevelShowsGameCompleteAndUnlocksNothing) {
+// The last level counts its pay-out up and offers the double reward like the
+// others; the game-complete notice follows once the panel leads on.
+TEST_F(GameFlow, LastLevelPresentsItsPayOutThenShowsGameCompleteAndUnlocksNothing) {
   struct Case {
     int level;
-    DialogueType shown;
-    bool unlocks_next;
+    bool last;
   };
-  for (Case c : {Case{17, DialogueType::GameComplete, false}, Case{16, DialogueType::LevelComplete, true}}) {
+  world.service<eng::AdsService>().initialize(true);  // by the start-up scene in the game
+  world.frame();
+  for (Case c : {Case{17, true}, Case{16, false}}) {
     SCOPED_TRACE(c.level);
     Load(c.level);
+    hub->levels_designing->current_job_index = c.level;
+    SetRun(3000, 500, 0, 0);
     gm()->LevelComplete();
     Seconds(1.0f);
-    EXPECT_TRUE(Shown(c.shown));
-    EXPECT_EQ(store->LevelStatus(c.level + 1), c.unlocks_next ? 1 : 0);
+    EXPECT_TRUE(Shown(DialogueType::LevelComplete));
+    EXPECT_FALSE(Shown(DialogueType::GameComplete));
+    EXPECT_EQ(store->LevelStatus(c.level + 1), c.last ? 0 : 1);
+    Seconds(7.0f);
+    EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text, "3500");
+    EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+    EXPECT_FALSE(ui->level_Complete_btns->active_self());
+    Seconds(7.0f);  // the offer runs out
+    EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+    EXPECT_TRUE(ui->level_Complete_btns->active_self());
+    EXPECT_EQ(Shown(DialogueType::GameComplete), c.last);
+    EXPECT_EQ(ui->completion_status[0]->active_self(), !c.last);  // "next level unlocked"
   }
 }
 
@@ -74,7 +90,8 @@ TEST_F(GameFlow, FailedLevelPaysOnlyIncentivesLessPenalties) {
   EXPECT_EQ(text(ui->points_ui[1].parking_bonus), "0");
   EXPECT_EQ(text(ui->points_ui[1].total), "-60");
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
-  // The first fail is sent once ever.
+  // The first fail is sent once ever: the next run ends in game over.
+  Load(0);
   gm()->GameOver();
   EXPECT_EQ(Events("LevelFailFirstTime0"), 1);
   EXPECT_EQ(Events("FailLevel1"), 2);

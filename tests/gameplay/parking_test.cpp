@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/game_manager.h"
+#include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
 #include "driving/mobile_input_manager.h"
 #include "navigation/shortest_path_handling.h"
+#include "navigation/show_path.h"
+#include "platform/packages/minimap.h"
+#include "scenes/levels_scene.h"
 #include "support/gameplay_fixture.h"
+#include "vehicle/drive_fixture.h"
 
 namespace {
 
@@ -146,6 +151,149 @@ TEST_F(Delivery, OdometerIgnoresAStandingTruck) {
   truck->set_position({0, 0, 500});  // moved without the controller reporting speed
   Frames(5);
   EXPECT_EQ(odo->total_distance_km, 0.0f);
+}
+
+// The real drop bay around the real truck: the gate's trigger overlaps the
+// truck's "Trigger" collider in every physics step.
+class DropBay : public DriveFixture {
+ protected:
+  int Events(const std::string& e) { return world.analytics().count(e); }
+  eng::GameObject* BayAroundTheTruck() {
+    hub->vehicle_setting->StopVehicle();
+    Seconds(1.0f);  // settled on the road
+    hub->trailer.reset();  // in line with the truck
+    eng::GameObject* trigger = Truck()->find_child("Trigger");
+    EXPECT_NE(trigger, nullptr);
+    eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Bay", Truck()->position(), Truck()->euler().y,
+                                                {4.0f, 20.0f}, 0);
+    eng::GameObject* gate = bay->find("Spot/ParkingTrigger");
+    EXPECT_NE(gate, nullptr);
+    if (gate && trigger) gate->set_position(trigger->position());
+    return bay;
+  }
+};
+
+// A slow frame runs several physics steps; the bay pays and ends the run in
+// the first of them only.
+TEST_F(DropBay, ALongFrameOfSeveralPhysicsStepsPaysOnce) {
+  Load(3);
+  int cash = store->Cash();
+  hub->parking_bonus = 0;
+  int reward = hub->levels_designing->LevelReward();
+  eng::ObjectRef spot = BayAroundTheTruck()->find_child("Spot");
+  world.frame(0.1f);
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
+  EXPECT_EQ(hub->parking_bonus, 500);
+  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
+  EXPECT_FALSE(spot);  // gone at the end of that frame
+  Seconds(10.0f);
+  EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text,
+            std::to_string(reward + 500 + hub->reward_points - hub->rule_violation_points));
+}
+
+// A workshop bay stops the truck and shows the bay; with no service station
+// in the scene yet, the truck and the HUD come back after the camera's view.
+TEST_F(DropBay, AWorkshopBayHandsTheTruckBack) {
+  Load(3);
+  ui->EngnieStart();
+  Seconds(1.2f);
+  ASSERT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  hub->vehicle_setting->StopVehicle();
+  Seconds(1.0f);
+  hub->trailer.reset();
+  eng::GameObject* trigger = Truck()->find_child("Trigger");
+  eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Workshop", Truck()->position(), Truck()->euler().y,
+                                              {4.0f, 20.0f}, static_cast<int>(ParkingType::WorkShopParking));
+  bay->find("Spot/ParkingTrigger")->set_position(trigger->position());
+  bay->find("AutoParkZone")->set_active(false);
+  hub->vehicle_setting->ResumeVehicle();
+  world.frame(0.1f);
+  EXPECT_FALSE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  EXPECT_EQ(Record().handbrake(), 1.0f);
+  Seconds(ParkingHandling::kWorkshopViewSeconds + 0.5f);
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI));
+  EXPECT_EQ(Record().handbrake(), 0.0f);
+  EXPECT_TRUE(world.log().contains("Workshop: no service station yet, the truck is handed back"));
+  EXPECT_EQ(world.analytics().count("CompleteLevel4"), 0);
+}
+
+// Accepting automatic parking takes the whole bay away: its marking, the
+// trigger that would accept the truck again, and its map icon.
+TEST_F(Delivery, AcceptedAutoParkingRemovesTheBayTriggerAndMapIcon) {
+  Load(2);
+  eng::GameObject* bay = scenes::BuildParking(world, nullptr, "Bay", {0, 0, 40}, 0, {4.0f, 20.0f}, 0);
+  Frames(1);  // the marking registers itself as the current spot
+  eng::ObjectRef gate = bay->find("Spot/ParkingTrigger");
+  auto* icon = bay->find("Spot/MapIcon")->get<eng::MapMarker>();
+  ASSERT_TRUE(gate);
+  ui->Dialogue(DialogueType::ParkingDialogue, true);
+  ui->AutoParking(true);
+  EXPECT_TRUE(icon->removed());
+  EXPECT_EQ(Events("CompleteLevel3"), 1);
+  EXPECT_EQ(hub->parking_bonus, 0);
+  Frames(1);
+  EXPECT_FALSE(gate);
+  EXPECT_FALSE(Shown(DialogueType::ParkingDialogue));
+}
+
+// Every way a run ends is refused once it has ended; a mode run's job ends
+// once until "Next" starts the next one.
+TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
+  Load(3);
+  GameManager* gm = hub->game_manager.get();
+  store->Cash(0);
+  hub->reward_points = 10;
+  gm->LevelFail();
+  int after_fail = store->Cash();
+  gm->LevelFail();
+  gm->GameOver();
+  gm->LevelComplete();
+  EXPECT_EQ(store->Cash(), after_fail);
+  EXPECT_EQ(Events("FailLevel4"), 1);
+  EXPECT_EQ(Events("CompleteLevel4"), 0);
+  EXPECT_TRUE(gm->RunEnded());
+  EXPECT_TRUE(world.log().contains("LevelComplete refused: this run has already ended"));
+}
+
+TEST_F(Delivery, AModeRunJobEndsOnceUntilTheNextJob) {
+  Load(18);
+  GameManager* gm = hub->game_manager.get();
+  gm->JobComplete();
+  gm->JobComplete();
+  gm->GameOver();
+  EXPECT_EQ(Events("CompleteJob19"), 1);
+  EXPECT_EQ(Events("FailLevel19"), 0);
+  ui->ControlsHandling("Next");
+  gm->JobComplete();
+  EXPECT_EQ(Events("CompleteJob19"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The gameplay scene places the parts of a run: the auto-park offer at the
+// drop bay, the multi-stop task, the route line to the drop point, and the
+// mini-map the HUD shows and hides.
+TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
+  Load(2);
+  EXPECT_NE(hub->task_handling.get(), nullptr);
+  eng::GameObject* path = world.find("RoutePath");
+  ASSERT_NE(path, nullptr);
+  auto* show = path->get<ShowPath>();
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->endTransform.get(), hub->levels_designing->levels[2].item_info.parking.get());
+  auto* minimap = dynamic_cast<eng::MiniMap*>(hub->map.get());
+  ASSERT_NE(minimap, nullptr);
+  EXPECT_EQ(&minimap->object(), ui->map.get());
+  ui->MapState(false);
+  EXPECT_FALSE(minimap->is_shown());
+  ui->Dialogue(DialogueType::GamePlayUI, true);
+  EXPECT_EQ(minimap->is_shown(), store->MiniMap());
+  EXPECT_EQ(minimap->follow_target.get(), hub->truck.get());
+  if (eng::GameObject* drop = hub->levels_designing->levels[2].item_info.parking.get()) {
+    EXPECT_NE(drop->find_child("AutoParkZone")->get<AutoParkVehicleTrigger>(), nullptr);
+  }
 }
 
 }  // namespace

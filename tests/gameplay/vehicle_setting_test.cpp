@@ -162,6 +162,44 @@ TEST_F(Setup, WiperTogglesTheAnimationFlagAndTheButton) {
   EXPECT_EQ(sprite(), "WiperOff");
 }
 
+// The trailer's lamps follow the truck's while coupled and are dark while it
+// stands alone, through the scene's own wiring.
+TEST_F(Setup, TheCoupledTrailersLampsFollowTheTrucksAndGoDarkAlone) {
+  Load(3);
+  eng::GameObject* t = hub->trailer.get();
+  ASSERT_NE(t, nullptr);
+  auto lit = [](const std::vector<VehicleLights>& groups) {
+    for (const auto& g : groups)
+      if (g.light_type == VehicleLightType::BrakeLight && !g.lights.empty()) return g.lights[0]->active_self();
+    ADD_FAILURE() << "no brake lamps";
+    return false;
+  };
+  std::vector<VehicleLights>& truck = cat()->vehicleInfos[static_cast<std::size_t>(cat()->CurrentVehicle())].vehicle_lights;
+  std::vector<VehicleLights>& trailer = t->get<TrailerLights>()->trailer_lights;
+  hub->vehicle_setting->StopVehicle();
+  Frames(5);
+  EXPECT_TRUE(lit(truck));     // the hand brake lights the truck's brake lamps
+  EXPECT_FALSE(lit(trailer));  // not the uncoupled trailer's
+
+  hub->vehicle_setting->ResumeVehicle();
+  TrailerBehind(t, 3.0f);
+  input->GearValue();
+  input->SpeedLimitUpdate(-13.36f + 1.0f);
+  input->AutoAcceleration();
+  for (int i = 0; i < 60 * 20 && !hub->is_trailer_attach; ++i) world.frame();
+  ASSERT_TRUE(hub->is_trailer_attach);
+  hub->vehicle_setting->StopVehicle();
+  Frames(5);
+  EXPECT_TRUE(lit(truck));
+  EXPECT_TRUE(lit(trailer));  // coupled: along with the truck's
+
+  ui->ControlsHandling("Detach");
+  Frames(2);
+  ASSERT_FALSE(hub->is_trailer_attach);
+  EXPECT_TRUE(lit(truck));
+  EXPECT_FALSE(lit(trailer));  // alone again: dark
+}
+
 // Backing onto the career trailer: gauge, coupling once, then "Detach".
 TEST_F(Setup, BackingOntoTheTrailerCouplesItOnceAndDetachUncouplesIt) {
   Load(3, [](eng::PrefStore& p) { p.set_int("FirstCycleTest", 6); });

@@ -3,6 +3,8 @@
 
 #include "core/game_play_info.h"
 #include "settings/sound_manager.h"
+#include "settings/weather_ambience.h"
+#include "support/gameplay_fixture.h"
 
 namespace {
 
@@ -14,17 +16,16 @@ class Sounds : public ::testing::Test {
     ASSERT_NE(sm, nullptr);
     w.frame();
   }
-  // A gameplay hub with a weather object and a truck carrying four ambience sources and two of its own.
+  // A gameplay hub with the weather ambience on a truck that has two sources of its own.
   void Gameplay() {
     eng::GameObject* g = w.create("GamePlay");
     hub = g->add<GamePlayInfo>();
-    hub->weather_maker = w.create("Weather", g)->add<eng::AudioListener>();
     eng::GameObject* truck = w.create("Truck", g);
     hub->truck = truck;
     truck->add<eng::AudioSource>();
     truck->add<eng::AudioSource>();
-    eng::GameObject* holder = w.create("SFX Holder(Clone)", w.create("Effect Holder", truck));
-    for (int i = 0; i < 4; ++i) w.create("Ambience" + std::to_string(i), holder)->add<eng::AudioSource>();
+    auto* weather = w.create("Weather", g)->add<WeatherAmbience>();  // as the gameplay scene makes it
+    hub->weather_maker = weather;
     sm->GamePlayBackgroudSound();
     sm->VehicleSound();
     for (int i = 0; i < 10; ++i) w.frame();
@@ -111,6 +112,44 @@ TEST_F(Sounds, SecondInstanceRemovesItself) {
   EXPECT_FALSE(second);
   EXPECT_EQ(SoundManager::instance.get(), sm);
   EXPECT_TRUE(w.log().contains("Destroy duplicate instance"));
+}
+
+// The real gameplay scene: its weather ambience hangs under the truck, the
+// sound manager collects it when the run starts, muted until the HUD shows,
+// and only a rainy level's rain source plays.
+class SceneAmbience : public GameplayFixture {};
+
+TEST_F(SceneAmbience, TheLevelsWeatherSoundsAroundTheTruck) {
+  struct Case {
+    int level;
+    bool rain;
+  };
+  for (Case c : {Case{2, false}, Case{5, true}}) {
+    SCOPED_TRACE(c.level);
+    Load(c.level);
+    SoundManager* sound = SoundManager::instance.get();
+    ASSERT_NE(sound, nullptr);
+    auto* weather = dynamic_cast<WeatherAmbience*>(hub->weather_maker.get());
+    ASSERT_NE(weather, nullptr);
+    EXPECT_EQ(WeatherAmbience::Rainy(weather->weather), c.rain);
+    ASSERT_EQ(sound->runtime_background_sound.size(), 4u);
+    eng::GameObject* holder = hub->truck->find("Effect Holder/SFX Holder(Clone)");
+    ASSERT_NE(holder, nullptr);
+    for (std::size_t i = 0; i < 4; ++i) {
+      eng::AudioSource* s = sound->runtime_background_sound[i].get();
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(&s->object(), holder->child(static_cast<int>(i)));
+      EXPECT_TRUE(s->mute);  // the run starts with the ambience muted
+    }
+    EXPECT_EQ(sound->runtime_background_sound[1]->is_playing(), c.rain);
+    EXPECT_TRUE(sound->runtime_background_sound[0]->is_playing());
+    ui->Dialogue(DialogueType::GamePlayUI, true);  // the HUD lets the music and ambience be heard
+    eng::AudioSource* wind = sound->runtime_background_sound[0].get();
+    EXPECT_FALSE(wind->mute);
+    EXPECT_FLOAT_EQ(wind->volume, sound->Music() * 0.5f);
+    Seconds(3.5f);  // a rainy level drops the day's background after 3 s
+    EXPECT_EQ(sound->runtime_background_sound[2].get() == nullptr, c.rain);
+  }
 }
 
 }  // namespace

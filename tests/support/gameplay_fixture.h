@@ -10,7 +10,7 @@
 #include "cameras/camera_control.h"
 #include "driving/distance_calculation.h"
 #include "core/game_play_info.h"
-#include "driving/fuel_handling.h"
+#include "gameplay/fuel_handling.h"
 #include "frontend/level_selection.h"
 #include "platform/scene/world.h"
 #include "scenes/scene_list.h"

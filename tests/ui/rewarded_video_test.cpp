@@ -19,6 +19,7 @@ class Videos : public GameplayFixture {
   using GameplayFixture::Shown;
   using GameplayFixture::store;
   using GameplayFixture::ui;
+  using GameplayFixture::world;
   eng::AdsService& Ads() { return world.service<eng::AdsService>(); }
   void LoadWithAds(int level) {
     Ads().initialize(true);
@@ -87,7 +88,9 @@ const std::vector<PurposeCase> kPurposes = {
      },
      [](Videos& f) {
        EXPECT_FALSE(f.Shown(DialogueType::NotEnoughCash));
-       EXPECT_EQ(f.store->Cash(), 1020);
+       // 1000 more, which now covers the refill: paid for at once, once.
+       EXPECT_EQ(f.store->Cash(), 1020 - f.hub->fuel_handling->fuel_cash);
+       EXPECT_TRUE(f.hub->fuel_handling->refillbar);
      }},
     {"ModeUnlock", "ControlsHandling", "ModeVideo",
      [](Videos& f) { f.ui->Dialogue(DialogueType::ModeVideoDialogue, true); },
@@ -114,20 +117,43 @@ TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   EXPECT_TRUE(world.log().contains("Video Complete True  type  FreeCash"));
 }
 
-TEST_F(Videos, WithoutANetworkTheRequestShowsTheConnectionErrorAndTheOfferStays) {
+// Every video offered without a network shows the connection-error card
+// over the offer, which stays open; OK closes the card.
+TEST_F(Videos, WithoutANetworkEveryOfferShowsTheConnectionErrorCardThatOkCloses) {
+  struct Offer {
+    const char* op;
+    const char* command;
+    DialogueType dialogue;
+  };
+  const Offer offers[] = {
+      {"ControlsHandling", "TimeVideo", DialogueType::TimeRewardedVideo},
+      {"ControlsHandling", "HealthVideo", DialogueType::HealthRewardedVideo},
+      {"RefillFuel", "FuelVideo", DialogueType::OutofFuel},
+      {"ControlsHandling", "FreeCashVideo", DialogueType::NotEnoughCash},
+      {"ControlsHandling", "ModeVideo", DialogueType::ModeVideoDialogue},
+  };
   LoadWithAds(2);
   world.device().set_network(eng::NetworkReachability::NotReachable);
-  world.trace().set_keep(true);
-  hub->game_manager->TimeRewardedVideo();
-  ui->ControlsHandling("TimeVideo");
-  Frames(2);
+  eng::GameObject* card = ui->connection_error.get();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->active_self());
+  for (const Offer& o : offers) {
+    SCOPED_TRACE(o.command);
+    ui->Dialogue(o.dialogue, true);
+    ui->invoke(o.op, o.command);
+    Frames(2);
+    EXPECT_TRUE(card->active_in_hierarchy());
+    EXPECT_TRUE(Shown(o.dialogue));
+    EXPECT_FALSE(Ads().showing().active);
+    eng::GameObject* ok = card->find("Card/OkButton");
+    ASSERT_NE(ok, nullptr);
+    ok->get<eng::ui::Button>()->click();
+    EXPECT_FALSE(card->active_self());
+    EXPECT_TRUE(Shown(o.dialogue));
+    ui->Dialogue(o.dialogue, false);
+  }
   EXPECT_TRUE(world.log().contains("Error. Check internet connection!"));
-  EXPECT_FALSE(Ads().showing().active);
   EXPECT_EQ(Ads().rewarded_completed_count(), 0);
-  EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
-  bool error_traced = false;
-  for (const auto& l : world.trace().lines()) error_traced |= l.find("connection_error") != std::string::npos;
-  EXPECT_TRUE(error_traced);
 }
 
 TEST_F(Videos, BeforeTheAdsStartARequestDoesNothing) {
@@ -236,6 +262,38 @@ TEST_F(DoubleReward, WithoutAReadyVideoTheButtonsComeStraightAfterTheTotal) {
   Complete();
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
+}
+
+// Whatever becomes of the video, the panel leads on with its buttons.
+TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
+  struct Outcome {
+    const char* name;
+    std::function<void(DoubleReward&)> before_press;
+    bool paid;
+  };
+  const Outcome outcomes[] = {
+      {"watched", [](DoubleReward&) {}, true},
+      {"closed early", [](DoubleReward& f) { f.Ads().set_close_early(true); }, false},
+      {"no video ready any more", [](DoubleReward& f) { f.Ads().set_videos_ready(false); }, false},
+      {"offline",
+       [](DoubleReward& f) { f.world.device().set_network(eng::NetworkReachability::NotReachable); }, false},
+  };
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.name);
+    Complete();
+    ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+    o.before_press(*this);
+    ui->ControlsHandling("DoubleReward");
+    Frames(2);
+    EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+    ASSERT_TRUE(ui->level_Complete_btns->active_self());
+    for (const char* b : {"NextButton", "RestartButton", "HomeButton"})
+      EXPECT_NE(ui->level_Complete_btns->find_child(b), nullptr) << b;
+    EXPECT_EQ(store->Cash(), o.paid ? total + reward : total);
+    Ads().set_close_early(false);
+    Ads().set_videos_ready(true);
+    world.device().set_network(eng::NetworkReachability::ViaLocalArea);
+  }
 }
 
 TEST_F(DoubleReward, FailedLevelsNeverOfferIt) {

@@ -206,6 +206,11 @@ AudioClip build(const std::string& name) {
                   0.3f);
   if (name == "level_fail")
     return melody(name, {{note(7), 2}, {note(6), 2}, {note(5), 2}, {note(4), 6}}, 0.18f, 0.3f);
+  // Weather ambience: long noise loops, low-passed from a deep wind to a bright rain.
+  if (name == "ambience_wind") return hiss(name, 4.0f, 0.5f, 0.0f, 0.01f);
+  if (name == "ambience_rain") return hiss(name, 4.0f, 0.35f, 0.0f, 0.7f);
+  if (name == "ambience_day") return hiss(name, 4.0f, 0.15f, 0.0f, 0.2f);
+  if (name == "ambience_traffic") return hiss(name, 4.0f, 1.2f, 0.0f, 0.004f);
   if (name == "music_menu") return music(name, {3, 10, 0, 8}, 100.0f, true);
   if (name == "music_gameplay") return music(name, {0, 5, 7, 3}, 118.0f, false);
   return {};
@@ -216,7 +221,8 @@ AudioClip build(const std::string& name) {
 std::vector<std::string> builtin_clip_names() {
   return {"engine",   "horn",          "click",          "indicator",       "brake",
           "collision", "engine_start", "trailer_attach", "purchase",        "gear_shift",
-          "traffic_horn", "level_complete", "level_fail", "music_menu", "music_gameplay"};
+          "traffic_horn", "level_complete", "level_fail", "music_menu", "music_gameplay",
+          "ambience_wind", "ambience_rain", "ambience_day", "ambience_traffic"};
 }
 
 ClipPtr builtin_clip(const std::string& name) {

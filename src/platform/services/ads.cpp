@@ -70,7 +70,10 @@ void AdsService::finish_video(bool watched) {
   // Mediation SDKs fetch the next video as soon as one has played.
   if (videos_ready_) loaded_.insert(placement);
   record(std::string(watched ? "rewarded_completed " : "rewarded_closed ") + std::to_string(placement));
-  if (!watched) return;
+  if (!watched) {
+    rewarded_closed.emit(placement);
+    return;
+  }
   ++completed_;
   rewarded_completed.emit(placement);
 }

@@ -18,9 +18,10 @@
 //   video ends at the start of the next frame; otherwise it is an overlay for
 //   that many seconds of game time (showing() tells the window what to draw).
 //   A video watched to the end raises the rewarded-completed event with its
-//   placement; one closed early (close(), or set_close_early) raises nothing.
+//   placement; one closed early (close(), or set_close_early) raises the
+//   rewarded-closed event instead (the SDK's "dismissed without reward").
 //   Either way the placement is loaded again when videos are ready.
-// - Listeners connect to `initialized_event` and `rewarded_completed` (signals
+// - Listeners connect to `initialized_event`, `rewarded_completed` and `rewarded_closed` (signals
 //   with scoped connections: a listener's connection ends with it).
 // - Every request is recorded in requests() ("show_banner 3", ...).
 #include <functional>
@@ -73,6 +74,8 @@ class AdsService : public Service, public System {
   // Raised with the placement of a video watched to the end.
   Signal<int> rewarded_completed;
   std::size_t rewarded_subscribers() const { return rewarded_completed.size(); }
+  // Raised with the placement of a video closed before its end (no reward).
+  Signal<int> rewarded_closed;
   const Overlay& showing() const { return overlay_; }
   // The player closes the video before its end: no completion.
   void close();

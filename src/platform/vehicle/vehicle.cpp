@@ -189,13 +189,15 @@ struct Sim : btActionInterface {
     drive *= 1.0f - clutch;
     float mass = 1.0f / chassis->getInvMass();
 
+    float forward_limit = std::isnan(vc->speed_limiter) ? 0.0f : std::max(vc->speed_limiter, 0.0f);
+    bool held_by_limit = drive > 0.0f && forward_limit <= 0.0f;
     float force = 0.0f;
     if (drive != 0.0f) {
       float reduction = 0.0f;
       if (TrailerHandler* h = vc->trailer_handler()) reduction = std::clamp(h->no_trailer_power_reduction(), 0.0f, 1.0f);
       float power = std::max(vc->max_engine_power, 0.0f) * 1000.0f * (1.0f - reduction);
       float pull = std::min(std::max(vc->max_drive_force, 0.0f), power / std::max(std::abs(v), 1.0f));
-      float limit = drive > 0 ? (vc->speed_limiter > 0 ? vc->speed_limiter : 1e9f) : std::max(vc->max_reverse_speed, 0.0f);
+      float limit = drive > 0 ? std::min(forward_limit, 1e9f) : std::max(vc->max_reverse_speed, 0.0f);
       float band = 0.02f * std::min(limit, 100.0f) + 0.3f;
       float scale = clampf((limit - std::abs(v)) / band, 0.0f, 1.0f);
       force = pull * drive * scale;
@@ -205,7 +207,7 @@ struct Sim : btActionInterface {
     }
     // Standing still without drive: hold the vehicle (the raycast vehicle
     // creeps and shakes at rest otherwise).
-    bool hold = std::abs(force) < 1.0f && speed < 0.4f && (hb > 0.5f || !active || throttle == 0.0f);
+    bool hold = std::abs(force) < 1.0f && speed < 0.4f && (hb > 0.5f || !active || throttle == 0.0f || held_by_limit);
     if (hold && brake < 0.3f) brake = hb > 0.5f || !active ? 1.0f : 0.3f;
     vc->braking_ = brake > 0.05f && !(hold && throttle == 0.0f);
 

@@ -104,8 +104,9 @@ class VehicleController : public Component {
   float rolling_resistance = 0.007f;
   bool has_engine = true;            // false for trailers
   bool engine_running_at_start = true;
-  // Top speed in m/s while driving forward; 0 or less: no limit.
-  float speed_limiter = 0.0f;
+  // Top speed in m/s while driving forward; infinity: no limit. 0 (or less,
+  // or NaN) allows no forward drive: the vehicle eases down and is held.
+  float speed_limiter = std::numeric_limits<float>::infinity();
   // Steering: the wheels turn up to low_speed_steer_angle when standing and
   // down to high_speed_steer_angle from crossover_speed (m/s) on.
   float low_speed_steer_angle = 35.0f;

@@ -1,6 +1,8 @@
 // The tractor and trailer templates driven on the real Bullet world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <vector>
 
@@ -182,6 +184,24 @@ TEST_P(SpeedLimiter, HoldsTheLimitWithinFivePercentAndTheCapOnceLifted) {
 
 INSTANTIATE_TEST_SUITE_P(Driving, SpeedLimiter,
                          ::testing::Values(LimitCase{false, 13.36f}, LimitCase{true, 13.36f}, LimitCase{true, 20.0f}));
+
+// A limit of 0 allows no forward drive: a standing truck stays, a moving one
+// eases down to a stand; only infinity means no limit.
+TEST(Driving, ALimitOfZeroHoldsTheTruckAndStopsAMovingOne) {
+  Rig r;
+  r.add_truck({0, 0.05f, -2500});
+  EXPECT_TRUE(std::isinf(r.vc->speed_limiter));  // no limit until someone sets one
+  r.vc->speed_limiter = 0.0f;
+  r.vc->input().set_throttle(1);
+  r.run(10);
+  EXPECT_LT(r.vc->speed(), 0.3f);
+  r.vc->speed_limiter = 15.0f;
+  r.run(20);
+  EXPECT_GT(r.vc->speed(), 14.0f);
+  r.vc->speed_limiter = 0.0f;
+  r.run(40);
+  EXPECT_LT(r.vc->speed(), 0.3f);
+}
 
 // The top kit's cap is within reach of the truck running solo.
 TEST(Driving, TopEngineCapIsReachable) {

@@ -93,7 +93,7 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world),
       accel_ = SDL_SensorOpen(i);
       if (accel_) break;
     }
-  world_.device().set_has_accelerometer(accel_ != nullptr);
+  find_accelerometer();
 
   if (opt_.audio) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -129,6 +129,20 @@ SdlBackend::~SdlBackend() {
   if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   SDL_Quit();
+}
+
+void SdlBackend::find_accelerometer() {
+  if (!accel_ && !pad_accel_)
+    for (void* c : controllers_) {
+      auto* gc = static_cast<SDL_GameController*>(c);
+      if (SDL_GameControllerHasSensor(gc, SDL_SENSOR_ACCEL) &&
+          SDL_GameControllerSetSensorEnabled(gc, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
+        pad_accel_ = gc;
+        world_.log().info("Input: tilt comes from the accelerometer of " + std::string(SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "a game controller"));
+        break;
+      }
+    }
+  world_.device().set_has_accelerometer(accel_ != nullptr || pad_accel_ != nullptr);
 }
 
 void SdlBackend::sync_size() {
@@ -228,7 +242,21 @@ void SdlBackend::poll_events() {
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(gc);
+        if (SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which)) {
+          controllers_.push_back(gc);
+          find_accelerometer();
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        for (std::size_t i = 0; i < controllers_.size(); ++i) {
+          auto* gc = static_cast<SDL_GameController*>(controllers_[i]);
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)) != e.cdevice.which) continue;
+          if (pad_accel_ == gc) pad_accel_ = nullptr;
+          SDL_GameControllerClose(gc);
+          controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
+          find_accelerometer();
+          break;
+        }
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (const char* n = axis_name(e.caxis.axis)) in.set_axis(n, static_cast<float>(e.caxis.value) / 32767.0f);
@@ -242,12 +270,14 @@ void SdlBackend::poll_events() {
       default: break;
     }
   }
-  if (accel_) {
-    float v[3] = {0, 0, 0};
-    if (SDL_SensorGetData(static_cast<SDL_Sensor*>(accel_), v, 3) == 0)
-      world_.device().set_acceleration({v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY,
-                                        v[2] / SDL_STANDARD_GRAVITY});
-  }
+  float v[3] = {0, 0, 0};
+  bool read = false;
+  if (accel_) read = SDL_SensorGetData(static_cast<SDL_Sensor*>(accel_), v, 3) == 0;
+  else if (pad_accel_)
+    read = SDL_GameControllerGetSensorData(static_cast<SDL_GameController*>(pad_accel_), SDL_SENSOR_ACCEL, v, 3) == 0;
+  // In g, like a phone's reading (m/s^2 from SDL).
+  if (read)
+    world_.device().set_acceleration({v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY, v[2] / SDL_STANDARD_GRAVITY});
 }
 
 bool SdlBackend::step() {

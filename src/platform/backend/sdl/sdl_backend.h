@@ -13,7 +13,8 @@
 // world.frame(dt) whose render step draws the world, then the buffer swap.
 // dt is the real time since the last frame, clamped to max_frame_time, or
 // exactly 1/60 s with fixed_step (the default when offscreen, so that runs
-// repeat). The device facts follow the window: screen size, accelerometer;
+// repeat). The device facts follow the window: screen size, accelerometer
+// (the device's sensor, or a game controller's where SDL reports one);
 // a screen size the game sets on the device resizes the window; quitting
 // the window requests quit; an address the game opens goes to the browser.
 // Audio: the mixer plays through the default device; when none opens (or
@@ -78,6 +79,7 @@ class SdlBackend {
   void pointer_down(int id, Vec2 p, bool mouse);
   void pointer_move(int id, Vec2 p);
   void pointer_up(int id, Vec2 p, bool cancel);
+  void find_accelerometer();
 
   World& world_;
   SdlBackendOptions opt_;
@@ -87,7 +89,8 @@ class SdlBackend {
   void* gl_ = nullptr;
   std::uint32_t audio_dev_ = 0;
   std::vector<void*> controllers_;
-  void* accel_ = nullptr;
+  void* accel_ = nullptr;      // the device's own accelerometer
+  void* pad_accel_ = nullptr;  // else a game controller's (tilting the pad steers in tilt mode)
   int width_ = 0, height_ = 0;
   int device_w_ = 0, device_h_ = 0;  // what we last told the device
   std::string last_url_;
