@@ -307,6 +307,10 @@ void CameraControl::LevelCompleteView() {
     cam.set_rotation(point->rotation());
   }
   y_position = cam.position().y + kRiseHeight;
+  // The rise keeps the parked rig in the middle of the picture.
+  GamePlayInfo* h = hub();
+  eng::GameObject* rig = h ? (h->trailer ? h->trailer.get() : h->truck.get()) : nullptr;
+  parked_rig_ = rig ? rig->position() : cam.position() + cam.forward() * 20.0f;
   stop_routine(rise_);
   rise_ = start_routine(GameOverView());
 }
@@ -318,6 +322,7 @@ eng::Routine CameraControl::GameOverView() {
     eng::Vec3 p = cam.position();
     p.y = Lerp(p.y, y_position, kRiseEase);
     cam.set_position(p);
+    if (glm::length(parked_rig_ - p) > 1.0f) cam.look_at(parked_rig_);
   }
   SetActive(driver, true);
   SetActive(hands, false);

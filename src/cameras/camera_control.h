@@ -78,6 +78,7 @@ class CameraControl : public eng::Component {
   eng::Routine GameOverView();
 
  private:
+  eng::Vec3 parked_rig_{0.0f};  // what the level-complete view looks at while it rises
   eng::GameObject* Slot(int i) const;
   const VehicleInfo* CurrentTruck() const;
   void FreeCamPrompt(bool shown);

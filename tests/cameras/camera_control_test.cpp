@@ -365,6 +365,9 @@ TEST_F(CameraControlTest, LevelCompleteRisesFromTheTrailersPointThenShowsTheDriv
   EXPECT_EQ(camera_obj->position().z, start.z);
   Frames(900);
   EXPECT_NEAR(camera_obj->position().y, cc->y_position, 0.11f);
+  // From up there the parked rig is still in the middle of the picture, not an empty field.
+  Vec3 to_rig = glm::normalize(hub->trailer->position() - camera_obj->position());
+  EXPECT_GT(glm::dot(camera_obj->forward(), to_rig), 0.99f);
   EXPECT_TRUE(parts.driver->active_self());
   EXPECT_FALSE(parts.hands->active_self());
   // The rig stays off for the rest of the scene.
