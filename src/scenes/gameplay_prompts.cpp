@@ -50,13 +50,44 @@ void BuildPrompts(const UiBuild& b) {
   }
 }
 
+namespace {
+
+// Steering at a tutorial step: the HUD's wheel (hidden until coupling) turned
+// from here, or the steering arrows when the player chose them.
+void Steering(const UiBuild& b, GameObject* step, const std::string& wheel_name) {
+  MobileInputManager* input = b.hub.mobile_Input.get();
+  bool use_buttons = DataStorage::instance && DataStorage::instance->SteeringOption() == 1;
+  if (use_buttons) {
+    for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
+                                std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
+      auto* btn = b.Widget(step, id)->add<ui::Button>();
+      btn->on_press.push_back(Op(input, down));
+      btn->on_release.push_back(Op(input, up));
+    }
+    return;
+  }
+  GameObject* wheel_obj = b.Widget(step, wheel_name, "SteeringWheel");
+  GameObject* graphic = b.Widget(wheel_obj, "Graphic", "SteeringWheelRim");
+  b.Widget(graphic, "Hub", "SteeringWheelHub");
+  for (const char* spoke : {"SpokeLeft", "SpokeRight", "SpokeDown"})
+    b.Widget(graphic, spoke, std::string("SteeringWheel") + spoke);
+  auto* mirror = wheel_obj->add<eng::SteeringWheelMirror>();
+  mirror->wheel = b.hub.steering_wheel;
+  mirror->graphic = graphic;
+}
+
+}  // namespace
+
 void BuildTutorial(const UiBuild& b, GameObject* canvas) {
   UIManager& u = b.ui;
   MobileInputManager* input = b.hub.mobile_Input.get();
 
   GameObject* gear = b.Widget(canvas, "TutorialGear");
   b.Widget(gear, "Hint", "TutorialGearHint");
-  if (input) b.Widget(gear, "TutorialGearButton")->add<ui::Button>()->on_click.push_back(Op(input, "TutorialGear"));
+  if (input) {
+    b.Widget(gear, "TutorialGearButton")->add<ui::Button>()->on_click.push_back(Op(input, "TutorialGear"));
+    Steering(b, gear, "TutorialGearSteeringWheel");
+  }
   b.Widget(gear, "Arrow", "TutorialGearArrow");
   gear->set_active(false);
   u.tutorial_ui_gear = gear;
@@ -81,25 +112,7 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
       btn->on_press.push_back(Op(&u, "RaceTutorialLayerRemove"));
       btn->on_release.push_back(Op(input, up));
     }
-    // Steering while backing up: the HUD's wheel (hidden until coupling) turned from here.
-    bool use_buttons = DataStorage::instance && DataStorage::instance->SteeringOption() == 1;
-    if (use_buttons) {
-      for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
-                                  std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
-        auto* btn = b.Widget(race, id)->add<ui::Button>();
-        btn->on_press.push_back(Op(input, down));
-        btn->on_release.push_back(Op(input, up));
-      }
-    } else {
-      GameObject* wheel_obj = b.Widget(race, "TutorialSteeringWheel", "SteeringWheel");
-      GameObject* graphic = b.Widget(wheel_obj, "Graphic", "SteeringWheelRim");
-      b.Widget(graphic, "Hub", "SteeringWheelHub");
-      for (const char* spoke : {"SpokeLeft", "SpokeRight", "SpokeDown"})
-        b.Widget(graphic, spoke, std::string("SteeringWheel") + spoke);
-      auto* mirror = wheel_obj->add<eng::SteeringWheelMirror>();
-      mirror->wheel = b.hub.steering_wheel;
-      mirror->graphic = graphic;
-    }
+    Steering(b, race, "TutorialSteeringWheel");
   }
   race->set_active(false);
   u.tutorial_ui_race = race;

@@ -382,26 +382,34 @@ TEST_F(Driving, TheGearButtonStaysPutThroughGearChanges) {
   }
 }
 
-TEST_F(Driving, TheFirstLevelsDriveStepSteersAndKeepsItsHintAtTheTop) {
+TEST_F(Driving, EveryStepOfTheFirstLevelsTutorialSteersAndTheDriveHintSitsAtTheTop) {
   Start(0);
-  eng::GameObject* race = ui->tutorial_ui_race.get();
-  race->set_active(true);
-  eng::GameObject* wheel_obj = race->find_child("TutorialSteeringWheel");
-  ASSERT_NE(wheel_obj, nullptr);
-  ui::Rect wr = RectOf(wheel_obj);
-  // A drag on the tutorial's wheel turns the truck's wheel, which springs back when let go.
-  ui::Hit hit = ui::hit_test(world, {1280, 720}, wr.center() + eng::Vec2{0, 100});
-  ASSERT_TRUE(hit.drag);
-  hit.drag->drag_begin(wr.center() + eng::Vec2{0, 100}, wr.center());
-  hit.drag->drag_move(wr.center() + eng::Vec2{100, 0});
-  Frames(1);
-  EXPECT_GT(std::abs(hub->steering_wheel->value()), 0.1f);
-  EXPECT_GT(std::abs(hub->truck_vehicle_controller->input().steering()), 0.1f);
-  hit.drag->drag_end();
-  Seconds(2.0f);
-  EXPECT_NEAR(hub->steering_wheel->value(), 0.0f, 1e-3f);
+  struct Step {
+    eng::GameObject* layer;
+    const char* wheel;
+  };
+  for (const Step& step : {Step{ui->tutorial_ui_gear.get(), "TutorialGearSteeringWheel"},
+                           Step{ui->tutorial_ui_race.get(), "TutorialSteeringWheel"}}) {
+    SCOPED_TRACE(step.wheel);
+    ui->tutorial_ui_gear->set_active(step.layer == ui->tutorial_ui_gear.get());
+    ui->tutorial_ui_race->set_active(step.layer == ui->tutorial_ui_race.get());
+    eng::GameObject* wheel_obj = step.layer->find_child(step.wheel);
+    ASSERT_NE(wheel_obj, nullptr);
+    ui::Rect wr = RectOf(wheel_obj);
+    // A drag on the tutorial's wheel turns the truck's wheel, which springs back when let go.
+    ui::Hit hit = ui::hit_test(world, {1280, 720}, wr.center() + eng::Vec2{0, 100});
+    ASSERT_TRUE(hit.drag);
+    hit.drag->drag_begin(wr.center() + eng::Vec2{0, 100}, wr.center());
+    hit.drag->drag_move(wr.center() + eng::Vec2{100, 0});
+    Frames(1);
+    EXPECT_GT(std::abs(hub->steering_wheel->value()), 0.1f);
+    EXPECT_GT(std::abs(hub->truck_vehicle_controller->input().steering()), 0.1f);
+    hit.drag->drag_end();
+    Seconds(2.0f);
+    EXPECT_NEAR(hub->steering_wheel->value(), 0.0f, 1e-3f);
+  }
   // The hint sits in the top quarter, clear of the rig in the middle of the view.
-  eng::GameObject* hint = race->find_child("Hint");
+  eng::GameObject* hint = ui->tutorial_ui_race->find_child("Hint");
   ASSERT_NE(hint, nullptr);
   EXPECT_GE(RectOf(hint).min.y, 720 * 0.75f);
 }
