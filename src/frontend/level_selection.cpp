@@ -176,6 +176,7 @@ void LevelSelection::ShowRewardedVideo(int value) {
   auto& ads = world().service<eng::AdsService>();
   if (world().device().network() == eng::NetworkReachability::NotReachable) {
     world().log().info("Error. Check internet connection!");
+    set_shown(connection_error, true);
     world().trace().write("connection_error", "\"shown\":true");
     return;
   }
@@ -193,6 +194,8 @@ void LevelSelection::VideoComplete() {
   Redraw();
 }
 
+void LevelSelection::CloseConnectionError() { set_shown(connection_error, false); }
+
 void LevelSelection::ControlHandling(const std::string& name) {
   click();
   if (name == "Back") {
@@ -208,5 +211,6 @@ eng::OperationTable LevelSelection::describe_operations() {
       .range(-1, 1)
       .add("LevelStart", &LevelSelection::LevelStart)
       .add("ShowRewardedVideo", &LevelSelection::ShowRewardedVideo)
-      .add("ControlHandling", &LevelSelection::ControlHandling);
+      .add("ControlHandling", &LevelSelection::ControlHandling)
+      .add("CloseConnectionError", &LevelSelection::CloseConnectionError);
 }

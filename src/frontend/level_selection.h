@@ -37,6 +37,7 @@ class LevelSelection : public eng::Component {
   std::vector<LevelButton> level_btn;
   eng::ObjectRef next_btn;
   eng::ObjectRef back_btn;
+  eng::ObjectRef connection_error;  // shown when a video is asked for without network
   static inline int& current_level = run::current_level;
   RewardedVideo rewarded_video = RewardedVideo::None;
   int level_index = 0;
@@ -55,6 +56,7 @@ class LevelSelection : public eng::Component {
   void ShowRewardedVideo(int value);
   void VideoComplete();
   void ControlHandling(const std::string& name);
+  void CloseConnectionError();
 
   // Best time as "{0:00}:{1:00}": whole minutes and seconds.
   static std::string TimeText(float seconds);

@@ -297,6 +297,11 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   select->next_btn = s.Button(canvas, "NextPageButton", select, "LevelUpdate", "1", {1, 0.5f}, {-12, 30}, {70, 160});
   s.Button(canvas, "BackButton", select, "ControlHandling", "Back", {0, 0}, {170, 70}, {240, 84});
   s.Button(canvas, "StoreButton", select, "ControlHandling", "Store", {1, 0}, {-170, 70}, {240, 84});
+  GameObject* offline = s.Widget(canvas, "ConnectionError", "MessagePanel");
+  GameObject* card = s.Card(offline, "ConnectionTitle", "ConnectionBody");
+  s.Button(card, "MessageOkButton", select, "CloseConnectionError", {}, {0.5f, 0}, {0, 30});
+  offline->set_active(false);
+  select->connection_error = offline;
 }
 
 std::vector<std::string> TruckNames(World& w) {

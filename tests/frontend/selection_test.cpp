@@ -120,7 +120,10 @@ TEST_F(Selection, VideoUnlocksOnceAndOfflineShowsTheConnectionError) {
   levels->ShowRewardedVideo(1);
   Seconds(0.1f);
   EXPECT_TRUE(w.log().contains("Error. Check internet connection!"));
+  EXPECT_TRUE(Shown(levels->connection_error));
   EXPECT_EQ(store->LevelStatus(1), 0);
+  levels->invoke("CloseConnectionError");
+  EXPECT_FALSE(Shown(levels->connection_error));
   w.device().set_network(eng::NetworkReachability::ViaLocalArea);
   levels->ShowRewardedVideo(1);
   Seconds(0.2f);
