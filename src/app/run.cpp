@@ -124,6 +124,8 @@ int Run(const Options& o) {
   dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
   dev.set_processor(eng::detect_processor());
   if (o.offline) dev.set_network(eng::NetworkReachability::NotReachable);
+  // Headless there is no browser: an address the game opens is logged (a window replaces this).
+  dev.set_url_opener([&world](const std::string& url) { world.log().info("Open URL " + url); });
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
 

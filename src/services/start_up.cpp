@@ -25,10 +25,7 @@ void UserConsent::Ok() {
   HandOver();
 }
 
-void UserConsent::PrivacyPolicy() {
-  world().log().info("Open URL " + privacy_policy_url);
-  world().device().open_url(privacy_policy_url);
-}
+void UserConsent::PrivacyPolicy() { world().device().open_url(privacy_policy_url); }
 
 void UserConsent::HandOver() {
   if (handing_over_) return;
@@ -91,10 +88,7 @@ eng::Routine AnalyticsInitialization::CheckDependencies() {
 
 // ---- links and reminders ----
 
-void OpenUrl::OpenURL(const std::string& url) {
-  world().log().info("Open URL " + url);
-  world().device().open_url(url);
-}
+void OpenUrl::OpenURL(const std::string& url) { world().device().open_url(url); }
 
 eng::OperationTable OpenUrl::describe_operations() { return eng::OperationTable().add("OpenURL", &OpenUrl::OpenURL); }
 

@@ -48,7 +48,8 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world),
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   world_.device().set_url_opener([this](const std::string& url) {
-    if (opt_.offscreen || SDL_OpenURL(url.c_str()) != 0) world_.log().info("Open URL " + url);
+    world_.log().info("Open URL " + url);
+    if (!opt_.offscreen && SDL_OpenURL(url.c_str()) != 0) world_.log().warning("Open URL failed: " + std::string(SDL_GetError()));
   });
   SDL_InitSubSystem(SDL_INIT_SENSOR);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
