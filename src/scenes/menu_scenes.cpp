@@ -13,7 +13,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/mode_selection.h"
 #include "frontend/splash_screen.h"
-#include "garage/vehicle_selection.h"
+#include "scenes/garage_scenes.h"
 #include "gameplay/level_designing.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/look.h"
@@ -176,6 +176,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   auto* menu = canvas->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();
+  menu->store_manager = StoreManagerTemplate();
   menu->menu_animator = canvas->add<ui::Animator>();
   s.Backdrop(canvas);
   GameObject* logo = s.Widget(canvas, "Logo");
@@ -208,6 +209,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
+  BuildDailyReward(w, canvas);
   SaveBanner(s, canvas);
 }
 
@@ -302,43 +304,6 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   s.Button(card, "MessageOkButton", select, "CloseConnectionError", {}, {0.5f, 0}, {0, 30});
   offline->set_active(false);
   select->connection_error = offline;
-}
-
-std::vector<std::string> TruckNames(World& w) {
-  std::vector<std::string> names;
-  for (const auto& t : content::LoadVehicleCatalogue(w.log()).data.trucks) names.push_back(t.vehicle_name);
-  return names;
-}
-
-void BuildGarage(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("Garage");
-  s.Backdrop(canvas);
-  GameObject* events = w.create("EventHandling", canvas);
-  auto* garage = events->add<VehicleSelection>();
-  garage->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "GarageTitle");
-  garage->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Widget(canvas, "Hint", "GarageHint");
-  garage->total_earning = s.Widget(canvas, "Cash", "CashPlate")->get<ui::Text>();
-  s.Button(canvas, "BackButton", garage, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", garage, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
-}
-
-void BuildTruckRent(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("TruckRent");
-  s.Backdrop(canvas);
-  auto* rent = canvas->add<TruckRentHandling>();
-  rent->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "RentTitle");
-  rent->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Button(canvas, "BackButton", rent, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", rent, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
 }
 
 }  // namespace

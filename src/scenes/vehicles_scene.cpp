@@ -256,8 +256,21 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
 
 namespace {
 
+// A truck for show only (the garage's turntable): the drivable truck's object
+// names and wheel places, without physics.
+GameObject* ShowroomTruck(eng::World& w, GameObject* parent, const eng::TruckParams& p) {
+  GameObject* truck = Child(w, parent, p.name);
+  GameObject* holder = Child(w, truck, "WheelColliders");
+  int i = 0;
+  for (const eng::WheelSpec& spec : p.wheels) {
+    GameObject* wheel = Child(w, holder, "Wheel " + std::to_string(i++), spec.position);
+    Child(w, wheel, "Model");
+  }
+  return truck;
+}
+
 VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, int index,
-                       const std::vector<LightMaterials>& lamp_mats) {
+                       const std::vector<LightMaterials>& lamp_mats, bool drivable) {
   eng::TruckParams p;
   p.name = "Truck" + std::to_string(index);
   p.mass = s.mass;
@@ -265,8 +278,10 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   p.low_speed_steer_angle = s.steering_values.low_speed_angle;
   p.high_speed_steer_angle = s.steering_values.high_speed_angle;
   p.crossover_speed = s.steering_values.crossover_speed;
-  GameObject* truck = w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent);
-  truck->add<EngineSound>();
+  GameObject* truck = drivable
+                          ? w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent)
+                          : ShowroomTruck(w, parent, p);
+  if (drivable) truck->add<EngineSound>();
 
   VehicleInfo info;
   info.vehicle_name = s.vehicle_name;
@@ -290,6 +305,9 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   if (GameObject* holder = truck->find_child("WheelColliders"))
     for (GameObject* wheel : holder->children())
       if (GameObject* m = wheel->find_child("Model")) wheel_models.push_back(m);
+  // The truck's own tyres, under any rim set.
+  for (GameObject* m : wheel_models)
+    Model(Child(w, m, "Tyre"), eng::meshes::wheel(0.52f, 0.46f), {Mat({0.06f, 0.06f, 0.06f, 1}), Mat({0.55f, 0.56f, 0.58f, 1})});
   for (const TruckRims& r : s.wheels) {
     WheelRim set;
     set.price = r.price;
@@ -347,10 +365,21 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.wiper_animator = wipers->add<eng::ui::Animator>();
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
-  for (const char* view : {"EngineView", "WheelView", "AccessoryView"}) info.parts_camera_view.push_back(Child(w, truck, view, {4, 2.5f, 4}));
+  // The garage's close-ups: the engine, a front wheel, the roof.
+  struct CloseUp {
+    const char* name;
+    Vec3 at, look;
+  };
+  for (const CloseUp& c : {CloseUp{"EngineView", {3.2f, 2.4f, 8.0f}, {0, 1.6f, 3.0f}},
+                           CloseUp{"WheelView", {4.2f, 1.1f, 4.0f}, {1.0f, 0.6f, 2.2f}},
+                           CloseUp{"AccessoryView", {4.0f, 6.0f, 6.5f}, {0, 3.4f, 1.5f}}}) {
+    GameObject* view = Child(w, truck, c.name, c.at);
+    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(c.look - c.at), eng::kUp));
+    info.parts_camera_view.push_back(view);
+  }
   info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
   // The route finder rides on the truck.
-  RouteFinder(w, truck);
+  if (drivable) RouteFinder(w, truck);
   return info;
 }
 
@@ -361,7 +390,7 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
   cat->light_materials = LampMaterials();
   GameObject* holder = Child(w, root, "Vehicles");
   for (std::size_t i = 0; i < data.trucks.size(); ++i)
-    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials));
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, true));
 
   if (auto* setting = hub.vehicle_setting.get()) setting->trailer = GameTrailerTemplate(data.trailer);
 
@@ -396,6 +425,15 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
     slider->set_value_without_notify(1.0f);
     touch->gear_slider = slider;
   }
+  return cat;
+}
+
+Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* holder,
+                                const content::VehicleCatalogueData& data) {
+  auto* cat = root->add<Vehicles>();
+  cat->light_materials = LampMaterials();
+  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false));
   return cat;
 }
 
