@@ -1,5 +1,6 @@
 #include "garage/daily_reward.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "core/data_storage.h"
@@ -23,9 +24,9 @@ int DailyReward::Claims() const {
 void DailyReward::ReadPrevTime() {
   const std::string text = world().prefs().get_string("Date");
   const auto now = world().device().utc_now();
-  if (!garage::ReadDate(text, prev_time) || prev_time > now) {
+  if (!garage::ReadDate(text, prev_time)) {
     // Counting again from now never pays twice: the next reward waits a whole day.
-    world().log().warning("DailyReward: the last claim's date \"" + text + "\" is not usable; counting from now");
+    world().log().warning("DailyReward: the last claim's date \"" + text + "\" is not a date; counting from now");
     prev_time = now;
     world().prefs().set_string("Date", garage::DateText(now));
   }
@@ -53,10 +54,11 @@ void DailyReward::on_frame() {
     return;
   }
   current_time = world().device().utc_now();
-  if (current_time < prev_time) ReadPrevTime();  // the clock went back past the claim
   difference = current_time - prev_time;
-  if (garage::IsShown(daily_reward_dialogue))
-    SetText(next_reward_timer, garage::Countdown(kDaySeconds - duration_cast<seconds>(difference).count()));
+  // A clock set back before the last claim shows a whole day to wait: the
+  // stored claim stays the only reference, so moving the clock never pays.
+  const long long left = std::min(kDaySeconds, kDaySeconds - duration_cast<seconds>(difference).count());
+  if (garage::IsShown(daily_reward_dialogue)) SetText(next_reward_timer, garage::Countdown(left));
 }
 
 void DailyReward::RewardCall() {
@@ -228,7 +230,7 @@ void DailyReward::DailyRewardUpdate(int n) {
   switch (n) {
     case 1: add_cash(1000); break;
     case 2: prefs.set_int("Vehicle1", 1); break;
-    case 3: break;  // the third day's card is a preview of what follows
+    case 3: add_cash(2000); break;
     case 4:
       prefs.set_int(vehicle_key(0, "Accessories1"), 1);
       prefs.set_int(vehicle_key(0, "CurrentAccessories1"), 1);

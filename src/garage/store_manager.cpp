@@ -21,6 +21,8 @@ bool ShowRewardedVideo(eng::World& world, int placement) {
   }
   auto& ads = world.service<eng::AdsService>();
   if (!ads.initialized()) return false;
+  // A screen that opened before the plug-ins started asks for its video now.
+  if (!ads.rewarded_available(placement)) ads.load_rewarded(placement);
   ads.set_reward_claimed(false);
   return ads.show_rewarded(placement);
 }
@@ -44,13 +46,15 @@ void StoreManager::on_shown() {
   if (instance.get() != this) return;
   auto& ads = world().service<eng::AdsService>();
   if (ads.initialized()) ads.load_rewarded(kVideoPlacement);
-  eng::Ref<StoreManager> self(this);
-  video_ = ads.rewarded_completed.connect([self](int) {
-    if (auto* s = self.get()) s->VideoComplete();
-  });
 }
 
-void StoreManager::on_hidden() { video_.disconnect(); }
+// The store lives through every scene, gameplay included: it listens for a
+// finished video only while its own offer is pending, so the gameplay's
+// offers keep their one listener.
+void StoreManager::on_hidden() {
+  video_.disconnect();
+  closed_.disconnect();
+}
 
 void StoreManager::StoreDialogue(bool value) {
   SetShown(store_dialogue, value);
@@ -84,7 +88,17 @@ void StoreManager::DialogueBatches(int value) {
 
 void StoreManager::showRewardedVideo() {
   rewarded_video = RewardedVideo::StoreFreeCash;
-  garage::ShowRewardedVideo(world(), kVideoPlacement);
+  auto& ads = world().service<eng::AdsService>();
+  eng::Ref<StoreManager> self(this);
+  if (!video_.connected())
+    video_ = ads.rewarded_completed.connect([self](int) {
+      if (auto* s = self.get()) s->VideoComplete();
+    });
+  if (!closed_.connected())
+    closed_ = ads.rewarded_closed.connect([self](int) {
+      if (auto* s = self.get()) s->rewarded_video = RewardedVideo::None;
+    });
+  if (!garage::ShowRewardedVideo(world(), kVideoPlacement)) rewarded_video = RewardedVideo::None;
 }
 
 void StoreManager::ShowConnectionError() {
@@ -107,6 +121,7 @@ void StoreManager::VideoComplete() {
   }
   rewarded_video = RewardedVideo::None;
   ads.set_reward_claimed(true);
+  world().log().info("Store: free cash paid");
 }
 
 eng::OperationTable StoreManager::describe_operations() {

@@ -36,7 +36,7 @@ class StoreManager : public eng::Component {
 
  private:
   void VideoComplete();
-  eng::Connection video_;
+  eng::Connection video_, closed_;
 };
 
 namespace garage {

@@ -169,7 +169,7 @@ void VehicleSelection::InstallingUpdate(ButtonsPack& pack, const char* pref_name
   const std::string k = key(current_vehicle, pref_name);
   const int old = world().prefs().get_int(k);
   if (old != -1) show_part(pack, old, &ButtonInfo::installed, false);
-  world().prefs().set_int(k, value);
+  if (old != value) world().prefs().set_int(k, value);
   SetShown(pack.purchasing_ui.choose_btn, false);
   SetShown(pack.purchasing_ui.equiped_status, true);
   show_part(pack, value, &ButtonInfo::installed, true);
