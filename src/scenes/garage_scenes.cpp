@@ -255,7 +255,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   s.vehicle_lock = b.Widget(canvas, "TruckLock", "GarageLock");
   s.total_earning = b.Widget(canvas, "Cash", "CashPlate")->get<ui::Text>();
   Bars(b, canvas, s, true);
-  b.Button(canvas, "BackButton", g, "ControlsHandling", "Back", {0, 0}, {24, 24}, {200, 72});
+  b.Button(canvas, "BackButton", g, "ControlsHandling", "Back", {0, 0}, {24, 24}, {200, 64});
   b.Button(canvas, "StoreButton", g, "ControlsHandling", "Store", {1, 1}, {-24, -100}, {220, 64});
   b.Button(canvas, "FreeCashButton", g, "FreeCash", {}, {1, 1}, {-24, -176}, {220, 64});
   b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110});
@@ -266,7 +266,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   // Tabs down the left, their panels along the bottom.
   const char* tabs[] = {"TabTruck", "TabPaint", "TabEngine", "TabParts"};
   for (int i = 0; i < 4; ++i)
-    b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 336 - 68.0f * static_cast<float>(i)}, {180, 60});
+    b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
   s.options.push_back(b.Widget(canvas, "TruckTab", "GarageTruckView"));
   const VehicleInfo* info = first;
   GameObject* paint = b.Widget(canvas, "PaintTab", "GarageTabPanel");
