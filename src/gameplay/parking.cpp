@@ -14,6 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "core/gameplay_view.h"
 #include "gameplay/vehicle_setting.h"
+#include "gameplay/service_station_handling.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
@@ -73,9 +74,13 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
       stop_truck();
       if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
       if (auto* cam = h->camera_control.get()) cam->workshopView();
-      // No service station in the scene yet: the hub (the spot goes away) hands
-      // the truck back once the camera has shown the bay.
-      h->start_routine(HandBackFromWorkshop());
+      if (auto* station = h->workshop_handling.get()) {
+        station->StartService();
+      } else {
+        // No service station in the scene: the hub (the spot goes away) hands
+        // the truck back once the camera has shown the bay.
+        h->start_routine(HandBackFromWorkshop());
+      }
       break;
     case ParkingType::FreeModeParking:
       break;

@@ -364,6 +364,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
+  info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
   // The garage's close-ups: the engine, a front wheel, the roof.
   struct CloseUp {
