@@ -699,6 +699,14 @@ void Autopilot::RunIntoBay(const Frame& f) {
 void Autopilot::WaitInBay(const Frame& f) {
   driver_.Pedals(0, true, f.v);
   driver_.Steer(0.0f);
+  // A stop on the way (the service station's bay) hands over to the task's next spot.
+  if (spot_found_ && !spot_.get())
+    if (eng::GameObject* next = DropSpot()) {
+      Enter(Stage::ToDrop);
+      spot_ = next;
+      PlanDrop();
+      return;
+    }
   if (stage_clock_ > tuning_.park_timeout)
     GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
                                        : "parked but the drop point did not accept the truck");
