@@ -144,8 +144,10 @@ void ServiceStationHandling::Finish(bool next) {
   if (auto* view = h->view.get()) view->Dialogue(DialogueType::GamePlayUI, true);
   if (auto* v = h->vehicle_setting.get()) v->ResumeVehicle();
   if (auto* cam = h->camera_control.get()) cam->WorkShopViewStop();
+  // A stop of a multi-stop task moves it on; a bay outside any task leaves the delivery as it was.
   if (next)
-    if (auto* task = h->task_handling.get()) task->ActiveNextParking();
+    if (auto* task = h->task_handling.get())
+      if (!task->parking.empty()) task->ActiveNextParking();
 }
 
 void ServiceStationHandling::on_hidden() {

@@ -447,6 +447,10 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   RegisterClaimSprites();
   GameObject* holder = w.create("DailyReward", canvas);
   auto* reward = holder->add<DailyReward>();
+  // The menu's own way back to the dialogue (the countdown), under the dialogue.
+  GameObject* open = b.Button(canvas, "DailyRewardButton", reward, "DailyRewardDialogue", "true", {0, 1}, {24, -24}, {240, 64});
+  open->set_as_last_sibling();
+  holder->set_as_last_sibling();
   auto* reminders = holder->add<LocalNotificationHandler>();
   for (int i = 0; i < 5; ++i)
     reminders->notify.push_back({looks.Text("Reminder" + std::to_string(i) + "Title"), looks.Text("Reminder" + std::to_string(i) + "Body")});
