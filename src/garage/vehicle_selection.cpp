@@ -3,6 +3,7 @@
 #include "core/data_storage.h"
 #include "core/run.h"
 #include "garage/store_manager.h"
+#include "platform/packages/camera_rig.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
 #include "vehicle/vehicles.h"
@@ -153,6 +154,8 @@ void VehicleSelection::VehicleEngineProperties(int temp) {
 void VehicleSelection::CameraSetting() {
   eng::GameObject* cam = main_camera.get();
   eng::GameObject* pose = camera_position.get();
+  if (cam)
+    if (auto* rig = cam->get<eng::CameraRig>()) rig->set_enabled(false);  // the player's orbit ends
   if (cam && pose) {
     cam->set_position(pose->position());
     cam->set_rotation(pose->rotation());

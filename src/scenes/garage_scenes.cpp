@@ -8,9 +8,11 @@
 #include "content/ui_content.h"
 #include "content/vehicle_catalogue.h"
 #include "garage/daily_reward.h"
+#include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
 #include "garage/truck_rent_handling.h"
 #include "garage/vehicle_selection.h"
+#include "platform/packages/camera_rig.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/render/sprites.h"
@@ -70,6 +72,7 @@ struct Builder {
   GameObject* CardPanel(GameObject* parent, const std::string& name, const std::string& card_look,
                         const std::string& title_id, const std::string& body_id, GameObject** card_out) const {
     GameObject* panel = Widget(parent, name, "MessagePanel");
+    panel->add<ui::Button>();  // a button that does nothing keeps taps off the screen below
     GameObject* card = Widget(panel, "Card", card_look);
     Text(card, "Title", "CardTitle", title_id);
     if (!body_id.empty()) Text(card, "Body", "CardBody", body_id);
@@ -152,6 +155,7 @@ Showroom BuildShowroom(World& w, const char* name) {
   c->far_clip = 300.0f;
   cam->set_position(pose->position());
   cam->set_rotation(pose->rotation());
+  cam->add<eng::CameraRig>()->set_enabled(false);
   s.camera = cam;
   return s;
 }
@@ -306,6 +310,10 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   b.Widget(closeups, "CloseUpTitle");
   const char* views[] = {"CloseUpEngine", "CloseUpWheels", "CloseUpRoof"};
   for (int i = 0; i < 3; ++i) b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48});
+  // Tab 0 can hand the camera to the player's drag, round the truck.
+  auto* look = room.camera->add<Rotate3DObject>();
+  look->vehicleSelection = g;
+  b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60});
   s.options.push_back(closeups);
   s.item_buy_state = b.Widget(canvas, "ItemBuyState", "ItemBuyNotice");
   s.item_buy_state->set_active(false);

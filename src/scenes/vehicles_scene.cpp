@@ -340,7 +340,9 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     } else {
       Model(Child(w, acc, "Horns", {0, 3.7f, 1.8f}), eng::meshes::box({1.0f, 0.15f, 0.15f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
     }
-    Model(Child(w, outline, "Highlight"), eng::meshes::box({2.6f, 0.3f, 0.4f}), {Mat({1, 1, 0.2f, 1}, {1, 1, 0.2f, 1})});
+    // The preview's glow sits just under the part it marks.
+    const Vec3 glow_at = a == 1 ? Vec3(0, 3.6f, 3.0f) : (a == 2 ? Vec3(0, 1.35f, 1.0f) : Vec3(0, 3.55f, 1.8f));
+    Model(Child(w, outline, "Highlight", glow_at), eng::meshes::box({2.6f, 0.08f, 0.4f}), {Mat({1, 1, 0.2f, 1}, {1, 1, 0.2f, 1})});
     info.accessories.push_back({acc, outline, price});
   }
 

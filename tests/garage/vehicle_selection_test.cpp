@@ -2,7 +2,9 @@
 // customisation tabs, with what each leaves in the store.
 #include <string>
 
+#include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
+#include "platform/packages/camera_rig.h"
 #include "garage/vehicle_selection.h"
 #include "garage_fixture.h"
 #include "platform/render/texture.h"
@@ -225,6 +227,28 @@ TEST_F(Garage, AFinishedFreeCashVideoPaysOnceAndOfflineShowsTheConnectionPanel) 
   ASSERT_NE(StoreManager::instance.get(), nullptr);
   EXPECT_TRUE(Shown(StoreManager::instance->connection_error));
   EXPECT_EQ(w.service<eng::AdsService>().requests().size(), requests) << "no video is asked for offline";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Garage, LookAroundHandsTheCameraToTheDragUntilTheTruckViewReturns) {
+  ASSERT_NE(Open(0), nullptr);
+  auto* look = w.find_component<Rotate3DObject>();
+  ASSERT_NE(look, nullptr);
+  auto* rig = g->main_camera->get<eng::CameraRig>();
+  auto* table = g->rotate_wheel->get<Rotate>();
+  EXPECT_FALSE(rig->enabled());
+  look->UpdateFunctionality();
+  EXPECT_TRUE(rig->enabled());
+  EXPECT_EQ(rig->mode, eng::CameraRigMode::Orbit);
+  EXPECT_EQ(rig->target.get(), Cat()->vehicleInfos[0].vehicle.get());
+  EXPECT_FALSE(table->enabled()) << "the turntable stops while the player looks";
+  g->OptionsSelect(0);
+  EXPECT_FALSE(rig->enabled());
+  EXPECT_TRUE(table->enabled());
+  EXPECT_EQ(g->main_camera->position(), g->camera_position->position());
 }
 
 }  // namespace
