@@ -8,13 +8,20 @@
 
 void SteeringWheelRotation::on_shown() {
   steerWheel = nullptr;
+  TakeWheel();
+}
+
+void SteeringWheelRotation::TakeWheel() {
   if (Vehicles* cat = Vehicles::instance.get())
     if (const VehicleInfo* info = cat->Info(cat->CurrentVehicle())) steerWheel = info->steering_wheel;
   if (eng::GameObject* w = steerWheel.get()) rot = w->local_rotation();
   steerWheelAngle = 0.0f;
 }
 
-void SteeringWheelRotation::on_frame() { SteerWheelControl(); }
+void SteeringWheelRotation::on_frame() {
+  if (!steerWheel) TakeWheel();  // shown before the trucks were built
+  SteerWheelControl();
+}
 
 float SteeringWheelRotation::TargetAngle(float truck_speed, float steering) const {
   float t = lowestSpeedAtSteer > 0.0f ? std::clamp(truck_speed / 3.6f / lowestSpeedAtSteer, 0.0f, 1.0f) : 1.0f;

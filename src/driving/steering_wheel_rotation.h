@@ -27,4 +27,7 @@ class SteeringWheelRotation : public eng::Component {
   void SteerWheelControl();
   // The angle the wheel heads for at a truck speed and steering input (no wobble).
   float TargetAngle(float truck_speed, float steering) const;
+
+ private:
+  void TakeWheel();
 };

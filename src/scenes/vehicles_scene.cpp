@@ -1,4 +1,5 @@
 #include "scenes/vehicles_scene.h"
+#include "scenes/driving_parts.h"
 
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
@@ -338,6 +339,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.driver = Child(w, truck, "Driver", s.driver);
   info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
   info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
+  CabSteeringWheel(w, info.steering_wheel.get());
   info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
   info.camera_angles = TruckCameraAnchors(w, truck);
   info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);
