@@ -1,8 +1,11 @@
 #include "scenes/driving_parts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
+#include "gameplay/collision_damage.h"
 #include "gameplay/fuel_station.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
@@ -89,6 +92,58 @@ GameObject* BuildFuelStations(eng::World& w, GameObject* parent) {
   int n = 0;
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::FuelStation)) Station(w, holder, *a, n++);
   return holder;
+}
+
+GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string& name, const std::string& model,
+                          eng::Color color, int count) {
+  // Cross-section of a piece (width, height) and whether it is round.
+  struct Kind {
+    const char* model;
+    float width, height;
+    bool round;
+  };
+  static const Kind kKinds[] = {{"crates", 2.2f, 1.6f, false},  {"cars", 2.0f, 1.5f, false},
+                                {"pipes", 1.8f, 1.8f, true},    {"logs", 1.8f, 1.8f, true},
+                                {"tank", 1.8f, 1.8f, true},     {"drums", 1.8f, 1.8f, true},
+                                {"panels", 2.3f, 0.6f, false},  {"container", 2.45f, 2.5f, false},
+                                {"beams", 2.0f, 0.8f, false},   {"machine", 2.2f, 2.0f, false}};
+  Kind kind = kKinds[std::size(kKinds) - 1];
+  for (const Kind& k : kKinds)
+    if (model == k.model) kind = k;
+  constexpr float kLoadLength = 10.5f;  // of the 12 m deck, clear of its ends
+  constexpr float kGap = 0.08f;
+  constexpr float kPieceMass = 200.0f;
+  constexpr float kPieceFriction = 0.85f;  // on the deck's 0.7: it slides beyond about 0.6 g
+  const int n = std::max(count, 1);
+  const float length = kLoadLength / static_cast<float>(n) - kGap;
+
+  GameObject* load = w.create(name, parent);
+  load->set_active(false);
+  auto mat = eng::make_material(color);
+  for (int i = 0; i < n; ++i) {
+    float z = -kLoadLength * 0.5f + (static_cast<float>(i) + 0.5f) * (kLoadLength / static_cast<float>(n));
+    GameObject* piece = w.create("Piece" + std::to_string(i), load);
+    piece->set_local_position({0.0f, kind.height * 0.5f + 0.01f, z});
+    GameObject* look = w.create("Model", piece);
+    look->set_local_position({0.0f, -kind.height * 0.5f, 0.0f});
+    auto* r = look->add<eng::MeshRenderer>();
+    if (kind.round) {
+      r->mesh = eng::meshes::cylinder(kind.width * 0.5f, length, 16);
+      look->set_local_position(Vec3(0.0f));
+      look->set_local_euler({0.0f, 90.0f, 0.0f});  // the cylinder's axis along the deck
+    } else if (model == "crates") {
+      r->mesh = eng::meshes::cargo_crate({kind.width, kind.height, length});
+    } else {
+      r->mesh = eng::meshes::box({kind.width, kind.height, length});
+      look->set_local_position(Vec3(0.0f));
+    }
+    r->set_material(mat);
+    auto* box = piece->add<eng::BoxCollider>(Vec3(kind.width, kind.height, length));
+    box->friction = kPieceFriction;
+    piece->add<eng::Rigidbody>()->mass = kPieceMass;
+    piece->add<ItemDamageHandling>();
+  }
+  return load;
 }
 
 void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {
