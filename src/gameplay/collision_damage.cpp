@@ -59,6 +59,41 @@ void ItemDamageHandling::on_collision_enter(const eng::CollisionInfo& other) {
   if (auto* gm = h->game_manager.get()) gm->LevelFail();
 }
 
+void CargoLashing::on_physics_step() {
+  if (loose) return;
+  eng::GameObject* holder = object().parent();
+  auto* deck = holder ? holder->get_in_parent<eng::Rigidbody>() : nullptr;
+  if (!deck) return;
+  const float dt = world().fixed_delta_time();
+  eng::Vec3 v = deck->velocity();
+  eng::Vec3 a = (v - last_velocity_) / dt;
+  last_velocity_ = v;
+  if (++steps_ < 3) return;  // no speed to compare with yet (or the trailer was just placed)
+  // Sideways is what throws a load off; along the deck only a crash's stop does.
+  eng::GameObject& t = deck->object();
+  float sideways = std::abs(glm::dot(a, t.right()));
+  float along = std::abs(glm::dot(a, t.forward()));
+  float k = std::min(1.0f, dt / kSmoothing);
+  smoothed_ += (sideways - smoothed_) * k;
+  smoothed_along_ += (along - smoothed_along_) * k;
+  if (smoothed_ > break_acceleration || smoothed_along_ > kCrashFactor * break_acceleration) Loosen();
+}
+
+void CargoLashing::Loosen() {
+  if (loose) return;
+  loose = true;
+  eng::GameObject* holder = object().parent();
+  auto* deck = holder ? holder->get_in_parent<eng::Rigidbody>() : nullptr;
+  eng::Vec3 at = object().position();
+  eng::Vec3 v = deck ? deck->point_velocity(at) : eng::Vec3(0.0f);
+  object().set_parent(nullptr, true);
+  auto* rb = object().add<eng::Rigidbody>();
+  rb->mass = piece_mass;
+  rb->set_velocity(v);
+  world().log().info("Cargo broke loose: " + object().name() + " at " + std::to_string(smoothed_) + " m/s2 sideways, " +
+                     std::to_string(smoothed_along_) + " along, deck " + std::to_string(glm::length(v)) + " m/s");
+}
+
 void TruckCollision::on_collision_enter(const eng::CollisionInfo& other) {
   world().log().info("Collision with " + other.tag);
   if (auto* s = sound()) s->Collision();

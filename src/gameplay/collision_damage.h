@@ -37,6 +37,29 @@ class ItemDamageHandling : public eng::Component {
   void on_collision_enter(const eng::CollisionInfo& other) override;
 };
 
+// A cargo piece strapped to its trailer: part of the trailer's own body until
+// the trailer's sideways acceleration (smoothed over half a second, so a
+// kerb's knock does not count) passes `break_acceleration`, in a turn beyond
+// what the stability aid allows, or a crash stops it three times as hard; then it breaks loose as a body of its own, keeping its
+// pose and the deck's speed, and friction alone holds it on the deck.
+class CargoLashing : public eng::Component {
+  ENG_COMPONENT(CargoLashing)
+ public:
+  float break_acceleration = 7.0f;  // m/s^2
+  float piece_mass = 200.0f;        // kg, once loose
+  bool loose = false;
+
+  void on_physics_step() override;
+  void Loosen();
+
+ private:
+  eng::Vec3 last_velocity_{0.0f};
+  float smoothed_ = 0.0f, smoothed_along_ = 0.0f;
+  int steps_ = 0;
+  static constexpr float kSmoothing = 0.5f;   // seconds
+  static constexpr float kCrashFactor = 3.0f;  // along the deck: braking never comes near
+};
+
 // The knock of a collision: logs what was hit and plays the sound.
 class TruckCollision : public eng::Component {
   ENG_COMPONENT(TruckCollision)

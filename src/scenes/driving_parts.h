@@ -13,9 +13,9 @@ namespace scenes {
 // Returns the holder (null without a road network).
 eng::GameObject* BuildFuelStations(eng::World& w, eng::GameObject* parent);
 
-// A trailer's load of one cargo kind as `count` loose pieces in a row on the
-// deck (whose top is the holder's origin), each a rigid body that friction
-// alone holds there and that counts as lost when it strikes the ground.
+// A trailer's load of one cargo kind as `count` pieces in a row on the deck
+// (whose top is the holder's origin), strapped down until a hard jolt breaks
+// them loose; a piece that then strikes the ground counts as lost.
 // Built hidden; the cargo dressing shows it.
 eng::GameObject* BuildCargoLoad(eng::World& w, eng::GameObject* parent, const std::string& name,
                                 const std::string& model, eng::Color color, int count);
