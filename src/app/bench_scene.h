@@ -36,7 +36,7 @@ inline void BuildBenchObjects(eng::World& world, int count) {
 
 // The physics benchmark's scene: a flat road, a truck that has backed onto
 // its trailer and drives off, and forty boxes and balls kept moving; with
-// `cargo_pieces`, that many loose cargo boxes ride on the trailer's deck.
+// `cargo_pieces`, that many cargo boxes are strapped to the trailer's deck.
 // Returns the truck's controller, or null when the trailer did not couple.
 inline eng::VehicleController* BuildPhysicsBenchScene(eng::World& world, std::vector<eng::Rigidbody*>& bodies,
                                                       int cargo_pieces = 0) {
@@ -63,12 +63,11 @@ inline eng::VehicleController* BuildPhysicsBenchScene(eng::World& world, std::ve
     TrailerParams tp;
     float top = tp.deck_center.y + tp.deck_size.y * 0.5f;
     float length = 10.5f / float(std::max(cargo_pieces, 1));
+    // Strapped down as the game carries them: parts of the trailer's body.
     for (int i = 0; i < cargo_pieces; ++i) {
-      GameObject* o = world.create("Cargo " + std::to_string(i));
-      o->set_position(trailer->transform_point({0, top + 0.81f, -5.25f + length * (float(i) + 0.5f)}));
-      o->set_rotation(trailer->rotation());
+      GameObject* o = world.create("Cargo " + std::to_string(i), trailer);
+      o->set_local_position({0, top + 0.81f, -5.25f + length * (float(i) + 0.5f)});
       o->add<BoxCollider>(Vec3(2.2f, 1.6f, length - 0.08f))->friction = 0.85f;
-      o->add<Rigidbody>()->mass = 200.0f;
     }
   }
   for (int i = 0; i < 40; ++i) {
