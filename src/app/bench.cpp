@@ -189,6 +189,20 @@ int RunBench() {
             "us");
     }
   }
+  {
+    // The same with a full load of eight loose cargo pieces on the deck.
+    eng::World world;
+    eng::PhysicsSystem physics(world);
+    std::vector<eng::Rigidbody*> bodies;
+    if (eng::VehicleController* vc = BuildPhysicsBenchScene(world, bodies, 8)) {
+      const int steps = 1000;
+      auto t0 = Clock::now();
+      for (int k = 1; k <= steps; ++k) PhysicsBenchStep(world, physics, *vc, bodies, k);
+      auto t1 = Clock::now();
+      print("physics_step_truck_trailer_40_bodies_8_cargo", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
+            "us");
+    }
+  }
   RunGameplayBench(dir);
   RunFirstFramesBench(dir);
   std::error_code ec;

@@ -177,14 +177,19 @@ void DistanceCalculation::on_first_run() { start_routine(TakeStart()); }
 eng::Routine DistanceCalculation::TakeStart() {
   co_await eng::wait_seconds(1.0f);
   if (auto* h = hub())
-    if (h->truck) last_position = h->truck->position();
+    if (h->truck) {
+      last_position = h->truck->position();
+      started_ = true;
+    }
 }
 
 void DistanceCalculation::on_frame() {
   GamePlayInfo* h = hub();
-  if (!h || !h->truck || h->TruckSpeed() <= 1.0f) return;
+  if (!started_ || !h || !h->truck || h->TruckSpeed() <= 1.0f) return;
   eng::Vec3 p = h->truck->position();
   distance = glm::distance(p, last_position);
   last_position = p;
+  // A truck placed somewhere else (a reset, a new job) has not driven there.
+  if (distance > kMaxFrameDistance) return;
   total_distance_km += distance / 1000.0f;
 }

@@ -17,6 +17,7 @@
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
+#include "driving/lights_handling.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -176,10 +177,8 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   }));
   // The brake lamps follow the brakes, the coupled trailer's with the truck's.
   trailer_connections_.push_back(vc.on_brake_lights.connect([](bool lit) {
-    if (auto* lamps = TruckLamps()) SwitchLamps(*lamps, VehicleLightType::BrakeLight, lit);
-    GamePlayInfo* h = hub();
-    if (h && h->is_trailer_attach)
-      if (auto* tl = h->trailer_lights.get()) SwitchLamps(tl->trailer_lights, VehicleLightType::BrakeLight, lit);
+    if (GamePlayInfo* h = hub())
+      if (auto* lights = h->lights_handling.get()) lights->LightHandling(lit, VehicleLightType::BrakeLight);
   }));
 }
 

@@ -16,6 +16,7 @@
 #include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
+#include "scenes/driving_parts.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
@@ -121,6 +122,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   BuildWorld(w);
   GameObject* root = w.create("GamePlay");
+  BuildFuelStations(w, root);
   auto* hub = root->add<GamePlayInfo>();
   hub->damage_ratio = 0.1f;
   hub->game_manager = root->add<GameManager>();
@@ -140,9 +142,11 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;
-  // Collaborators that come with later parts of the game answer "not available yet".
   hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
+  // The cab view turns it on.
   hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
+  hub->steering_wheel_rotation->set_enabled(false);
+  // Collaborators that come with later parts of the game answer "not available yet".
   hub->full_screen_map = w.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
 
   // The interface.

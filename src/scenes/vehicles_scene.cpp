@@ -1,7 +1,9 @@
 #include "scenes/vehicles_scene.h"
+#include "scenes/driving_parts.h"
 
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
+#include "gameplay/collision_damage.h"
 #include "gameplay/parking.h"
 
 #include "cargo/trailer_items.h"
@@ -164,17 +166,6 @@ eng::TexturePtr PaintTexture(const PaintSpec& p) {
   return tex;
 }
 
-eng::MeshPtr CargoMesh(const std::string& model) {
-  using namespace eng::meshes;
-  if (model == "crates") return cargo_crate({2.2f, 1.6f, 9.0f});
-  if (model == "cars") return box({2.0f, 1.5f, 9.5f});
-  if (model == "pipes" || model == "logs" || model == "tank" || model == "drums") return cylinder(0.9f, 2.2f, 16);
-  if (model == "panels") return box({2.3f, 0.6f, 9.0f});
-  if (model == "container") return box({2.45f, 2.5f, 11.0f});
-  if (model == "beams") return box({2.0f, 0.8f, 11.0f});
-  return box({2.2f, 2.0f, 4.0f});  // machines
-}
-
 eng::Color CargoColor(const std::string& model) {
   if (model == "logs") return {0.45f, 0.3f, 0.15f, 1};
   if (model == "pipes") return {0.6f, 0.6f, 0.58f, 1};
@@ -192,6 +183,9 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
   eng::TrailerParams p;
   p.name = catalogue_entry.name;
   p.mass = catalogue_entry.mass;
+  // A flatbed: the deck's top is where the cargo stands.
+  p.deck_size = {2.5f, 0.2f, 12.0f};
+  p.deck_center = {0.0f, 1.35f, 0.0f};
   eng::ObjectTemplate physics = eng::trailer_template(p);
   eng::ObjectTemplate t;
   t.name = catalogue_entry.name;
@@ -207,19 +201,14 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
     GameObject* cargo = Child(w, &root, "Cargo", {0, 1.45f, -0.5f});
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
+    root.add<TruckCollision>();
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;
       info.item_name = c.item_name;
-      GameObject* item = Child(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
-      eng::MeshPtr mesh = CargoMesh(c.model);
-      Model(item, mesh, {Mat(CargoColor(c.model))});
-      if (c.model == "pipes" || c.model == "logs" || c.model == "tank" || c.model == "drums") {
-        item->set_local_scale({1.0f, 1.0f, 4.5f});
-        item->set_local_euler({0, 90, 0});
-        item->set_local_position({0, 0.9f, 0});
-      }
-      info.item = item;
+      // Loose pieces, enough that losing the cargo's limit of them leaves some aboard.
+      info.item = BuildCargoLoad(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), c.model,
+                                 CargoColor(c.model), std::clamp(c.damage_limit + 1, 2, 8));
       if (c.rod) {
         GameObject* rod = Child(w, cargo, "Stakes" + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
         for (int i = 0; i < 4; ++i)
@@ -281,7 +270,10 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   GameObject* truck = drivable
                           ? w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent)
                           : ShowroomTruck(w, parent, p);
-  if (drivable) truck->add<EngineSound>();
+  if (drivable) {
+    truck->add<EngineSound>();
+    truck->add<CollisionDetection>();
+  }
 
   VehicleInfo info;
   info.vehicle_name = s.vehicle_name;
@@ -358,6 +350,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.driver = Child(w, truck, "Driver", s.driver);
   info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
   info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
+  CabSteeringWheel(w, info.steering_wheel.get());
   info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
   info.camera_angles = TruckCameraAnchors(w, truck);
   info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);

@@ -174,7 +174,7 @@ class UIManager : public GameplayView {
   void ActiveDoubleReward();
   void CancelDoubleReward();
   void FreeModePopUp();
-  void LevelFailStatus();
+  void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
