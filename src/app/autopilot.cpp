@@ -333,10 +333,11 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
   }
   // Far off the path: slow down to get back on it.
   if (cross_ > 3.0f) want = std::min(want, 4.0f);
+  if (direction_ > 0 && hold_distance < 1e8f) want = std::min(want, std::sqrt(2.0f * 2.2f * std::max(hold_distance - 0.5f, 0.0f)));
   if (remaining_ < 0.3f) done_ = true;
 
   const float along_v = v * static_cast<float>(direction_);
-  if (done_ && end_speed <= 0.0f) {
+  if ((done_ && end_speed <= 0.0f) || (direction_ > 0 && hold_distance < 0.6f)) {
     driver.Pedals(0, true, v);
   } else if (along_v < want - 0.25f) {
     driver.Pedals(direction_, false, v);
@@ -475,6 +476,41 @@ eng::GameObject* Autopilot::DropSpot() {
   return nullptr;
 }
 
+// Moves the road part of a route to the right of the way, where the road is wide enough for it,
+// so the truck drives in its own lane through the junctions' stop lines.
+void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
+  const world::RoadNetwork* net = world_.service<world::WorldService>().network();
+  if (!net || road.size() < 2 || offset <= 0.0f) return;
+  auto right_of = [](P2 d) { return P2(d.y, -d.x); };
+  auto paved = [&](P2 p, P2 right) { return net->distance_to_pavement(p + right * (offset + 2.0f)) <= 0.0f; };
+  std::vector<P2> out;
+  for (std::size_t i = 0; i < road.size(); ++i) {
+    P2 a = road[i > 0 ? i - 1 : 0], b = road[std::min(i + 1, road.size() - 1)];
+    P2 din = road[i] - a, dout = b - road[i];
+    const float lin = glm::length(din), lout = glm::length(dout);
+    if (lin < 1e-3f || lout < 1e-3f) {
+      out.push_back(road[i]);
+      continue;
+    }
+    din /= lin;
+    dout /= lout;
+    const float turn = din.x * dout.y - din.y * dout.x;
+    if (std::abs(turn) < 0.35f && glm::dot(din, dout) > 0.0f) {
+      // On a straight: over to the right.
+      P2 right = right_of(glm::normalize(din + dout));
+      out.push_back(paved(road[i], right) ? road[i] + right * offset : road[i]);
+      continue;
+    }
+    // A turn keeps its corner (moved, the rig would cut over a kerb); the right side is held
+    // until shortly before it and taken again shortly after.
+    const float lead = 14.0f;
+    if (lin > 2.5f * lead && paved(road[i] - din * lead, right_of(din))) out.push_back(road[i] - din * lead + right_of(din) * offset);
+    out.push_back(road[i]);
+    if (lout > 2.5f * lead && paved(road[i] + dout * lead, right_of(dout))) out.push_back(road[i] + dout * lead + right_of(dout) * offset);
+  }
+  road = std::move(out);
+}
+
 void Autopilot::PlanDrop() {
   eng::GameObject* spot = spot_.get();
   eng::GameObject* truck = truck_.get();
@@ -492,11 +528,14 @@ void Autopilot::PlanDrop() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr) {
     const auto& corners = route->n_path.corners;
+    std::vector<P2> road;
     for (std::size_t i = 1; i < corners.size(); ++i) {
       P2 q = Plan(corners[i]);
       if (glm::distance(q, c) < t.run_in + t.run_in_corner_margin) break;
-      path.push_back(q);
+      road.push_back(q);
     }
+    KeepRight(road, t.keep_right);
+    path.insert(path.end(), road.begin(), road.end());
   }
   for (float back : {t.run_in, t.run_in * 0.5f}) {
     P2 q = c - f * back;
@@ -547,7 +586,7 @@ bool Autopilot::WatchProgress(const Frame& f) {
     return true;
   const Tuning& t = tuning_;
   P2 now = Plan(f.truck->position());
-  if (glm::distance(now, last_progress_pos_) > t.progress_distance) {
+  if (glm::distance(now, last_progress_pos_) > t.progress_distance || holding_) {
     last_progress_pos_ = now;
     stuck_clock_ = 0.0;
   } else if ((stuck_clock_ += f.dt) > t.stuck_give_up) {
@@ -613,6 +652,7 @@ void Autopilot::StageAheadOfTrailer(const Frame& f) {
   const Tuning& t = tuning_;
   if (f.attached) return Enter(Stage::ToDrop);
   if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
+  WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
   if (follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
     ++replans_;
@@ -684,6 +724,7 @@ void Autopilot::FollowRoute(const Frame& f) {
     PlanDrop();
   }
   if (follower_.remaining() <= t.replan_beyond) near_goal_ = true;
+  WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
 }
 

@@ -13,6 +13,14 @@ class LightsHandling : public eng::Component {
   void LeftIndicator() { pending_.Say(*this, "LeftIndicator"); }
   void RightIndicator() { pending_.Say(*this, "RightIndicator"); }
   void Alert() { pending_.Say(*this, "Alert"); }
+  // Switch states the turn rule reads: on while that indicator (or the hazard lights) is on.
+  bool Left_Indicator() const { return left_indicator; }
+  bool Right_Indicator() const { return right_indicator; }
+  bool Alert_Indicator() const { return alert; }
+
+  bool left_indicator = false;
+  bool right_indicator = false;
+  bool alert = false;
 
  private:
   NotAvailableYet pending_;
