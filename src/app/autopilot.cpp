@@ -481,32 +481,42 @@ eng::GameObject* Autopilot::DropSpot() {
 void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
   const world::RoadNetwork* net = world_.service<world::WorldService>().network();
   if (!net || road.size() < 2 || offset <= 0.0f) return;
-  auto right_of = [](P2 d) { return P2(d.y, -d.x); };
-  auto paved = [&](P2 p, P2 right) { return net->distance_to_pavement(p + right * (offset + 2.0f)) <= 0.0f; };
+  // The road under p, going the way `dir`: the nearest point of a road's centre line, its
+  // direction that way and its half width.
+  auto snap = [&](P2 p, P2 dir, P2& out) {
+    float best = 1e9f;
+    for (const world::Segment& seg : net->segments()) {
+      if (seg.kind == world::RoadKind::Driveway) continue;
+      for (std::size_t k = 0; k + 1 < seg.points.size(); ++k) {
+        P2 a = seg.points[k], ab = seg.points[k + 1] - a;
+        float len2 = glm::dot(ab, ab);
+        if (len2 < 1e-4f) continue;
+        float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+        P2 c = a + ab * t;
+        float d = glm::distance(c, p);
+        if (d >= best || d > seg.profile.width() * 0.5f + 1.0f) continue;
+        P2 t_dir = glm::normalize(ab);
+        if (std::abs(glm::dot(t_dir, dir)) < 0.9f) continue;  // another road crossing here
+        if (glm::dot(t_dir, dir) < 0.0f) t_dir = -t_dir;
+        best = d;
+        out = c + P2(t_dir.y, -t_dir.x) * std::min(offset, seg.profile.width() * 0.5f - 1.6f);
+      }
+    }
+    return best < 1e8f;
+  };
   std::vector<P2> out;
-  for (std::size_t i = 0; i < road.size(); ++i) {
-    P2 a = road[i > 0 ? i - 1 : 0], b = road[std::min(i + 1, road.size() - 1)];
-    P2 din = road[i] - a, dout = b - road[i];
-    const float lin = glm::length(din), lout = glm::length(dout);
-    if (lin < 1e-3f || lout < 1e-3f) {
-      out.push_back(road[i]);
-      continue;
+  out.push_back(road.front());
+  for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+    P2 a = road[i], b = road[i + 1];
+    float len = glm::distance(a, b);
+    if (len < 1e-3f) continue;
+    P2 dir = (b - a) / len;
+    // Along the leg, clear of its ends (the turns), in the right-hand lane of the road under it.
+    for (float s = std::min(10.0f, len * 0.5f); s < len - 9.0f; s += std::min(20.0f, std::max(len - 20.0f - s, 1.0f))) {
+      P2 q;
+      if (snap(a + dir * s, dir, q)) out.push_back(q);
     }
-    din /= lin;
-    dout /= lout;
-    const float turn = din.x * dout.y - din.y * dout.x;
-    if (std::abs(turn) < 0.35f && glm::dot(din, dout) > 0.0f) {
-      // On a straight: over to the right.
-      P2 right = right_of(glm::normalize(din + dout));
-      out.push_back(paved(road[i], right) ? road[i] + right * offset : road[i]);
-      continue;
-    }
-    // A turn keeps its corner (moved, the rig would cut over a kerb); the right side is held
-    // until shortly before it and taken again shortly after.
-    const float lead = 14.0f;
-    if (lin > 2.5f * lead && paved(road[i] - din * lead, right_of(din))) out.push_back(road[i] - din * lead + right_of(din) * offset);
-    out.push_back(road[i]);
-    if (lout > 2.5f * lead && paved(road[i] + dout * lead, right_of(dout))) out.push_back(road[i] + dout * lead + right_of(dout) * offset);
+    out.push_back(b);
   }
   road = std::move(out);
 }

@@ -232,6 +232,7 @@ class Autopilot : public eng::System {
   bool Recover(const Frame& f);
   // Lights, barriers and cars ahead: sets the follower's hold before it steps forward.
   void WatchTraffic(const Frame& f);
+  void Signal(const Frame& f);
 
   void GiveUp(const std::string& why);
   void Enter(Stage s);

@@ -6,6 +6,9 @@
 #include "platform/packages/traffic_spawner.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
+#include "core/game_play_info.h"
+#include "driving/lights_handling.h"
+#include "traffic/signals_and_turn_rules.h"
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
 
@@ -14,6 +17,7 @@ namespace autopilot {
 namespace {
 
 constexpr float kFront = 4.0f;  // truck origin to its front bumper
+constexpr float kSignalSpeed = 8.5f;  // m/s past a green light
 
 struct Ahead {
   float along, lateral;
@@ -59,6 +63,8 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
         bool stop = line->compare_tag("Red") || Yellow(*s, *pole);
         float to_line = a.along - 2.0f;
         if (stop && to_line > can_stop - 0.5f) hold(to_line, "a red light");
+        // Up to a signal slowly enough to stop when it turns.
+        if (!stop && to_line > 0.0f) hold(to_line + kSignalSpeed * kSignalSpeed / (2.0f * 2.2f), "a signal");
       }
     }
 
@@ -97,7 +103,37 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
   return best;
 }
 
+// In a turn zone, the indicator of the side the route turns to; off again outside.
+void Autopilot::Signal(const Frame& f) {
+  LightsHandling* lights = f.hub->lights_handling.get();
+  auto* judge = world_.find_component<IndicatorHandling>();
+  if (!lights || !judge) return;
+  int want = 0;  // -1 left, +1 right
+  if (judge->TurnCheck() && follower_.path().size() >= 2) {
+    // The heading of the path 30 m ahead of the truck against the truck's.
+    const auto& path = follower_.path();
+    P2 me = Plan(f.truck->position());
+    std::size_t k = 0;
+    float best = 1e9f;
+    for (std::size_t i = 0; i < path.size(); ++i)
+      if (float d = glm::distance(path[i], me); d < best) best = d, k = i;
+    float travelled = 0.0f;
+    std::size_t j = k;
+    while (j + 1 < path.size() && travelled < 30.0f) travelled += glm::distance(path[j], path[j + 1]), ++j;
+    if (j > k) {
+      float turn = AngleDiff(HeadingOf(path[j] - path[j > 0 ? j - 1 : 0]), f.heading);
+      if (turn > 25.0f) want = 1;
+      if (turn < -25.0f) want = -1;
+    }
+  }
+  if (want < 0 && !lights->Left_Indicator()) lights->invoke("LeftIndicator");
+  if (want > 0 && !lights->Right_Indicator()) lights->invoke("RightIndicator");
+  if (want == 0 && lights->Left_Indicator()) lights->invoke("LeftIndicator");
+  if (want == 0 && lights->Right_Indicator()) lights->invoke("RightIndicator");
+}
+
 void Autopilot::WatchTraffic(const Frame& f) {
+  Signal(f);
   float d = 1e9f;
   std::string why;
   if (clock_ >= ignore_holds_until_) d = TrafficHold(world_, *f.truck, f.heading, std::abs(f.v), &why);

@@ -10,9 +10,17 @@ class LightsHandling : public eng::Component {
   ENG_OPERATIONS(LightsHandling)
  public:
   void HeadLights() { pending_.Say(*this, "HeadLights"); }
-  void LeftIndicator() { pending_.Say(*this, "LeftIndicator"); }
-  void RightIndicator() { pending_.Say(*this, "RightIndicator"); }
-  void Alert() { pending_.Say(*this, "Alert"); }
+  // Until the lamps blink, the switches already hold their state: each press toggles it, and
+  // one indicator switches the other off.
+  void LeftIndicator() {
+    left_indicator = !left_indicator;
+    if (left_indicator) right_indicator = false;
+  }
+  void RightIndicator() {
+    right_indicator = !right_indicator;
+    if (right_indicator) left_indicator = false;
+  }
+  void Alert() { alert = !alert; }
   // Switch states the turn rule reads: on while that indicator (or the hazard lights) is on.
   bool Left_Indicator() const { return left_indicator; }
   bool Right_Indicator() const { return right_indicator; }

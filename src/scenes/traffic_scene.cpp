@@ -40,7 +40,7 @@ using glm::vec2;
 
 constexpr int kLayerProps = 14;    // poles, booths: a knock, no damage
 constexpr int kLayerBarrier = 16;  // barrier arms: no damage, AI cars pass
-constexpr float kGreenTime = 6.0f;
+constexpr float kGreenTime = 5.0f;
 
 Vec3 V3(vec2 p, float y = 0.0f) { return {p.x, y, p.y}; }
 
@@ -144,9 +144,10 @@ void BuildSignals(eng::World& w, const world::RoadNetwork& net, int node, const 
       Block(w, pole, std::string(names[lamp]) + "Lamp", k, V3(base - d * 0.22f, mast[lamp]), Vec3(0.3f), m, face);
       Block(w, pole, std::string(names[lamp]) + "LampOver", k, V3(over - d * 0.22f, overhead[lamp]), Vec3(0.34f), m, face);
     }
-    // Across the incoming lanes, clear of the road's middle that traffic leaving the junction uses.
+    // Across the incoming lanes a few metres before the junction, clear of the road's middle and of
+    // what a rig turning in the junction sweeps.
     GameObject* line = Volume(w, pole, "StopLine " + n.id + "/" + std::to_string(i),
-                              V3(s + r * ((half + 1.6f) * 0.5f) - d * 1.5f, 2.5f), {half - 1.6f, 5.0f, 3.0f}, a.heading,
+                              V3(s + r * ((half + 1.6f) * 0.5f) - d * 7.0f, 2.5f), {half - 1.6f, 5.0f, 3.0f}, a.heading,
                               green ? "Green" : "Red");
     (void)line;
     Solid(w, pole, "Mast", k, V3(base, 3.3f), {0.22f, 6.6f, 0.22f}, k.metal, face, kLayerProps);
@@ -251,6 +252,7 @@ eng::ObjectTemplate CarTemplate(const Looks& k) {
             auto* body_col = root.add<eng::BoxCollider>(Vec3(1.8f, 1.3f, 4.3f), Vec3(0, 1.0f, 0));
             body_col->friction = 0.3f;
             root.add<eng::TrafficCar>();
+            root.add<TrafficCollision>();
             auto* hum = root.add<eng::AudioSource>();
             hum->clip = eng::builtin_clip("engine");
             hum->loop = true;

@@ -12,12 +12,12 @@ using glm::vec2;
 
 float Speed(world::RoadKind k) {
   switch (k) {
-    case world::RoadKind::Highway: return 22.0f;
-    case world::RoadKind::Ramp: return 13.0f;
-    case world::RoadKind::Arterial: return 13.0f;
-    case world::RoadKind::Street: return 10.0f;
-    case world::RoadKind::Industrial: return 9.0f;
-    default: return 8.0f;
+    case world::RoadKind::Highway: return 25.0f;
+    case world::RoadKind::Ramp: return 15.0f;
+    case world::RoadKind::Arterial: return 16.0f;
+    case world::RoadKind::Street: return 12.0f;
+    case world::RoadKind::Industrial: return 11.0f;
+    default: return 10.0f;
   }
 }
 
@@ -95,7 +95,8 @@ LaneGraph BuildLaneGraph(const world::RoadNetwork& net) {
       }
       std::vector<vec2> cut = Cut(pts, a, b);
       if (cut.size() < 2) continue;
-      for (int j = 0; j < k; ++j) {
+      // Cars keep to the outer lane of a wide road, leaving the inner one for overtaking.
+      for (int j = k - 1; j < k; ++j) {
         std::vector<vec2> lp = Offset(cut, LaneOffset(seg.profile, j));
         eng::TrafficLane lane;
         for (vec2 p : lp) lane.points.push_back(V3(p));
@@ -137,7 +138,7 @@ LaneGraph BuildLaneGraph(const world::RoadNetwork& net) {
         int out_lanes = 0;
         for (const End& o : leaving[n])
           if (o.segment == out.segment) ++out_lanes;
-        if (out.j != std::min(in.j, out_lanes - 1)) continue;
+        (void)out_lanes;
         // A quadratic curve whose control point is where the two lanes' lines meet.
         vec2 p0 = in.p, p2 = out.p, ctrl = c;
         float cross = in.dir.x * out.dir.y - in.dir.y * out.dir.x;

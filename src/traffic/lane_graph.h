@@ -1,6 +1,6 @@
 #pragma once
-// The AI traffic's lanes, built from the road network: each road carries its lanes on the right
-// of its centre line in both directions, cut back at the junctions' edges; inside a junction
+// The AI traffic's lanes, built from the road network: each road carries a lane on the right of
+// its centre line in both directions (the outer lane of a wide road), cut back at the junctions' edges; inside a junction
 // short connecting lanes join every lane that arrives to the lanes that leave by the other
 // roads (a dead end turns round). A lane arriving at a signalised junction ends at its stop
 // line and carries the light group (gate) of that approach.

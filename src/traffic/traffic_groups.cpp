@@ -135,3 +135,8 @@ eng::Routine TrafficStop::StartTimer() {
   while (static_cast<float>(world().time()) - startTime < timeToReset) co_await eng::next_frame();
   check = true;
 }
+
+void TrafficCollision::on_collision_enter(const eng::CollisionInfo& other) {
+  if (other.tag != "PlayerBody" && other.tag != "Player" && other.tag != "Semi Trailer") return;
+  if (auto* car = object().get<eng::TrafficCar>()) car->Knock();
+}

@@ -58,3 +58,11 @@ class TrafficStop : public eng::Component {
   void ResumeTraffic();
   eng::Routine StartTimer();
 };
+
+// On an AI car: a car the truck or its trailer runs into is knocked out of the traffic (it then
+// fades out as a ghost), so it never stays wedged against the rig.
+class TrafficCollision : public eng::Component {
+  ENG_COMPONENT(TrafficCollision)
+ public:
+  void on_collision_enter(const eng::CollisionInfo& other) override;
+};

@@ -238,7 +238,7 @@ int TrafficSpawner::active_cars() const {
   return n;
 }
 
-void TrafficSpawner::on_first_run() { update_now(); }
+void TrafficSpawner::on_first_run() { next_check_ = world().time() + check_period; }
 
 void TrafficSpawner::on_physics_step() {
   if (world().time() < next_check_) return;
@@ -268,11 +268,17 @@ GameObject* TrafficSpawner::make_car() {
   return car;
 }
 
-bool TrafficSpawner::spot_is_free(Vec3 p) const {
+bool TrafficSpawner::spot_is_free(Vec3 p) {
   for (const auto& c : pool_)
     if (c && c->active_self() && glm::length(plan(c->position() - p)) < spacing) return false;
   for (const auto& o : obstacles)
     if (o && glm::length(plan(o->position() - p)) < spacing * 2.0f) return false;
+  // Nothing else that moves either (the truck before it is named an obstacle, a trailer, cargo).
+  if (auto* physics = PhysicsSystem::of(world())) {
+    physics->body_positions(scratch_);
+    for (const Vec3& b : scratch_)
+      if (glm::length(plan(b - p)) < spacing) return false;
+  }
   return true;
 }
 

@@ -74,7 +74,7 @@ class TrafficCar : public Component {
  public:
   int lane = -1;
   float s = 0.0f;               // metres along the lane
-  float max_speed = 5.0f;       // the agent's speed; the lane's speed caps it
+  float max_speed = 30.0f;      // the agent's speed cap; the lane's speed caps it too
   float acceleration = 3.0f;    // m/s^2
   float braking = 7.0f;         // m/s^2
   float gap = 4.0f;             // metres kept to what is ahead, bumper to bumper
@@ -91,6 +91,7 @@ class TrafficCar : public Component {
   bool going_round() const { return round_left_ > 0.0f; }
   // Knocked off its lane (by the truck): it stands until despawned.
   bool lost() const { return lost_; }
+  void Knock() { lost_ = true; }
 
   // Puts the car at lane position (lane, s), standing.
   void Place(int lane_index, float along);
@@ -145,10 +146,11 @@ class TrafficSpawner : public Component {
 
  private:
   GameObject* make_car();
-  bool spot_is_free(Vec3 p) const;
+  bool spot_is_free(Vec3 p);
   double next_check_ = 0.0;
   std::vector<ObjectRef> pool_;
   Random random_{7};
+  std::vector<Vec3> scratch_;
 };
 
 }  // namespace eng
