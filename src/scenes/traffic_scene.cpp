@@ -79,6 +79,12 @@ struct Looks {
   }
 };
 
+// Shared meshes and materials, made once per run of the app.
+const Looks& SharedLooks() {
+  static const Looks* looks = new Looks();
+  return *looks;
+}
+
 // A visible box: a leaf object, so its scale never reaches other objects.
 GameObject* Block(eng::World& w, GameObject* parent, const std::string& name, const Looks& k, Vec3 at, Vec3 size,
                   const MaterialPtr& m, float yaw = 0.0f) {
@@ -234,14 +240,17 @@ void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, c
   reveal->add<ActiveObject>()->active_object = welcome->ref();
 }
 
+}  // namespace
+
 // The AI car: body collider (tag "Traffic"), front volume with the car stop (child 0), wheels
 // (child 1), the looks (child 2).
-eng::ObjectTemplate CarTemplate(const Looks& k) {
+eng::ObjectTemplate TrafficCarTemplate() {
   static const eng::Color kPaint[] = {{0.75f, 0.1f, 0.1f, 1}, {0.1f, 0.25f, 0.65f, 1}, {0.9f, 0.9f, 0.88f, 1},
                                       {0.12f, 0.12f, 0.13f, 1}, {0.55f, 0.57f, 0.6f, 1}, {0.9f, 0.7f, 0.1f, 1},
                                       {0.15f, 0.45f, 0.25f, 1}};
   auto counter = std::make_shared<int>(0);
-  return {"TrafficCar", [&k, counter](GameObject& root) {
+  return {"TrafficCar", [counter](GameObject& root) {
+            const Looks& k = SharedLooks();
             eng::World& w = root.world();
             root.set_tag("Traffic");
             root.set_layer(kLayerTraffic);
@@ -266,7 +275,7 @@ eng::ObjectTemplate CarTemplate(const Looks& k) {
 
             GameObject* front = w.create("FrontVolume", &root);
             front->set_layer(kLayerTraffic);
-            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 5.0f), Vec3(0, 1.0f, 4.8f), true);
+            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 6.0f), Vec3(0, 1.0f, 5.3f), true);
             front->add<TrafficStop>();
 
             GameObject* wheels = w.create("Wheels", &root);
@@ -281,14 +290,14 @@ eng::ObjectTemplate CarTemplate(const Looks& k) {
             const eng::Color paint = kPaint[(*counter)++ % 7];
             auto body_mat = eng::make_material(paint);
             body_mat->smoothness = 0.6f;
-            GameObject* looks = w.create("Body", &root);
-            GameObject* lower = w.create("Lower", looks);
+            GameObject* shape = w.create("Body", &root);
+            GameObject* lower = w.create("Lower", shape);
             lower->set_local_position({0, 0.75f, 0});
             lower->set_local_scale({1.8f, 0.7f, 4.3f});
             auto* lr = lower->add<eng::MeshRenderer>();
             lr->mesh = k.cube;
             lr->set_material(body_mat);
-            GameObject* cabin = w.create("Cabin", looks);
+            GameObject* cabin = w.create("Cabin", shape);
             cabin->set_local_position({0, 1.38f, -0.2f});
             cabin->set_local_scale({1.6f, 0.6f, 2.2f});
             auto* cr = cabin->add<eng::MeshRenderer>();
@@ -303,6 +312,8 @@ eng::ObjectTemplate CarTemplate(const Looks& k) {
             fade->set_enabled(false);
           }};
 }
+
+namespace {
 
 // Walkers on the pavement round a city block, half each way.
 void BuildPedestrians(eng::World& w, const world::RoadNetwork& net, const world::Block& b, GameObject* parent,
@@ -383,8 +394,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   auto& service = w.service<world::WorldService>();
   const world::RoadNetwork* net = service.network();
   GameObject* traffic_root = w.create("Traffic", root);
-  static const Looks* looks = new Looks();  // shared meshes and materials, made once per run of the app
-  const Looks& k = *looks;
+  const Looks& k = SharedLooks();
 
   if (auto* physics = eng::PhysicsSystem::of(w)) {
     physics->set_layer_collision(kLayerTraffic, kLayerGround, false);  // cars hold their height themselves
@@ -419,7 +429,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
       if (other != holder) other->set_as_last_sibling();
     auto* spawner = holder->add<eng::TrafficSpawner>();
     spawner->lanes = graph.lanes;
-    spawner->car_template = CarTemplate(k);
+    spawner->car_template = TrafficCarTemplate();
     spawner->view = camera->ref();
     setup->spawner = spawner;
   }

@@ -8,6 +8,9 @@ class GamePlayInfo;
 
 namespace scenes {
 
+// The AI car the spawner and the traffic groups use.
+eng::ObjectTemplate TrafficCarTemplate();
+
 void BuildTraffic(eng::World& world, GamePlayInfo& hub, eng::GameObject* root, eng::GameObject* camera);
 
 }  // namespace scenes

@@ -363,9 +363,9 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
   };
   cars(pool_);
   cars(others);
-  if (!car.going_round())
-    for (const auto& ob : obstacles)
-      if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) consider(o->position(), 5.0f, 1.3f);
+  // Going round, the car's own offset clears it of what it goes round.
+  for (const auto& ob : obstacles)
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) consider(o->position(), 5.0f, 1.3f);
   return best;
 }
 
