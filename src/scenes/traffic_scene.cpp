@@ -341,11 +341,11 @@ void BuildPedestrians(eng::World& w, const world::RoadNetwork& net, const world:
   static const eng::Color kCloth[] = {{0.2f, 0.3f, 0.6f, 1}, {0.6f, 0.2f, 0.2f, 1}, {0.25f, 0.5f, 0.3f, 1},
                                       {0.8f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.32f, 1}};
   static const MaterialPtr skin = eng::make_material({0.85f, 0.68f, 0.55f, 1});
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 12; ++i) {
     GameObject* walker = w.create("Pedestrian", parent);
     const int start = i % 4;
     vec2 a = corners[start], bnext = corners[(start + 1) % 4];
-    walker->set_position(V3(a + (bnext - a) * 0.35f));
+    walker->set_position(V3(a + (bnext - a) * (0.15f + 0.23f * static_cast<float>(i / 4))));
     auto* walk = walker->add<PedestrainsHandling>();
     walk->targets = points;
     walk->speed = 1.1f + 0.1f * static_cast<float>(seed % 5);

@@ -3,7 +3,12 @@
 #include <array>
 
 eng::OperationTable WeatherController::describe_operations() {
-  return eng::OperationTable().add("WeatherUpdate", &WeatherController::WeatherUpdate);
+  return eng::OperationTable()
+      .add("WeatherUpdate", &WeatherController::WeatherUpdate)
+      .add("TimeOfDay", &WeatherController::TimeOfDay)
+      .range(0, 24)
+      .add("WeatherPreset", &WeatherController::WeatherPreset)
+      .range(0, 7);
 }
 
 const WeatherController::Entry* WeatherController::Row(WeatherType type) {
@@ -41,4 +46,16 @@ eng::Routine WeatherController::SwitchAfter(int preset, float delay) {
   if (eng::SkyWeather* s = sky.get()) s->SwitchPreset(0);
   co_await eng::wait_seconds(delay);
   if (eng::SkyWeather* s = sky.get()) s->SwitchPreset(preset);
+}
+
+void WeatherController::TimeOfDay(float hour) {
+  if (eng::SkyWeather* s = sky.get()) s->SetHour(hour);
+}
+
+void WeatherController::WeatherPreset(int index) {
+  if (eng::SkyWeather* s = sky.get()) {
+    s->clouds_rendered = true;
+    s->SwitchPreset(index);
+    s->Apply();
+  }
 }

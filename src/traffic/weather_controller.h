@@ -25,6 +25,9 @@ class WeatherController : public eng::Component {
   WeatherType current_weather_type = WeatherType::Sunny;
 
   void WeatherUpdate(WeatherType type);
+  // A designer's or tester's commands: the sky clock's hour, and a weather preset at once.
+  void TimeOfDay(float hour);
+  void WeatherPreset(int index);
 
   struct Entry {
     float hour;

@@ -120,9 +120,9 @@ class TrafficSpawner : public Component {
   int amount = 0;               // the setting (0 none)
   int cars_per_amount = 5;
   int max_cars = 60;
-  float spawn_min = 90.0f, spawn_max = 230.0f;
+  float spawn_min = 100.0f, spawn_max = 230.0f;
   float despawn_radius = 260.0f;
-  float despawn_hidden = 70.0f;  // out of view and this far: gone
+  float despawn_hidden = 240.0f;  // out of view and this far: gone (beyond where cars are placed)
   float spacing = 18.0f;         // no new car this close to another car or an obstacle
   double check_period = 0.25;
   std::vector<ObjectRef> obstacles;  // what cars keep clear of (the truck and its trailer)
