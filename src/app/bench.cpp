@@ -20,6 +20,8 @@
 
 namespace app {
 
+void RunTrafficBench(const std::filesystem::path& dir);  // bench_traffic.cpp
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -205,6 +207,7 @@ int RunBench() {
   }
   RunGameplayBench(dir);
   RunFirstFramesBench(dir);
+  RunTrafficBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

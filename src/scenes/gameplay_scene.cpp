@@ -20,6 +20,7 @@
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
+#include "scenes/traffic_scene.h"
 #include "scenes/world_scene.h"
 #include "scenes/service_station_scene.h"
 #include "settings/sound_manager.h"
@@ -169,6 +170,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
   BuildServiceStation(w, *hub, root);
+  BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

@@ -1,4 +1,5 @@
 #include "platform/render/renderer.h"
+#include "platform/render/precipitation.h"
 
 #include <algorithm>
 #include <array>
@@ -541,6 +542,20 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list) {
   }
 }
 
+// Rain or snow around the camera, over everything else of the scene.
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+  const Precipitation* p = Precipitation::active();
+  if (!p || v.to_texture) return;
+  std::vector<Vertex> verts;
+  const GameObject& cam = v.cam->object();
+  p->build(v.position, cam.right(), cam.up(), time, verts);
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.double_sided = true;
+  draw.draw_dynamic(verts, m);
+}
+
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
@@ -668,6 +683,7 @@ void Renderer::render(World& world, int width, int height) {
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent);
+    precipitation_pass(draw, view, world.time());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
