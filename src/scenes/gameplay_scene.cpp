@@ -17,6 +17,8 @@
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/scene_list.h"
+#include "scenes/scenery_scene.h"
+#include "scenes/setting_panel_scene.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
 #include "scenes/world_scene.h"
@@ -114,11 +116,17 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
+eng::GameObject* PausePanel(const UIManager& ui) {
+  for (const auto& d : ui.dialogues)
+    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+  return nullptr;
+}
+
 }  // namespace
 
 void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
-  BuildWorld(w);
+  GameObject* world_root = BuildWorld(w);
   GameObject* root = w.create("GamePlay");
   auto* hub = root->add<GamePlayInfo>();
   hub->damage_ratio = 0.1f;
@@ -163,6 +171,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
+  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
+  BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.
