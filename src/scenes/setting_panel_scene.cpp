@@ -131,10 +131,10 @@ std::vector<eng::Ref<ui::Image>> Bar(const Builder& b, GameObject* card, int row
 }
 
 // One on/off switch: caption and a track the player taps; the knob slides.
-eng::Ref<ui::Animator> Switch(const Builder& b, GameObject* row, const std::string& caption, const std::string& op,
-                              const std::string& arg) {
+eng::Ref<ui::Animator> Switch(const Builder& b, GameObject* row, const std::string& name, const std::string& caption,
+                              const std::string& op, const std::string& arg) {
   b.Text(row, "Caption", "SwitchCaption", caption);
-  GameObject* track = b.Widget(row, "Track", "SwitchTrack");
+  GameObject* track = b.Widget(row, name, "SwitchTrack");
   track->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(b.panel), op, arg, {}});
   // The knob's two places are 30 either side of the middle and 12.5 down: its holder lifts it back.
   GameObject* knob = b.Widget(b.Widget(track, "KnobHolder", "SwitchKnobHolder"), "Knob", "SwitchKnob");
@@ -178,26 +178,23 @@ SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const 
   for (const SwitchDef& s : {SwitchDef{"MirrorSwitch", "MirrorCaption", "MirrorHandling"},
                              SwitchDef{"MiniMapSwitch", "MiniMapCaption", "MiniMap"},
                              SwitchDef{"TrailsSwitch", "TrailsCaption", "DirectionalTrails"}}) {
-    GameObject* row = b.Widget(card, s.name, "SwitchRow");
+    GameObject* row = b.Widget(card, std::string(s.name) + "Row", "SwitchRow");
     auto* rect = row->get<ui::RectTransform>();
     rect->anchored_position.x += static_cast<float>(column++) * (rect->size.x + 40.0f);
-    handling->animators.push_back(Switch(b, row, s.caption, s.op, ""));
+    handling->animators.push_back(Switch(b, row, s.name, s.caption, s.op, ""));
   }
   handling->extra_toggles = ExtraSettingToggles();
   for (std::size_t i = 0; i < handling->extra_toggles.size(); ++i) {
     const SettingToggle& t = handling->extra_toggles[i];
-    GameObject* row = b.Widget(card, t.id, "ExtraRow");
+    GameObject* row = b.Widget(card, t.id + "Row", "ExtraRow");
     auto* rect = row->get<ui::RectTransform>();
     rect->anchored_position.x += static_cast<float>(i % 3) * (rect->size.x + 40.0f);
     rect->anchored_position.y -= static_cast<float>(i / 3) * (rect->size.y + 8.0f);
     ui::Look caption = looks.Widget("SwitchCaption");
     caption.label = t.label;
     ui::make_widget(w, row, "Caption", caption);
-    GameObject* track = b.Widget(row, "Track", "SwitchTrack");
-    track->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(handling), "ExtraToggle", std::to_string(i), {}});
-    GameObject* knob = b.Widget(b.Widget(track, "KnobHolder", "SwitchKnobHolder"), "Knob", "SwitchKnob");
-    handling->animators.push_back(knob->add<ui::Animator>());
-    knob->add<SettingSwitch>();
+    handling->animators.push_back(Switch(b, row, t.id, "", "ExtraToggle", std::to_string(i)));
+    if (auto* text = row->find_child("Caption")->get<ui::Text>()) text->text = t.label;
   }
 
   // Along the bottom edge: reset on the left, close on the right.

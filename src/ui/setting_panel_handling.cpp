@@ -55,7 +55,7 @@ void SettingPanelHandling::Click() {
   if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
 }
 
-void SettingPanelHandling::on_first_run() {
+void SettingPanelHandling::on_shown() {
   DefaultSetSteeringOption();
   DefaultSetDrivingTechnique();
   DefaultQualitySetting();

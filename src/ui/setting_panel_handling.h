@@ -57,7 +57,8 @@ class SettingPanelHandling : public eng::Component {
   int current_driving_technique = 0;
   int current_quality_settings = 0;
 
-  void on_first_run() override;
+  // Each time the panel opens it shows what the store holds.
+  void on_shown() override;
   ENG_OPERATIONS(SettingPanelHandling)
 
   void PanelState(bool value);
