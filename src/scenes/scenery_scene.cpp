@@ -17,17 +17,24 @@ namespace {
 
 using eng::Vec3;
 
-constexpr float kCell = 250.0f;  // metres: props merge into one mesh per cell, so distance culling still bites
+constexpr float kCell = 400.0f;  // metres: props merge into one mesh per cell, so distance culling still bites
 
 // The model of a kind: two sub-meshes, drawn with the kind's two materials.
 eng::MeshPtr PropMesh(const std::string& model) {
-  if (model == "tree") return eng::meshes::tree(7.0f);
-  if (model == "lamp_post") return eng::meshes::lamp_post(8.0f);
+  // Few sides each: there are thousands of them.
   eng::MeshBuilder b(model);
-  if (model == "bush") {
-    b.color({1, 1, 1, 1}).cone({0, 0, 0}, 0.9f, 1.1f, 8);
+  if (model == "tree") {
+    b.color({1, 1, 1, 1}).box({0, 1.4f, 0}, {0.3f, 2.8f, 0.3f});
     b.next_submesh();
-    b.color({1, 1, 1, 1}).cone({0.3f, 0.4f, 0.2f}, 0.5f, 0.9f, 8);
+    b.color({1, 1, 1, 1}).cone({0, 2.0f, 0}, 2.0f, 3.2f, 6).cone({0, 3.8f, 0}, 1.4f, 3.0f, 6);
+  } else if (model == "lamp_post") {
+    b.color({1, 1, 1, 1}).box({0, 4.0f, 0}, {0.16f, 8.0f, 0.16f}).box({0, 7.95f, 0.6f}, {0.1f, 0.1f, 1.3f});
+    b.next_submesh();
+    b.color({1, 1, 1, 1}).box({0, 7.85f, 1.2f}, {0.35f, 0.12f, 0.5f});
+  } else if (model == "bush") {
+    b.color({1, 1, 1, 1}).cone({0, 0, 0}, 0.9f, 1.1f, 5);
+    b.next_submesh();
+    b.color({1, 1, 1, 1}).cone({0.3f, 0.4f, 0.2f}, 0.5f, 0.9f, 5);
   } else {  // bench
     for (float x : {-0.7f, 0.7f}) b.color({1, 1, 1, 1}).box({x, 0.22f, 0}, {0.08f, 0.44f, 0.45f});
     b.next_submesh();
@@ -102,7 +109,20 @@ std::vector<Prop> Places(const content::SceneryKind& k, const world::RoadNetwork
 void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::vector<Prop>& props) {
   eng::MeshPtr model = PropMesh(k.model);
   std::vector<eng::MaterialPtr> mats = PropMaterials(k.model);
-  const int subs = model->submesh_count();
+  const std::size_t subs = static_cast<std::size_t>(model->submesh_count());
+  // Each sub-mesh on its own, indexed from 0, once.
+  std::vector<std::vector<eng::Vertex>> part_v(subs);
+  std::vector<std::vector<std::uint32_t>> part_i(subs);
+  for (std::size_t s = 0; s < subs; ++s) {
+    eng::SubMesh sm = model->submesh(static_cast<int>(s));
+    std::map<std::uint32_t, std::uint32_t> remap;
+    for (std::uint32_t n = 0; n < sm.count; ++n) {
+      std::uint32_t src = model->indices[sm.first + n];
+      auto [it, fresh] = remap.emplace(src, static_cast<std::uint32_t>(part_v[s].size()));
+      if (fresh) part_v[s].push_back(model->vertices[src]);
+      part_i[s].push_back(it->second);
+    }
+  }
   struct Parts {
     std::vector<std::vector<eng::Vertex>> v;
     std::vector<std::vector<std::uint32_t>> i;
@@ -111,37 +131,29 @@ void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::
   for (const Prop& p : props) {
     auto key = std::make_pair(static_cast<int>(std::floor(p.at.x / kCell)), static_cast<int>(std::floor(p.at.z / kCell)));
     Parts& c = cells[key];
-    c.v.resize(static_cast<std::size_t>(subs));
-    c.i.resize(static_cast<std::size_t>(subs));
+    c.v.resize(subs);
+    c.i.resize(subs);
     eng::Quat turn = glm::angleAxis(p.yaw, Vec3(0, 1, 0));
-    for (int s = 0; s < subs; ++s) {
-      eng::SubMesh sm = model->submesh(s);
-      auto& verts = c.v[static_cast<std::size_t>(s)];
-      auto& idx = c.i[static_cast<std::size_t>(s)];
-      std::map<std::uint32_t, std::uint32_t> remap;
-      for (std::uint32_t n = 0; n < sm.count; ++n) {
-        std::uint32_t src = model->indices[sm.first + n];
-        auto [it, fresh] = remap.emplace(src, static_cast<std::uint32_t>(verts.size()));
-        if (fresh) {
-          eng::Vertex v = model->vertices[src];
-          v.position = p.at + turn * (v.position * k.scale);
-          v.normal = turn * v.normal;
-          verts.push_back(v);
-        }
-        idx.push_back(it->second);
+    for (std::size_t s = 0; s < subs; ++s) {
+      const std::uint32_t base = static_cast<std::uint32_t>(c.v[s].size());
+      for (eng::Vertex v : part_v[s]) {
+        v.position = p.at + turn * (v.position * k.scale);
+        v.normal = turn * v.normal;
+        c.v[s].push_back(v);
       }
+      for (std::uint32_t i : part_i[s]) c.i[s].push_back(base + i);
     }
   }
   int n = 0;
   for (auto& [key, c] : cells) {
     auto mesh = std::make_shared<eng::Mesh>();
     mesh->name = "Scenery " + k.name;
-    for (int s = 0; s < subs; ++s) {
+    for (std::size_t s = 0; s < subs; ++s) {
       eng::SubMesh sm;
       sm.first = static_cast<std::uint32_t>(mesh->indices.size());
       const std::uint32_t base = static_cast<std::uint32_t>(mesh->vertices.size());
-      for (std::uint32_t i : c.i[static_cast<std::size_t>(s)]) mesh->indices.push_back(base + i);
-      mesh->vertices.insert(mesh->vertices.end(), c.v[static_cast<std::size_t>(s)].begin(), c.v[static_cast<std::size_t>(s)].end());
+      for (std::uint32_t i : c.i[s]) mesh->indices.push_back(base + i);
+      mesh->vertices.insert(mesh->vertices.end(), c.v[s].begin(), c.v[s].end());
       sm.count = static_cast<std::uint32_t>(mesh->indices.size()) - sm.first;
       mesh->submeshes.push_back(sm);
     }
@@ -159,8 +171,8 @@ void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::
 std::vector<eng::ObjectTemplate> SceneryTemplates(const content::SceneryTable& table, const world::RoadNetwork& network) {
   std::vector<eng::ObjectTemplate> out;
   for (const content::SceneryKind& k : table.kinds) {
-    auto props = std::make_shared<std::vector<Prop>>(Places(k, network));
-    out.push_back({"Scenery " + k.name, [k, props](eng::GameObject& root) { BuildKind(root, k, *props); }});
+    const world::RoadNetwork* net = &network;  // the app-wide world service keeps it
+    out.push_back({"Scenery " + k.name, [k, net](eng::GameObject& root) { BuildKind(root, k, Places(k, *net)); }});
   }
   return out;
 }
