@@ -1,11 +1,14 @@
 #include "scenes/setting_panel_scene.h"
 
+#include <functional>
+
 #include "content/status.h"
 #include "content/ui_content.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "ui/set_screen_resolution.h"
 
 namespace scenes {
 
@@ -143,6 +146,85 @@ eng::Ref<ui::Animator> Switch(const Builder& b, GameObject* row, const std::stri
   return anim;
 }
 
+// The tester's resolution panel, opened from the settings card's Resolution button.
+void ResolutionPanel(const Builder& b, GameObject* panel, GameObject* card) {
+  GameObject* res_panel = b.Widget(panel, "ResolutionPanel", "ResolutionPanel");
+  res_panel->add<ui::Button>();  // keeps taps off the settings below
+  auto* res = res_panel->add<SetScreenResolution>();
+  GameObject* res_card = b.Widget(res_panel, "ResolutionCard", "ResolutionCard");
+  b.Widget(res_card, "Title", "ResolutionTitle");
+  res->screen_resolution = b.Widget(res_card, "Facts", "ResolutionFacts")->get<ui::Text>();
+  struct Axis {
+    const char* name;
+    float lo, hi;
+    const char* op;
+  };
+  int row = 0;
+  for (Axis a : {Axis{"Width", 640, 3840, "UpdateWidth"}, Axis{"Height", 360, 2160, "UpdateHeight"}}) {
+    ui::Look label = b.looks.Widget("ResolutionLabel");
+    label.position.y -= static_cast<float>(row) * 70.0f;
+    label.label = a.name;
+    auto* text = ui::make_widget(b.w, res_card, std::string(a.name) + "Label", label)->get<ui::Text>();
+    ui::Look at = b.looks.Widget("ResolutionSlider");
+    at.position.y -= static_cast<float>(row) * 70.0f;
+    auto* slider = ui::make_widget(b.w, res_card, std::string(a.name) + "Slider", at)->add<ui::Slider>();
+    slider->min_value = a.lo;
+    slider->max_value = a.hi;
+    slider->whole_numbers = true;
+    eng::Ref<SetScreenResolution> ref(res);
+    std::string op = a.op;
+    slider->on_value_changed.push_back([ref, op](float) {
+      if (auto* r = ref.get()) r->invoke(op);
+    });
+    (row == 0 ? res->w_t : res->h_t) = text;
+    (row == 0 ? res->width_slider : res->height_slider) = slider;
+    ++row;
+  }
+  ui::Look apply_at;
+  apply_at.anchor = {0.5f, 0};
+  apply_at.position = {130, 50};
+  apply_at.size = {220, 72};
+  ui::Look back_at = apply_at;
+  back_at.position = {-130, 50};
+  auto button = [&](const std::string& id, ui::Look l, std::function<void()> fn) {
+    const content::UiButtonLook& bl = b.looks.Button(id);
+    l.sprite = bl.sprite;
+    l.color = bl.color;
+    l.label = bl.label;
+    l.font_size = bl.font_size;
+    l.text_color = bl.text_color;
+    GameObject* o = ui::make_widget(b.w, res_card, "Resolution" + id, l);
+    o->add<ui::Button>()->on_click.push_back({{}, {}, {}, std::move(fn)});
+  };
+  eng::Ref<SetScreenResolution> ref(res);
+  eng::ObjectRef shown(res_panel);
+  button("ApplyButton", apply_at, [ref] {
+    if (auto* r = ref.get()) r->SetResolution();
+  });
+  button("BackButton", back_at, [shown] {
+    if (auto* o = shown.get()) o->set_active(false);
+  });
+  res_panel->set_active(false);
+
+  ui::Look open_at;
+  open_at.anchor = {0.5f, 0};
+  open_at.position = {0, 56};
+  open_at.size = {240, 76};
+  const content::UiButtonLook& bl = b.looks.Button("ResolutionButton");
+  open_at.sprite = bl.sprite;
+  open_at.color = bl.color;
+  open_at.label = bl.label;
+  open_at.font_size = bl.font_size;
+  open_at.text_color = bl.text_color;
+  GameObject* open = ui::make_widget(b.w, card, "ResolutionButton", open_at);
+  open->add<ui::Button>()->on_click.push_back({{}, {}, {}, [shown] {
+                                                 if (auto* o = shown.get()) {
+                                                   o->set_as_last_sibling();
+                                                   o->set_active(true);
+                                                 }
+                                               }});
+}
+
 }  // namespace
 
 std::vector<SettingToggle> ExtraSettingToggles() { return {}; }
@@ -214,10 +296,11 @@ SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const 
     l.label = bl.label;
     l.font_size = bl.font_size;
     l.text_color = bl.text_color;
-    GameObject* o = ui::make_widget(w, card, id == "ResetButton" ? "SettingResetButton" : "SettingCloseButton", l);
+    GameObject* o = ui::make_widget(w, card, "Setting" + id, l);
     o->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(target), op, arg, {}});
   };
   button("ResetButton", reset_at, handling, "ResetSetting", "");
+  ResolutionPanel(b, panel, card);
   if (close.target)
     button("CloseButton", close_at, close.target, close.op, close.arg);
   else

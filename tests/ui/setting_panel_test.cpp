@@ -9,6 +9,7 @@
 #include "frontend/main_menu.h"
 #include "platform/audio/audio_source.h"
 #include "settings/sound_manager.h"
+#include "ui/set_screen_resolution.h"
 #include "ui/setting_panel_handling.h"
 #include "vehicle/drive_fixture.h"
 
@@ -272,6 +273,31 @@ TEST_F(MenuSettings, SettingsButtonOpensThePanelWhoseChoicesAreOnlyStoredAndClos
   EXPECT_EQ(w.quality_level(), 1);
   EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), 0.6f);
   EXPECT_EQ(Vehicles::instance->DrivingTechnique(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuSettings, ResolutionPanelShowsTheDeviceAndSetsTheScreenSize) {
+  w.device().set_processor("TestCPU ");
+  ASSERT_TRUE(Tap(w, "SettingButton"));
+  ASSERT_TRUE(Tap(w, "ResolutionButton"));
+  auto* res = w.find_component<SetScreenResolution>();
+  ASSERT_NE(res, nullptr);
+  w.frame();
+  EXPECT_EQ(res->screen_resolution->text, "1280 * 720 (Device Type: OpenGL 3.3) (Processor: TestCPU Memory Size: 4000)");
+  res->width_slider->set_value(1024.6f);
+  res->height_slider->set_value(600.0f);
+  w.frame();
+  EXPECT_EQ(res->w_t->text, "Width 1025");  // the slider keeps whole numbers
+  EXPECT_EQ(res->h_t->text, "Height 600");
+  ASSERT_TRUE(Tap(w, "ResolutionApplyButton"));
+  EXPECT_EQ(w.device().screen_width(), 1025);
+  EXPECT_EQ(w.device().screen_height(), 600);
+  ASSERT_TRUE(Tap(w, "ResolutionBackButton"));
+  EXPECT_EQ(w.find_component<SetScreenResolution>(), nullptr);
+  EXPECT_NE(w.find_component<SettingPanelHandling>(), nullptr) << "back on the settings card";
 }
 
 }  // namespace
