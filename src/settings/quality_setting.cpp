@@ -6,7 +6,9 @@
 #include "platform/device/device.h"
 #include "vehicle/vehicles.h"
 
-void QualitySetting::on_created() {
+void QualitySetting::Apply() {
+  for (const eng::ObjectRef& r : placed)
+    if (auto* o = r.get()) world().destroy(o);
   DataStorage* d = DataStorage::instance.get();
   const int quality = d ? d->QualitySettingIndex() : 0;
   for (std::size_t i = 0; i < per_layer.size(); ++i)
@@ -23,8 +25,19 @@ void QualitySetting::on_created() {
                                              eng::Quat(1, 0, 0, 0)));
 
   auto& look = eng::RenderSettings::get(world());
+  if (!saved_) {
+    scene_look_ = {look.fog, look.ambient_mode, look.ambient_sky, look.sky_top, look.sky_horizon, look.sky_ground,
+                   look.ambient_intensity};
+    saved_ = true;
+  }
   if (top_) {
     if (auto* sky = random_skybox.get()) sky->set_active(true);
+    look.ambient_mode = scene_look_.ambient_mode;
+    look.ambient_sky = scene_look_.ambient_sky;
+    look.ambient_intensity = scene_look_.ambient_intensity;
+    look.sky_top = scene_look_.sky_top;
+    look.sky_horizon = scene_look_.sky_horizon;
+    look.sky_ground = scene_look_.sky_ground;
     look.fog = true;
     if (Vehicles* v = Vehicles::instance.get())
       if (const VehicleInfo* info = v->Info(v->CurrentVehicle()))
@@ -37,6 +50,7 @@ void QualitySetting::on_created() {
   } else {
     if (auto* sky = random_skybox.get()) sky->set_active(false);
     look.sky = true;
+    look.ambient_mode = eng::AmbientMode::Flat;
     look.sky_top = fix_skybox.top;
     look.sky_horizon = fix_skybox.horizon;
     look.sky_ground = fix_skybox.ground;
@@ -45,8 +59,15 @@ void QualitySetting::on_created() {
     look.use_flat_white_ambient();
     look.ambient_intensity = ambient_intensity;
   }
-  if (quality == 0)
-    if (eng::Camera* main = eng::Camera::main(world())) main->allow_msaa = false;
+  if (eng::Camera* main = eng::Camera::main(world())) {
+    if (quality == 0 && main->allow_msaa) {
+      main->allow_msaa = false;
+      msaa_off_ = true;
+    } else if (quality != 0 && msaa_off_) {
+      main->allow_msaa = true;  // only what this level took away
+      msaa_off_ = false;
+    }
+  }
   world().log().info("QualitySetting: quality " + std::to_string(quality) + (top_ ? " (top)" : "") + ", " +
                      std::to_string(placed.size()) + " scenery sets");
 }

@@ -32,7 +32,10 @@ class QualitySetting : public eng::Component {
   float ambient_intensity = 0.75f;        // of the flat ambient light of the lower qualities
   float mirror_far_clip = 5000.0f;
 
-  void on_created() override;
+  void on_created() override { Apply(); }
+  // Applies the stored level again (the settings panel, while driving): the
+  // scenery placed before goes and that of the new level comes.
+  void Apply();
 
   // The scenery placed this run (for the bench and tests).
   std::vector<eng::ObjectRef> placed;
@@ -40,4 +43,14 @@ class QualitySetting : public eng::Component {
 
  private:
   bool top_ = false;
+  // The scene's own look, which the top level keeps.
+  struct Look {
+    bool fog;
+    eng::AmbientMode ambient_mode;
+    eng::Color ambient_sky, sky_top, sky_horizon, sky_ground;
+    float ambient_intensity;
+  };
+  bool saved_ = false;
+  bool msaa_off_ = false;
+  Look scene_look_{};
 };

@@ -9,6 +9,7 @@
 #include "core/scene_index.h"
 #include "driving/mobile_input_manager.h"
 #include "gameplay/vehicle_setting.h"
+#include "settings/quality_setting.h"
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 #include "vehicle/vehicles.h"
@@ -164,6 +165,8 @@ void SettingPanelHandling::GraphicsSetting(int value) {
   if (GamePlayInfo* h = hub()) {
     if (auto* ui = h->ui_manager.get()) ui->MapState(d->MiniMap());
     if (auto* cam = h->camera_control.get()) cam->SideMirrorsHandling(d->Mirror());
+    // The road shows the new level's scenery at once.
+    if (auto* q = world().find_component<QualitySetting>()) q->Apply();
   }
 }
 

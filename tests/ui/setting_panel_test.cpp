@@ -8,6 +8,8 @@
 #include "cameras/camera_control.h"
 #include "frontend/main_menu.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/components.h"
+#include "settings/quality_setting.h"
 #include "settings/sound_manager.h"
 #include "ui/set_screen_resolution.h"
 #include "ui/setting_panel_handling.h"
@@ -144,9 +146,13 @@ TEST_F(GameplaySettings, QualityLevelDecidesTrafficMirrorAndMiniMapLive) {
     int quality;
     int traffic;
     bool on;
+    std::size_t scenery;  // kinds of roadside scenery placed
   };
+  auto* scenery = world.find_component<QualitySetting>();
+  ASSERT_NE(scenery, nullptr);
+  EXPECT_EQ(scenery->placed.size(), 3u);
   // Stored 2 at first (a 4000 MB device); the right arrow walks 3, 0, 1, 2.
-  for (Case c : {Case{3, 9, true}, Case{0, 0, false}, Case{1, 3, false}, Case{2, 6, true}}) {
+  for (Case c : {Case{3, 9, true, 5}, Case{0, 0, false, 1}, Case{1, 3, false, 2}, Case{2, 6, true, 3}}) {
     ASSERT_TRUE(Tap(world, "QualityRight"));
     EXPECT_EQ(store->QualitySettingIndex(), c.quality);
     EXPECT_EQ(world.quality_level(), c.quality);
@@ -156,7 +162,13 @@ TEST_F(GameplaySettings, QualityLevelDecidesTrafficMirrorAndMiniMapLive) {
     EXPECT_EQ(panel->animators[0]->get_int("MirrorOn"), c.on ? 1 : 0);
     EXPECT_EQ(panel->animators[1]->get_int("MirrorOn"), c.on ? 1 : 0);
     EXPECT_EQ(hub->map->enabled(), c.on) << "the mini-map follows at once";
+    EXPECT_EQ(scenery->placed.size(), c.scenery) << "the road shows the level's scenery at once";
+    EXPECT_EQ(eng::Camera::main(world)->allow_msaa, c.quality != 0);
+    world.frame();
   }
+  int sets = 0;
+  for (auto* root : world.roots()) sets += root->name().rfind("Scenery ", 0) == 0;
+  EXPECT_EQ(sets, 3) << "the sets of the levels left behind are gone";
 }
 
 TEST_F(GameplaySettings, SwitchesStoreAndApplyAtOnceAndANewPanelShowsThem) {
