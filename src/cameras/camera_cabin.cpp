@@ -23,7 +23,16 @@ void CameraCabin::on_frame() {
       RightCamera(false);
     }
   }
-  Look(in.get_axis("Mouse X"), in.get_axis("Mouse Y"));
+  // "Mouse X" / "Mouse Y" as the look-around area carries them: a finger on
+  // the wheel, a pedal or a button steers or drives, it does not look round.
+  float k = in.screen_size().x > 0 ? 0.1f * 1280.0f / in.screen_size().x : 0.1f;
+  eng::Vec2 d{0.0f};
+  for (const eng::Touch& t : in.touches())
+    if (!t.over_ui && t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled) {
+      d = t.delta * k;
+      break;
+    }
+  Look(d.x, d.y);
 }
 
 void CameraCabin::Look(float dx, float dy) {

@@ -135,4 +135,31 @@ TEST_F(CabinLook, AFingerShowsTheRightMirrorFromQualityTwoAndACancelledTouchKeep
   EXPECT_TRUE(world.log().contains("right mirror False"));
 }
 
+TEST_F(CabinLook, OnlyADragOutsideTheControlsTurnsTheView) {
+  eng::Input& in = eng::Input::instance();
+  struct Case {
+    const char* name;
+    bool over_ui;
+    bool turns;
+  };
+  for (Case c : {Case{"on the steering wheel", true, false}, Case{"on the open view", false, true}}) {
+    SCOPED_TRACE(c.name);
+    look->mouseLook = {0.0f, -8.0f};
+    look->smoothV = {0.0f, 0.0f};
+    in.reset();
+    in.begin_frame();
+    in.touch_down(3, {400, 300}, false, c.over_ui);
+    look->on_frame();
+    for (int i = 1; i <= 20; ++i) {
+      in.begin_frame();
+      in.touch_move(3, {400.0f + 10.0f * static_cast<float>(i), 300});
+      look->on_frame();
+    }
+    EXPECT_EQ(look->mouseLook.x > 10.0f, c.turns) << look->mouseLook.x;
+    in.begin_frame();
+    in.touch_up(3, {600, 300});
+    look->on_frame();
+  }
+}
+
 }  // namespace
