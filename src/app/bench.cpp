@@ -89,7 +89,11 @@ void RunGameplayBench(const std::filesystem::path& dir) {
     so.audio = false;
     eng::SdlBackend window(world, so);
     if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
+    const int stored_quality = world.prefs().get_int("QualitySettingIndex");
     for (int q = 0; window.ok() && q <= 3; ++q) {
+      // The player's level decides the scenery placed when the scene is built.
+      world.prefs().set_int("QualitySettingIndex", q);
+      world.load_scene_now(scenes::kGameplay);
       world.set_quality_level(q);
       window.run(10);  // warm up: uploads, shadow maps
       auto r0 = Clock::now();
@@ -98,6 +102,11 @@ void RunGameplayBench(const std::filesystem::path& dir) {
       auto r1 = Clock::now();
       std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
       print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
+      print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
+    }
+    if (window.ok()) {
+      world.prefs().set_int("QualitySettingIndex", stored_quality);
+      world.load_scene_now(scenes::kGameplay);
     }
   }
   autopilot::Autopilot pilot(world);

@@ -18,6 +18,8 @@
 #include "scenes/gameplay_parts.h"
 #include "scenes/driving_parts.h"
 #include "scenes/scene_list.h"
+#include "scenes/scenery_scene.h"
+#include "scenes/setting_panel_scene.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
 #include "scenes/traffic_scene.h"
@@ -117,11 +119,17 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
+eng::GameObject* PausePanel(const UIManager& ui) {
+  for (const auto& d : ui.dialogues)
+    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+  return nullptr;
+}
+
 }  // namespace
 
 void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
-  BuildWorld(w);
+  GameObject* world_root = BuildWorld(w);
   GameObject* root = w.create("GamePlay");
   BuildFuelStations(w, root);
   auto* hub = root->add<GamePlayInfo>();
@@ -171,6 +179,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildRunParts(w, *hub, *ui, root);
   BuildServiceStation(w, *hub, root);
   BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
+  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
+  BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

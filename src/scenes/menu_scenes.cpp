@@ -19,6 +19,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/setting_panel_scene.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
 
@@ -198,8 +199,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-30, -56}, {200, 84});
 
   GameObject* setting = s.Widget(canvas, "SettingPanel");
-  GameObject* setting_card = s.Card(setting, "SettingTitle", "SettingBody");
-  s.Button(setting_card, "SettingCloseButton", menu, "ControlsHandling", "SettingClose", {0.5f, 0}, {0, 30});
+  BuildSettingPanel(w, setting, {menu, "ControlsHandling", "SettingClose"});
   GameObject* exit = s.Widget(canvas, "ExitPanel");
   GameObject* exit_card = s.Card(exit, "ExitTitle", "ExitBody");
   s.Button(exit_card, "ExitYesButton", menu, "ControlsHandling", "ExitYes", {0.5f, 0}, {-150, 30});

@@ -1,6 +1,8 @@
 #include "scenes/vehicles_scene.h"
 #include "scenes/driving_parts.h"
 
+#include "scenes/cab_interior.h"
+
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
 #include "gameplay/collision_damage.h"
@@ -351,10 +353,11 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
   info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
   CabSteeringWheel(w, info.steering_wheel.get());
-  info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
   info.camera_angles = TruckCameraAnchors(w, truck);
-  info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);
-  info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right);
+  info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left, false);
+  info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right, false);
+  // The driver's eye sits back from the anchor, so the dashboard fills the foot of the view.
+  BuildCabInterior(w, truck, info, s.dashboard_camera + Vec3(0.0f, -0.05f, -0.75f));
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();

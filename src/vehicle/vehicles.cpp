@@ -27,7 +27,8 @@ void Vehicles::on_created() {
     CurrentEngine(v, -1);
     CurrentWheel(v, -1);
   }
-  SteeringSensitivity(0.5f);
+  // Unless the player set it in the menu's settings before any truck scene ran.
+  if (prefs().get_int("SteeringSensitivitySet") != 1) SteeringSensitivity(0.5f);
   CurrentVehicle(0);
   VehicleState(0, 1);
   prefs().set_int("StartUpSetting", 1);
