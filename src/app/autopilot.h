@@ -103,6 +103,12 @@ struct Tuning {
   // Waiting for the result in the bay.
   double park_timeout = 20.0;
 
+  // A mode run: jobs played one after another, and the drive to a job spot.
+  int mode_run_jobs = 2;
+  float job_spot_direct = 100.0f;  // this close, straight at the spot rather than by the roads
+  float job_spot_speed = 12.0f;
+  double job_spot_timeout = 600.0;
+
   // Getting unstuck.
   float progress_distance = 1.0f;  // moving this far counts as progress
   double stuck_give_up = 30.0;
@@ -181,7 +187,7 @@ class PathFollower {
 // one function per stage.
 class Autopilot : public eng::System {
  public:
-  enum class Stage { FindScene, StartEngine, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
+  enum class Stage { FindScene, StartEngine, ToJobSpot, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
 
   explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
@@ -191,6 +197,7 @@ class Autopilot : public eng::System {
   bool succeeded() const { return stage_ == Stage::Done; }
   bool finished() const { return stage_ == Stage::Done || stage_ == Stage::GaveUp; }
   const std::string& failure() const { return failure_; }
+  int jobs_done() const { return jobs_done_; }
   double game_seconds() const { return clock_; }
 
  private:
@@ -217,6 +224,12 @@ class Autopilot : public eng::System {
   void RunIntoBay(const Frame& f);
   void WaitInBay(const Frame& f);
   void WaitForResult();
+  // A mode run (autopilot_free_roam.cpp): to the nearest job spot offering, pick its first job.
+  void ToJobSpot();
+  void DriveToJobSpot(const Frame& f);
+  void PlanToJobSpot();
+  void NextJob(UIManager& ui);
+  eng::GameObject* NearestJobSpot() const;
   // Every stage: dialogues that end the attempt or the run; false once given up.
   bool WatchDialogues(UIManager& ui);
   // A truck that should move but does not; false once given up.
@@ -247,6 +260,8 @@ class Autopilot : public eng::System {
   P2 last_progress_pos_{0.0f};
   int replans_ = 0, recoveries_ = 0;
   double recover_until_ = -1.0;
+  eng::ObjectRef job_spot_;
+  int jobs_done_ = 0;
 };
 
 }  // namespace autopilot

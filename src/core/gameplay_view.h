@@ -28,6 +28,11 @@ class GameplayView : public eng::Component {
   virtual void AttachTrailer(float percent, int digit) = 0;
   virtual void DetachButton(bool value) = 0;
   virtual void JobTitle(const std::string& value) = 0;
+  // A mode run: the free-roaming label in place of the job title and distance.
+  virtual void JobAndDestinationDisable() = 0;
+  // The job selection: option `index` with its title and cargo picture; the first `count` options shown.
+  virtual void JobOptions(int index, const std::string& company_name, const std::string& job_sprite) = 0;
+  virtual void JobOptionsShown(int count) = 0;
   virtual void TimeUIRemove() = 0;
   virtual void OnOffButtonsUpdate(ButtonName name, bool value) = 0;
   virtual void HeadLightBtn(int value) = 0;

@@ -16,6 +16,8 @@
 #include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
+#include "scenes/free_mode_scene.h"
+#include "core/run.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
@@ -159,6 +161,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   SaveBanner(w, canvas_obj);
   // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
+  // A mode run's start markers and job spots (after the trucks: the spots make their trailers).
+  BuildFreeMode(w, *hub, root, run::IsModeRun() ? content::LoadFreeMode(w.log()).data : content::FreeModeLayout{});
 
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);

@@ -103,6 +103,10 @@ void UIManager::JobOptions(int index, const std::string& company_name, const std
   if (auto* img = option.img_position.get()) img->sprite = job_sprite;
 }
 
+void UIManager::JobOptionsShown(int count) {
+  for (std::size_t i = 0; i < job_options_ui.size(); ++i) set_shown(job_options_ui[i].parent, static_cast<int>(i) < count);
+}
+
 void UIManager::JobSelect(int index) {
   if (auto* h = hub())
     if (auto* spot = h->free_mode_trailer.get()) spot->JobActive(index);
