@@ -41,6 +41,10 @@ class GameplayView : public eng::Component {
   // The vehicle panel moves to the top edge while the camera is in the cab.
   virtual void DashboardView(bool value) = 0;
 
+  // Stops the truck (hand brake, throttle off) or lets it go again.
+  virtual void StopTruck() = 0;
+  virtual void ReleaseTruck() = 0;
+
   // The run's first dialogue (the delivery briefing gives way to the engine start).
   virtual void StartGame() = 0;
 

@@ -17,6 +17,7 @@
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/free_mode_scene.h"
+#include "scenes/map_scene.h"
 #include "core/run.h"
 #include "scenes/scene_list.h"
 #include "scenes/levels_scene.h"
@@ -167,6 +168,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
+  BuildMaps(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

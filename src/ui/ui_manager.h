@@ -181,8 +181,8 @@ class UIManager : public GameplayView {
  private:
   eng::Routine DoubleRewardCountdown();
   eng::Routine EngineStartDelay();
-  void StopTruck();
-  void ReleaseTruck();
+  void StopTruck() override;
+  void ReleaseTruck() override;
   // False when no video could start (no network, ads not started, none ready).
   bool RequestRewardedVideo();
   void ShowConnectionError();
