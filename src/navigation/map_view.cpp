@@ -42,6 +42,18 @@ void MapMarkerDrawer::on_late_frame() {
     eng::Vec3 c = cam->object().position();
     float half = cam->orthographic_size;
     float size = half * 2.0f * icon_fraction;
+    GamePlayInfo* h = GamePlayInfo::instance.get();
+    if (eng::GameObject* truck = show_truck && h ? h->truck.get() : nullptr) {
+      eng::GameObject* icon = Icon(n++);
+      eng::Vec3 p = truck->position();
+      icon->set_active(true);
+      icon->set_position({p.x, maps::kMarkerY + 1.0f, p.z});
+      // The arrow sprite points along +x; the truck's forward is +z.
+      icon->set_euler({0.0f, Yaw(*truck) - 90.0f, 0.0f});
+      icon->set_local_scale({size * 1.6f, 1.0f, size * 1.6f});
+      looks_[0]->color = {1.0f, 1.0f, 1.0f, 1.0f};
+      looks_[0]->texture = eng::find_sprite("arrow");
+    }
     for (eng::MapMarker* m : eng::visible_markers(world())) {
       if (n >= kMaxIcons) break;
       eng::Vec3 p = m->object().position();

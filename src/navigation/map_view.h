@@ -16,6 +16,7 @@ class MapMarkerDrawer : public eng::Component {
   eng::Ref<eng::Camera> camera;
   int layer = 21;
   float icon_fraction = 0.08f;  // of the view's height
+  bool show_truck = false;      // the hub's truck as an arrow, first of all
   static constexpr std::size_t kMaxIcons = 48;
 
   void on_late_frame() override;

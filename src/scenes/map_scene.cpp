@@ -58,6 +58,7 @@ void BuildMiniMap(eng::World& w, GamePlayInfo& hub, GameObject* root) {
   cam->clear_flags = eng::ClearFlags::SolidColor;
   cam->background = maps::MapLook{}.ground;
   cam->allow_msaa = false;
+  cam->fog = false;
   cam->culling_mask = Bit(maps::kMapLayer) | Bit(kLayerMiniMapIcons);
   cam->target_texture = eng::textures::render_target(kMiniMapTexels, kMiniMapTexels, kMiniMapSprite);
   eng::register_sprite(kMiniMapSprite, cam->target_texture);
@@ -142,6 +143,7 @@ void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObj
   cam->near_clip = 1.0f;
   cam->far_clip = kMapCameraAbove + 20.0f;
   cam->depth = 10.0f;
+  cam->fog = false;
   cam->clear_flags = eng::ClearFlags::SolidColor;
   cam->background = maps::MapLook{}.ground;
   cam->culling_mask = Bit(maps::kMapLayer) | Bit(kLayerFullMapIcons);
@@ -149,6 +151,7 @@ void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObj
   icons->camera = cam;
   icons->layer = kLayerFullMapIcons;
   icons->icon_fraction = 0.03f;
+  icons->show_truck = true;
   cam_obj->set_active(false);
   hub.map_camera = cam;
   handling->map_camera = cam;
@@ -164,7 +167,8 @@ void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObj
   handling->route_line = line;
   if (ShortestPathHandling* finder = hub.shortest_path.get()) finder->full_screen_line_renderer = line;
 
-  // The map's own interface.
+  // The map's own interface takes the place of the panel's card.
+  for (GameObject* c : panel->children()) c->set_active(false);
   GameObject* map = w.create("MapInterface", panel);
   auto* full = map->add<eng::ui::RectTransform>();
   full->anchor_min = {0.0f, 0.0f};
