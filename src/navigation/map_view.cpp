@@ -64,7 +64,8 @@ void MapMarkerDrawer::on_late_frame() {
       icon->set_active(true);
       icon->set_position({p.x, maps::kMarkerY + 0.01f * static_cast<float>(n), p.z});
       icon->set_euler({0.0f, m->rotate_with_object ? Yaw(m->object()) : Yaw(cam->object()), 0.0f});
-      icon->set_local_scale({size, 1.0f, size});
+      float own = size * (m->size > 0.0f ? m->size / 24.0f : 1.0f);
+      icon->set_local_scale({own, 1.0f, own});
       eng::Material& look = *looks_[n];
       look.color = m->color;
       look.texture = eng::find_sprite(m->icon);

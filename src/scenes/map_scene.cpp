@@ -5,7 +5,9 @@
 
 #include "cameras/camera_control.h"
 #include "core/game_play_info.h"
+#include "core/run.h"
 #include "navigation/full_screen_map_handling.h"
+#include "navigation/map_events_handling.h"
 #include "navigation/map_geometry.h"
 #include "navigation/map_view.h"
 #include "navigation/shortest_path_handling.h"
@@ -126,6 +128,47 @@ eng::ui::Slider* MapSlider(eng::World& w, GameObject* parent, const std::string&
   return s;
 }
 
+GameObject* Mark(eng::World& w, GameObject* parent, const char* name, const char* icon, eng::Color c, float size) {
+  GameObject* o = w.create(name, parent);
+  auto* m = o->add<eng::MapMarker>();
+  m->icon = icon;
+  m->color = c;
+  m->size = size;
+  return o;
+}
+
+// The places a mode run's player may make the route's target from the map.
+void BuildDestinations(eng::World& w, GamePlayInfo& hub, FullScreenMapHandling& map, GameObject* ui_root,
+                       GameObject* root) {
+  const world::RoadNetwork* net = w.service<world::WorldService>().network();
+  if (!net) return;
+  GameObject* holder = w.create("Destinations", root);
+  auto* events = holder->add<MapEventsHandling>();
+  events->map = &map;
+  events->marker_height = maps::kMarkerY;
+  GameObject* taps = w.create("MarkerButtons", ui_root);
+  auto* full = taps->add<eng::ui::RectTransform>();
+  full->anchor_min = {0.0f, 0.0f};
+  full->anchor_max = {1.0f, 1.0f};
+  for (const world::Anchor* a : net->anchors_of(world::AnchorKind::Destination)) {
+    GameObject* marker = w.create(a->name, holder);
+    marker->set_position(a->position);
+    marker->set_layer(19);
+    Mark(w, marker, "TargetPoint", "ring", {0.3f, 0.6f, 1.0f, 1.0f}, 24.0f);
+    Mark(w, marker, "TargetSet", "circle", {0.2f, 0.9f, 0.3f, 1.0f}, 18.0f)->set_active(false);
+    Mark(w, marker, "SetPopUp", "ring", {1.0f, 0.85f, 0.2f, 1.0f}, 44.0f)->set_active(false);
+    Mark(w, marker, "RemovePopUp", "ring", {1.0f, 0.3f, 0.25f, 1.0f}, 44.0f)->set_active(false);
+    events->markers.push_back(marker);
+    GameObject* b = Rect(w, taps, a->name + "Button", {0.5f, 0.5f}, {0, 0}, {64, 64});
+    b->add<eng::ui::Image>()->color = {1.0f, 1.0f, 1.0f, 0.0f};
+    int index = static_cast<int>(events->buttons.size());
+    b->add<eng::ui::Button>()->on_click.push_back(
+        {eng::Ref<eng::Component>(events), "MarkerTapped", std::to_string(index), {}});
+    events->buttons.push_back(b);
+  }
+  (void)hub;
+}
+
 void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* root) {
   FullScreenMapHandling* handling = hub.full_screen_map.get();
   GameObject* panel = nullptr;
@@ -199,6 +242,8 @@ void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObj
   handling->distance = t;
   dist->set_active(false);
   map->set_active(false);
+
+  if (run::IsModeRun()) BuildDestinations(w, hub, *handling, map, root);
 
   // A tap on the mini-map opens the map.
   if (eng::MiniMap* minimap = hub.map.get())

@@ -182,23 +182,39 @@ void UIManager::DashboardView(bool value) {
 // ---- full-screen map pop-ups ----
 
 void UIManager::SetTarget() {
+  Dialogue(DialogueType::SetTarget, false);
   GamePlayInfo* h = hub();
   eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
-  if (auto* route = h ? h->shortest_path.get() : nullptr) {
-    route->target = dest && dest->child_count() > 0 ? dest->child(0) : nullptr;
+  if (!h || !dest) return;
+  if (h->trailer) {
+    // A job under way keeps its route.
+    Dialogue(DialogueType::QuitPreviousJob, true);
+    return;
+  }
+  if (auto* route = h->shortest_path.get()) {
+    route->target = dest->child_count() > 0 ? dest->child(0) : nullptr;
     route->FullScreenMapPath(true);
   }
-  Dialogue(DialogueType::SetTarget, false);
+  if (dest->child_count() > 2) dest->child(2)->set_active(false);
+  if (eng::GameObject* prev = h->previous_destination.get(); prev && prev->child_count() > 1)
+    prev->child(1)->set_active(false);
+  if (dest->child_count() > 1) dest->child(1)->set_active(true);
+  h->previous_destination = dest;
 }
 
 void UIManager::RemoveTarget() {
+  Dialogue(DialogueType::RemoveTarget, false);
   GamePlayInfo* h = hub();
-  if (auto* route = h ? h->shortest_path.get() : nullptr) {
+  if (!h) return;
+  if (auto* route = h->shortest_path.get()) {
     route->target.reset();
     route->FullScreenMapPath(false);
   }
-  Dialogue(DialogueType::RemoveTarget, false);
-  if (h) h->destination_update.reset();
+  if (eng::GameObject* prev = h->previous_destination.get())
+    for (int i : {1, 3})
+      if (i < prev->child_count()) prev->child(i)->set_active(false);
+  h->destination_update.reset();
+  h->previous_destination.reset();
 }
 
 void UIManager::UpdateMapTarget() {
