@@ -63,7 +63,7 @@ const char* kStart = "{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieS
 
 TEST(MapScreenshot, MiniMapShowsGroundRoadsAndTheRoute) {
   if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  Counts c = Shoot("minimap-shot", kStart, 30, 30, 230, 230);  // inside the mini-map's frame
+  Counts c = Shoot("minimap-shot", kStart, 30, 30, 160, 160);  // inside the mini-map's frame
   ASSERT_GT(c.cells, 0);
   EXPECT_GT(c.ground, c.cells / 10) << "no ground on the mini-map";
   EXPECT_GT(c.road, c.cells / 100) << "no roads on the mini-map";

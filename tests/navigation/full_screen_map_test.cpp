@@ -124,6 +124,7 @@ TEST_F(FullScreenMap, AManualTargetLeadsTheRouteUntilRemoved) {
   point->set_position(far->position);
   for (int i = 1; i < 4; ++i) world.create("Child" + std::to_string(i), marker)->set_active(false);
   hub->destination_update = marker;
+  hub->trailer.reset();  // no job under way, which would keep its route
   ui->SetTarget();
   EXPECT_EQ(route->target.get(), point);
   Frames(2);
