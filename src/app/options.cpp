@@ -25,7 +25,7 @@ const char* Help() {
          "                           window as headless; default headless 10 s, a window runs until closed)\n"
          "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
          "  --trace FILE             write what happened as JSON lines\n"
-         "  --autopilot              drive the career level to the result screen, then quit\n"
+         "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
          "  --seed N                 the seed of the game's random generator\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"

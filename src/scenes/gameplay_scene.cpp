@@ -17,6 +17,9 @@
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/driving_parts.h"
+#include "scenes/free_mode_scene.h"
+#include "scenes/map_scene.h"
+#include "core/run.h"
 #include "scenes/scene_list.h"
 #include "scenes/scenery_scene.h"
 #include "scenes/setting_panel_scene.h"
@@ -173,6 +176,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   SaveBanner(w, canvas_obj);
   // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
+  // A mode run's start markers and job spots (after the trucks: the spots make their trailers).
+  BuildFreeMode(w, *hub, root, run::IsModeRun() ? content::LoadFreeMode(w.log()).data : content::FreeModeLayout{});
 
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
@@ -181,6 +186,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
   BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
   BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
+  BuildMaps(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

@@ -299,7 +299,7 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform3fv(p.amb_sky, 1, glm::value_ptr(amb_sky));
   glUniform3fv(p.amb_ground, 1, glm::value_ptr(amb_ground));
   glUniform3fv(p.cam_pos, 1, glm::value_ptr(v.position));
-  float fog_mode = !rs.fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
+  float fog_mode = !rs.fog || !v.cam->fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
   glUniform4f(p.fog, fog_mode, rs.fog_start, rs.fog_end, rs.fog_density);
   glUniform3fv(p.fog_color, 1, glm::value_ptr(rgb(rs.fog_color)));
   glUniform1i(p.tex, 0);
