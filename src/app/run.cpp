@@ -18,6 +18,7 @@
 #include "platform/scene/analytics.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
+#include "platform/services/ads_overlay.h"
 #include "platform/services/notifications.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
@@ -165,6 +166,7 @@ int Run(const Options& o) {
       return 1;
     }
     world.service<eng::AdsService>().set_video_seconds(5.0f);
+    eng::AdsOverlay::Install(world);
     ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
     if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
       std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());

@@ -54,8 +54,15 @@ bool RewardedVideoHandling::Grant(RewardedVideo purpose) {
 
 void RewardedVideoHandling::on_shown() {
   eng::AdsService& a = ads(world());
-  if (a.initialized()) a.load_rewarded(index);
   eng::Ref<RewardedVideoHandling> self(this);
+  if (a.initialized()) {
+    a.load_rewarded(index);
+  } else {
+    // Shown before the ads started: the video is fetched once they have.
+    started_ = a.initialized_event.connect([self] {
+      if (auto* s = self.get()) ads(s->world()).load_rewarded(s->index);
+    });
+  }
   completed_ = a.rewarded_completed.connect([self](int p) {
     if (auto* s = self.get()) s->Completed(p);
   });
@@ -68,6 +75,7 @@ void RewardedVideoHandling::on_shown() {
 }
 
 void RewardedVideoHandling::on_hidden() {
+  started_.disconnect();
   completed_.disconnect();
   closed_.disconnect();
   failed_.disconnect();

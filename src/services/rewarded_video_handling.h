@@ -6,7 +6,7 @@
 // the ads service while shown and grants a completed video's purpose at most
 // once. Used alone (no table, no screen) it is the generic video button.
 //
-// Hooks: shown: preloads `index` (when the ads have started) and subscribes
+// Hooks: shown: preloads `index` (now, or once the ads have started) and subscribes
 // to the completed, closed and failed events; hidden: unsubscribes.
 #include <functional>
 #include <map>
@@ -59,4 +59,5 @@ class RewardedVideoHandling : public eng::Component {
   eng::Connection completed_;
   eng::Connection closed_;
   eng::Connection failed_;
+  eng::Connection started_;
 };

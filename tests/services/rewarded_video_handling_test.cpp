@@ -76,12 +76,16 @@ TEST(RewardedVideoHandling, EveryOutcomeOfARequestPaysAtMostOnceAndSaysWhatHappe
   }
 }
 
-TEST(RewardedVideoHandling, BeforeTheAdsStartNothingIsAskedAndTheFlagIsKept) {
+TEST(RewardedVideoHandling, BeforeTheAdsStartNothingIsAskedAndAVideoIsFetchedOnceTheyHave) {
   Screen s(3, false);
   s.ads().set_reward_claimed(true);
   EXPECT_EQ(s.videos->Show(), VideoRequest::NotInitialized);
   EXPECT_TRUE(s.ads().reward_claimed());
   for (const std::string& r : s.ads().requests()) EXPECT_EQ(r.find("show_rewarded"), std::string::npos) << r;
+  s.ads().initialize(true);
+  s.w.frame();
+  EXPECT_TRUE(s.ads().rewarded_available(3));
+  EXPECT_EQ(s.videos->Show(), VideoRequest::Shown);
 }
 
 TEST(RewardedVideoHandling, TwoScreensListeningPayOneVideoOnce) {
