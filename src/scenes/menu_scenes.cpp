@@ -19,6 +19,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "services/ad_placements.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
 
@@ -173,6 +174,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   content::UiContent looks = FrontEndLooks(w);
   Screen s{w, looks};
   GameObject* canvas = s.Canvas("MainMenu");
+  canvas->add<Banner>()->isBanner = false;  // the gameplay banner goes with the run
   auto* menu = canvas->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();

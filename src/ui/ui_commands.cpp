@@ -83,7 +83,10 @@ void UIManager::SetUpVideos() {
       .Offer(RewardedVideo::HealthRefill, with(&UIManager::GrantHealthRefill));
 }
 
-void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
+void UIManager::on_first_run() {
+  auto& ads = world().service<eng::AdsService>();
+  if (ads.initialized()) ads.show_banner(kBannerPlacement);
+}
 
 // ---- commands ----
 
