@@ -2,6 +2,7 @@
 // Tests' Python helpers (tests/support/*.py): a local HTTP server on
 // 127.0.0.1 with hostile answers, and archives built by Python's zipfile.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ class LocalHttpServer {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its server with it
       ::dup2(fd[1], 1);
       ::close(fd[0]);
       ::close(fd[1]);

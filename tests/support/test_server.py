@@ -4,6 +4,8 @@ few hostile answers. Prints its port on the first line, then serves until
 killed.
 
   /files/NAME   the file NAME of the folder (404 when missing)
+Every special answer also answers the paths below it (/stall/x.zip).
+
   /stall        promises 1000 bytes, sends 10, then goes quiet
   /loop         redirects to itself for ever
   /big          3 MiB of data
@@ -42,14 +44,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = open(path, "rb").read()
             self.head(200, len(data), [("Content-Type", "application/zip")])
             self.wfile.write(data)
-        elif p == "/stall":
+        elif p.startswith("/stall"):
             self.head(200, 1000)
             self.wfile.write(b"x" * 10)
             self.wfile.flush()
             time.sleep(30)
-        elif p == "/loop":
-            self.head(302, 0, [("Location", "/loop")])
-        elif p == "/big":
+        elif p.startswith("/loop"):
+            self.head(302, 0, [("Location", p)])
+        elif p.startswith("/big"):
             n = 3 << 20
             self.head(200, n)
             chunk = b"y" * 65536
@@ -58,14 +60,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
             except (BrokenPipeError, ConnectionResetError):
                 pass
-        elif p == "/drop":
+        elif p.startswith("/drop"):
             self.head(200, 100000)
             self.wfile.write(b"z" * 100)
             self.wfile.flush()
             self.close_connection = True
-        elif p == "/ftp":
+        elif p.startswith("/ftp"):
             self.head(302, 0, [("Location", "ftp://127.0.0.1/x.zip")])
-        elif p == "/hop":
+        elif p.startswith("/hop"):
             self.head(302, 0, [("Location", "/files/good.zip")])
         else:
             self.head(404, 0)

@@ -163,9 +163,11 @@ UnzipResult CheckZip(const std::uint8_t* data, std::size_t size, const UnzipLimi
   return ReadAll(a.z, limits, nullptr);
 }
 
-UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesystem::path& dest,
+UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesystem::path& folder,
                           const UnzipLimits& limits) {
   namespace fs = std::filesystem;
+  // "dir/" and "dir" are the same folder; the temporary one goes beside it.
+  const fs::path dest = folder.has_filename() ? folder : folder.parent_path();
   int code = 0;
   Archive a;
   a.z = zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
