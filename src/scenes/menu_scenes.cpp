@@ -20,6 +20,7 @@
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
 #include "services/ad_placements.h"
+#include "services/cross_promotion.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
 
@@ -87,6 +88,18 @@ struct Screen {
     return card;
   }
 };
+
+// The button with its spot on this screen (the download is made app-wide first, before the canvas).
+void CrossPromotionButton(const Screen& s, GameObject* canvas, GameObject* more_games) {
+  GameObject* spot = s.Widget(canvas, "CPSpot");
+  auto* plugin = canvas->add<CPPlugin>();
+  GameObject* button = s.Button(canvas, "CPAdButton", plugin, "OpenURL", {}, {0, 0.5f}, {170, 0}, {220, 220});
+  GameObject* picture = s.Widget(button, "CPAdImage");
+  plugin->adImage = picture->get<ui::Image>() ? picture->get<ui::Image>() : picture->add<ui::Image>();
+  auto* spot_handling = canvas->add<CPHandling>();
+  spot_handling->location = spot;
+  spot_handling->moreapp = more_games;
+}
 
 void SaveBanner(const Screen& s, GameObject* canvas) {
   auto* warning = s.w.create("SaveWarning", canvas)->add<SaveWarning>();
@@ -173,6 +186,7 @@ void BuildLoading(World& w, eng::SceneLoader&) {
 void BuildMainMenu(World& w, eng::SceneLoader&) {
   content::UiContent looks = FrontEndLooks(w);
   Screen s{w, looks};
+  w.create("CPPluginInitializer")->add<CPPluginInitializer>();  // app-wide: a later copy removes itself
   GameObject* canvas = s.Canvas("MainMenu");
   canvas->add<Banner>()->isBanner = false;  // the gameplay banner goes with the run
   auto* menu = canvas->add<MainMenu>();
@@ -210,6 +224,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
+  CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
   SaveBanner(s, canvas);
 }
 

@@ -398,7 +398,8 @@ eng::Routine CPHandling::ShowLater() {
   if (!button) co_return;
   // Pictures that came while this screen was already up are taken now.
   auto* init = CPPluginInitializer::instance.get();
-  if (!button->filesLoadedAndReady && init && init->downloadedSuccessfully) button->InitializeImages();
+  if (!button->filesLoadedAndReady && init && (init->downloadedSuccessfully || init->ArchivePresent()))
+    button->InitializeImages();
   button->ShowAdButton(location.get());
   // The maker's more-games button gives way only to a button that shows.
   if (button->filesLoadedAndReady)
