@@ -99,6 +99,7 @@ UnzipResult ReadAll(zip_t* z, const UnzipLimits& limits, std::vector<Entry>* out
       if (out) e.bytes.insert(e.bytes.end(), buf.begin(), buf.begin() + k);
     }
     if (got != declared) return {false, "entry " + Quote(name) + ": shorter than its header says", {}};
+    r.files.push_back(name);
     total += got;
     total_compressed += compressed;
     if (out) out->push_back(std::move(e));
@@ -206,6 +207,7 @@ UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesyste
     if (ec || !WriteFile(p, e.bytes)) return fail("entry " + Quote(e.name) + ": cannot be written");
   }
   // All written: move each file into place (a rename per file, replacing an older one).
+  r.files.clear();
   for (const Entry& e : entries) {
     if (e.directory) continue;
     const fs::path from = tmp / fs::path(e.name).lexically_normal();

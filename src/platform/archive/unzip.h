@@ -28,7 +28,7 @@ struct UnzipLimits {
 struct UnzipResult {
   bool ok = false;
   std::string reason;               // why the archive was refused
-  std::vector<std::string> files;   // entry names written (relative to dest)
+  std::vector<std::string> files;   // file entries written (checked, for CheckZip), relative to dest
 };
 
 // "" when `name` is a safe relative entry name, else why not.
