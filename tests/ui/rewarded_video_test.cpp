@@ -331,6 +331,8 @@ TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
   const Outcome outcomes[] = {
       {"watched", [](DoubleReward&) {}, true},
       {"closed early", [](DoubleReward& f) { f.Ads().set_close_early(true); }, false},
+      {"fails to play", [](DoubleReward& f) { f.Ads().set_show_fails(true); }, false},
+      {"ends inside the show call", [](DoubleReward& f) { f.Ads().set_complete_in_show(true); }, true},
       {"no video ready any more", [](DoubleReward& f) { f.Ads().set_videos_ready(false); }, false},
       {"offline",
        [](DoubleReward& f) { f.world.device().set_network(eng::NetworkReachability::NotReachable); }, false},
@@ -348,6 +350,8 @@ TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
       EXPECT_NE(ui->level_Complete_btns->find_child(b), nullptr) << b;
     EXPECT_EQ(store->Cash(), o.paid ? total + reward : total);
     Ads().set_close_early(false);
+    Ads().set_show_fails(false);
+    Ads().set_complete_in_show(false);
     Ads().set_videos_ready(true);
     world.device().set_network(eng::NetworkReachability::ViaLocalArea);
   }
