@@ -9,7 +9,7 @@ namespace app {
 const char* Usage() {
   return "usage: longhaul [--headless] [--data-dir DIR] [--scene N] [--level N] [--frames N | --seconds S]\n"
          "                [--script FILE] [--trace FILE] [--autopilot] [--seed N]\n"
-         "                [--device-memory MB] [--offline] [--clock-offset-hours H]\n"
+         "                [--device-memory MB] [--offline] [--clock-offset-hours H] [--content-server URL]\n"
          "                [--screenshot FILE] [--bench] [--print-prefs] [--help]\n";
 }
 
@@ -30,6 +30,7 @@ const char* Help() {
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
+         "  --content-server URL     where the cross-promotion pictures are downloaded from (default: none)\n"
          "  --screenshot FILE        in a window run: save the last frame as PNG\n"
          "  --bench                  run the built-in performance scenarios\n"
          "  --print-prefs            print every stored key as JSON lines and exit\n"
@@ -111,6 +112,17 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (!path(o.trace, "a file")) return r;
     } else if (a == "--screenshot") {
       if (!path(o.screenshot, "a file")) return r;
+    } else if (a == "--content-server") {
+      if (!value(v)) return r;
+      bool web = v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0;
+      bool plain = v.size() <= 2000 && v.find_first_of(" \t\r\n?#") == std::string::npos;
+      if (!web || !plain) {
+        r.error = "--content-server takes an http:// or https:// address without spaces, query or fragment, not '" +
+                  v + "'";
+        return r;
+      }
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      o.content_server = v;
     } else if (a == "--scene") {
       if (!value(v)) return r;
       if (!parse_number(v, o.scene) || o.scene < 0 || o.scene > 8) {

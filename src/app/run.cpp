@@ -18,6 +18,8 @@
 #include "platform/scene/analytics.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
+#include "platform/services/ads_overlay.h"
+#include "services/cross_promotion.h"
 #include "platform/services/notifications.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
@@ -128,6 +130,8 @@ int Run(const Options& o) {
   dev.set_url_opener([&world](const std::string& url) { world.log().info("Open URL " + url); });
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
+  dev.set_persistent_data_path(dir);
+  CPPluginInitializer::config.content_server = o.content_server;
 
   scenes::GameSystems systems(world);
   world.service<eng::NotificationService>().set_folder(dir);
@@ -165,6 +169,7 @@ int Run(const Options& o) {
       return 1;
     }
     world.service<eng::AdsService>().set_video_seconds(5.0f);
+    eng::AdsOverlay::Install(world);
     ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
     if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
       std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());

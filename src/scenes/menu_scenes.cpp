@@ -20,6 +20,8 @@
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
 #include "scenes/setting_panel_scene.h"
+#include "services/ad_placements.h"
+#include "services/cross_promotion.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
 
@@ -87,6 +89,18 @@ struct Screen {
     return card;
   }
 };
+
+// The button with its spot on this screen (the download is made app-wide first, before the canvas).
+void CrossPromotionButton(const Screen& s, GameObject* canvas, GameObject* more_games) {
+  GameObject* spot = s.Widget(canvas, "CPSpot");
+  auto* plugin = canvas->add<CPPlugin>();
+  GameObject* button = s.Button(canvas, "CPAdButton", plugin, "OpenURL", {}, {0, 0.5f}, {170, 0}, {220, 220});
+  GameObject* picture = s.Widget(button, "CPAdImage");
+  plugin->adImage = picture->get<ui::Image>() ? picture->get<ui::Image>() : picture->add<ui::Image>();
+  auto* spot_handling = canvas->add<CPHandling>();
+  spot_handling->location = spot;
+  spot_handling->moreapp = more_games;
+}
 
 void SaveBanner(const Screen& s, GameObject* canvas) {
   auto* warning = s.w.create("SaveWarning", canvas)->add<SaveWarning>();
@@ -173,7 +187,9 @@ void BuildLoading(World& w, eng::SceneLoader&) {
 void BuildMainMenu(World& w, eng::SceneLoader&) {
   content::UiContent looks = FrontEndLooks(w);
   Screen s{w, looks};
+  w.create("CPPluginInitializer")->add<CPPluginInitializer>();  // app-wide: a later copy removes itself
   GameObject* canvas = s.Canvas("MainMenu");
+  canvas->add<Banner>()->isBanner = false;  // the gameplay banner goes with the run
   auto* menu = canvas->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();
@@ -210,6 +226,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   setting->set_active(false);
   exit->set_active(false);
   BuildDailyReward(w, canvas);
+  CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
   SaveBanner(s, canvas);
 }
 
