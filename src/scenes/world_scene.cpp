@@ -10,21 +10,6 @@ namespace scenes {
 
 namespace {
 
-eng::MeshPtr ToMesh(const world::MeshData& d, const char* name) {
-  auto m = std::make_shared<eng::Mesh>();
-  m->name = name;
-  m->vertices.resize(d.positions.size());
-  for (std::size_t i = 0; i < d.positions.size(); ++i) {
-    eng::Vertex& v = m->vertices[i];
-    v.position = d.positions[i];
-    if (i < d.normals.size()) v.normal = d.normals[i];
-    if (i < d.uvs.size()) v.uv = d.uvs[i];
-  }
-  m->indices = d.indices;
-  m->changed();
-  return m;
-}
-
 std::array<eng::MaterialPtr, world::kMaterialKinds> Materials() {
   std::array<eng::MaterialPtr, world::kMaterialKinds> m;
   using K = world::MaterialKind;
@@ -45,15 +30,15 @@ std::array<eng::MaterialPtr, world::kMaterialKinds> Materials() {
   return m;
 }
 
-void AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, const world::TriangleMesh& tm, int layer) {
-  if (tm.indices.empty()) return;
+// An empty mesh collider; the streamer fills it from `tm` while its chunk is shown.
+eng::GameObject* AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, const world::TriangleMesh& tm,
+                               int layer) {
+  if (tm.indices.empty()) return nullptr;
   eng::GameObject* o = w.create(name, parent);
   o->set_layer(layer);
   auto* c = o->add<eng::MeshCollider>();
-  c->vertices.assign(tm.positions.begin(), tm.positions.end());
-  c->indices = tm.indices;
   c->friction = 1.0f;
-  c->refresh();
+  return o;
 }
 
 }  // namespace
@@ -61,7 +46,8 @@ void AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, con
 eng::GameObject* BuildWorld(eng::World& w) {
   auto& service = w.service<world::WorldService>();
   const world::WorldGeometry* geo = service.geometry();
-  if (!geo) return nullptr;
+  const std::vector<world::RenderChunk>* chunks = service.render_chunks();
+  if (!geo || !chunks) return nullptr;
   eng::GameObject* root = w.create("World");
 
   // Sky, fog and the sun.
@@ -78,14 +64,14 @@ eng::GameObject* BuildWorld(eng::World& w) {
   auto mats = Materials();
   static const char* const kNames[] = {"Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground"};
   eng::GameObject* render_root = w.create("Chunks", root);
-  for (std::size_t ci = 0; ci < geo->chunks.size(); ++ci) {
-    const auto& chunk = geo->chunks[ci];
+  for (std::size_t ci = 0; ci < chunks->size(); ++ci) {
+    const auto& chunk = (*chunks)[ci];
     eng::GameObject* co = w.create("Chunk" + std::to_string(ci), render_root);
     for (std::size_t k = 0; k < world::kMaterialKinds; ++k) {
-      if (chunk.meshes[k].empty()) continue;
+      if (!chunk.meshes[k]) continue;
       eng::GameObject* part = w.create(kNames[k], co);
       auto* r = part->add<eng::MeshRenderer>();
-      r->mesh = ToMesh(chunk.meshes[k], kNames[k]);
+      r->mesh = chunk.meshes[k];
       r->set_material(mats[k]);
       r->cast_shadows = k == static_cast<std::size_t>(world::MaterialKind::Building);
     }
@@ -101,9 +87,13 @@ eng::GameObject* BuildWorld(eng::World& w) {
     const auto& chunk = geo->collider_chunks[ci];
     eng::GameObject* co = w.create("ColliderChunk" + std::to_string(ci), solid);
     co->set_active(false);  // the streamer shows what is needed before the first step
+    world::ColliderStreamer::Chunk entry{chunk.min, chunk.max, co->ref(), {}, {}};
     for (std::size_t k = 0; k < world::kColliderKinds; ++k)
-      AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k]);
-    streamer->chunks.push_back({chunk.min, chunk.max, co->ref()});
+      if (eng::GameObject* part = AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k])) {
+        entry.parts.push_back(part->ref());
+        entry.sources.push_back(&chunk.meshes[k]);
+      }
+    streamer->chunks.push_back(std::move(entry));
   }
   w.log().info("World: " + std::to_string(geo->chunks.size()) + " chunks, " +
                std::to_string(geo->building_colliders.size()) + " buildings, " +
