@@ -58,14 +58,12 @@ eng::MeshPtr to_mesh(MeshData& d, const char* name) {
 const std::vector<RenderChunk>* WorldService::render_chunks() {
   if (render_chunks_) return &*render_chunks_;
   if (!geometry()) return nullptr;
-  static const char* const kNames[] = {"Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground"};
-  static_assert(std::size(kNames) == kMaterialKinds);
   std::vector<RenderChunk> out;
   out.reserve(geometry_->chunks.size());
   for (GeometryChunk& c : geometry_->chunks) {
     RenderChunk rc{c.min, c.max, {}};
     for (std::size_t k = 0; k < kMaterialKinds; ++k)
-      if (!c.meshes[k].empty()) rc.meshes[k] = to_mesh(c.meshes[k], kNames[k]);
+      if (!c.meshes[k].empty()) rc.meshes[k] = to_mesh(c.meshes[k], kMaterialNames[k]);
     out.push_back(std::move(rc));
   }
   render_chunks_ = std::move(out);
