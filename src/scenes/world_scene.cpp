@@ -46,6 +46,11 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     set(K::Metal, {0.62f, 0.64f, 0.66f, 1}, nullptr, 0.5f);
     auto glow = set(K::LampGlow, {1.0f, 0.95f, 0.8f, 1});
     glow->emission = {0.6f, 0.55f, 0.4f, 1};
+    set(K::Water, {1, 1, 1, 1}, tx::grain(128, {0.16f, 0.34f, 0.48f, 1}, 0.18f, 13), 0.9f);
+    set(K::Crane, {0.92f, 0.45f, 0.12f, 1}, nullptr, 0.3f);
+    set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.5f, 0.49f, 1}, 1));
+    auto sign = set(K::Sign, {1, 1, 1, 1}, tx::sign_boards(64, {0.85f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1}));
+    sign->emission = {0.25f, 0.25f, 0.25f, 1};
     return m;
   }();
   return kMaterials;

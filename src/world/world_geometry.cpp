@@ -427,6 +427,11 @@ void building(Builder& b, const Building& bl, int index) {
       const glm::vec2 uv[4] = {{0.1f, 0.9f}, {0.5f, 0.99f}, {0.5f, 0.99f}, {0.9f, 0.9f}};
       b.quad(st.wall, a, d, top, top, uv, nullptr, -1);
     }
+  } else if (st.wall == MaterialKind::Container) {
+    // The top of the stack in its top container's colour.
+    const float v = v0 + h / st.tile_v - 0.05f, u1 = u0 + bl.size.x / st.tile_u;
+    const glm::vec2 uv[4] = {{u0, v}, {u0, v}, {u1, v}, {u1, v}};
+    b.quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), uv, nullptr, -1);
   } else {
     b.flat_quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), 8.0f, nullptr, -1);
     if (st.wall == MaterialKind::Building && h > 20.0f) {
@@ -504,6 +509,91 @@ void guard_rail(Builder& b, const std::vector<glm::vec2>& line, float lateral) {
     for (float d = 16.0f - since_post; d < len; d += 16.0f)
       b.box(MaterialKind::Metal, at(glm::mix(edge[i], edge[i + 1], d / len), 0.0f), {0.12f, 0.75f, 0.12f}, 0.0f);
     since_post = std::fmod(since_post + len, 16.0f);
+  }
+}
+
+// Things to steer by: the sea beyond the port with gantry cranes on its quay, a tower over the
+// city's middle, and tall signs over the fuel and service stations (u 0..0.5 of the sign
+// texture is fuel, 0.5..1 service).
+void sign_board(Builder& b, glm::vec2 p, float heading, float y0, glm::vec2 size, float u0) {
+  const glm::vec2 f = heading_direction(heading), r = right_of(f);
+  const glm::vec2 hx = r * (size.x / 2);
+  for (float side : {-1.0f, 1.0f}) {
+    const glm::vec2 c = p + f * (0.15f * side);
+    glm::vec3 a = at(c - hx * side, y0), bb = at(c - hx * side, y0 + size.y), cc = at(c + hx * side, y0 + size.y),
+              d = at(c + hx * side, y0);
+    const glm::vec2 uv[4] = {{u0, 0}, {u0, 1}, {u0 + 0.5f, 1}, {u0 + 0.5f, 0}};
+    if (glm::dot(glm::cross(bb - a, cc - a), glm::vec3(f.x, 0, f.y) * side) < 0) std::swap(a, d), std::swap(bb, cc);
+    b.quad(MaterialKind::Sign, a, bb, cc, d, uv, nullptr, -1);
+  }
+  b.box(MaterialKind::Metal, at(p, y0 + size.y), {size.x + 0.2f, 0.2f, 0.5f}, heading);
+}
+
+void landmarks(Builder& b) {
+  const RoadNetwork& net = b.net;
+
+  glm::vec2 port_lo{1e9f}, port_hi{-1e9f};
+  for (const Block& bl : net.blocks())
+    if (bl.district == "port") {
+      port_lo = glm::min(port_lo, bl.min);
+      port_hi = glm::max(port_hi, bl.max);
+    }
+  if (port_lo.x < port_hi.x) {
+    // The sea from just off the quay out past the map's edge; the quay wall drops to it.
+    const float shore = port_lo.x - 6.0f, y = -0.01f;
+    const float z0 = std::min(port_lo.y, net.extents().min.y) - 2000.0f, z1 = std::max(port_hi.y, net.extents().max.y) + 2000.0f;
+    for (float z = z0; z < z1; z += 500.0f) {
+      const float ze = std::min(z + 500.0f, z1);
+      b.flat_quad(MaterialKind::Water, at({shore - 4000.0f, z}, y), at({shore - 4000.0f, ze}, y), at({shore, ze}, y),
+                  at({shore, z}, y), 40.0f, nullptr, -1);
+    }
+    // Gantry cranes along the quay, their booms out over the water.
+    for (float z = port_lo.y + 120.0f; z < port_hi.y - 60.0f; z += 260.0f) {
+      const float x = port_lo.x + 4.0f;
+      for (float dz : {-6.0f, 6.0f})
+        for (float dx : {-7.0f, 7.0f}) b.box(MaterialKind::Crane, {x + dx, 0.0f, z + dz}, {1.2f, 34.0f, 1.2f}, 0.0f);
+      b.box(MaterialKind::Crane, {x, 32.0f, z - 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
+      b.box(MaterialKind::Crane, {x, 32.0f, z + 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
+      b.box(MaterialKind::Crane, {x - 12.0f, 36.0f, z}, {62.0f, 2.2f, 2.6f}, 90.0f);  // the boom, landward to seaward
+      b.box(MaterialKind::Shed, {x - 2.0f, 38.2f, z}, {6.0f, 3.5f, 5.0f}, 0.0f);      // machinery house
+      b.box(MaterialKind::LampGlow, {x - 42.0f, 38.2f, z}, {0.6f, 0.6f, 0.6f}, 0.0f);  // the boom's tip lamp
+    }
+  }
+  // The city's tower: a shaft, a pod and a mast with its beacon.
+  bool city = false;
+  glm::vec2 clo{1e9f}, chi{-1e9f};
+  for (const Block& bl : net.blocks())
+    if (bl.district == "city") {
+      city = true;
+      clo = glm::min(clo, bl.min);
+      chi = glm::max(chi, bl.max);
+    }
+  if (city) {
+    glm::vec2 c = (clo + chi) * 0.5f;
+    // Stand it on open ground near the middle: step away from roads and buildings.
+    for (int tries = 0; tries < 40 && net.distance_to_pavement(c) < 25.0f; ++tries) c += glm::vec2(17.0f, 11.0f);
+    b.box(MaterialKind::Kerb, at(c, 0.0f), {7.0f, 150.0f, 7.0f}, 45.0f);
+    b.box(MaterialKind::Building, at(c, 150.0f), {20.0f, 14.0f, 20.0f}, 45.0f);
+    b.box(MaterialKind::Roof, at(c, 164.0f), {22.0f, 1.0f, 22.0f}, 45.0f);
+    b.box(MaterialKind::Metal, at(c, 165.0f), {1.0f, 45.0f, 1.0f}, 0.0f);
+    b.box(MaterialKind::LampGlow, at(c, 210.0f), {1.6f, 1.6f, 1.6f}, 0.0f);
+  }
+  // Station signs: tall masts by the entrance, readable over the roofs.
+  for (const Lot& l : net.lots()) {
+    if (l.kind != LotKind::Fuel && l.kind != LotKind::Service) continue;
+    const glm::vec2 f = heading_direction(l.heading), r = right_of(f);
+    const glm::vec2 mast = l.entrance + r * (l.size.x / 2 + 3.0f) + f * 3.0f;
+    const float h = l.kind == LotKind::Fuel ? 14.0f : 18.0f;
+    b.box(MaterialKind::Metal, at(mast, 0.0f), {0.6f, h, 0.6f}, l.heading);
+    sign_board(b, mast, l.heading, h, {6.0f, 3.5f}, l.kind == LotKind::Fuel ? 0.0f : 0.5f);
+    if (l.kind == LotKind::Fuel) {
+      // The canopy over the pumps, high enough for any rig.
+      const glm::vec2 cc = l.centre;
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+          b.box(MaterialKind::Metal, at(cc + r * (sx * 12.0f) + f * (sz * 6.0f), 0.0f), {0.5f, 6.5f, 0.5f}, l.heading);
+      b.box(MaterialKind::Sign, at(cc, 6.5f), {30.0f, 1.0f, 16.0f}, l.heading);
+    }
   }
 }
 
@@ -668,12 +758,38 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
   for (const auto& a : net.anchors())
     for (const auto& s : a.spots) spot_lines(b, s);
   for (std::size_t i = 0; i < net.buildings().size(); ++i) building(b, net.buildings()[i], static_cast<int>(i));
-  if (opt.street_furniture) street_furniture(b);
-  // Ground: one quad per chunk, over the whole map.
+  if (opt.street_furniture) {
+    street_furniture(b);
+    landmarks(b);
+  }
+  // Ground over the whole map, chunk by chunk: grass, with the blocks paved (plazas in the
+  // city, concrete yards in industry and at the port; suburbs keep their gardens). Cut on the
+  // blocks' edges so that paving and grass share one plane without overlapping.
   for (auto& c : out.chunks) {
     const float y = opt.ground_y;
-    b.flat_quad(MaterialKind::Ground, at(c.min, y), at({c.min.x, c.max.y}, y), at(c.max, y), at({c.max.x, c.min.y}, y),
-                16.0f, &b.ground_collider, -1);
+    std::vector<std::pair<glm::vec4, MaterialKind>> pads;  // min x, min z, max x, max z
+    std::vector<float> xs{c.min.x, c.max.x}, zs{c.min.y, c.max.y};
+    for (const Block& bl : net.blocks()) {
+      if (bl.district == "suburb" || bl.max.x <= c.min.x || bl.min.x >= c.max.x || bl.max.y <= c.min.y || bl.min.y >= c.max.y)
+        continue;
+      const glm::vec2 lo = glm::max(bl.min, c.min), hi = glm::min(bl.max, c.max);
+      pads.push_back({{lo.x, lo.y, hi.x, hi.y}, bl.district == "city" ? MaterialKind::Sidewalk : MaterialKind::Concrete});
+      xs.insert(xs.end(), {lo.x, hi.x});
+      zs.insert(zs.end(), {lo.y, hi.y});
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(zs.begin(), zs.end());
+    zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
+    for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const glm::vec2 lo{xs[i], zs[j]}, hi{xs[i + 1], zs[j + 1]}, mid = (lo + hi) * 0.5f;
+        MaterialKind k = MaterialKind::Ground;
+        for (const auto& [r, kind] : pads)
+          if (mid.x > r.x && mid.x < r.z && mid.y > r.y && mid.y < r.w) k = kind;
+        b.flat_quad(k, at(lo, y), at({lo.x, hi.y}, y), at(hi, y), at({hi.x, lo.y}, y),
+                    k == MaterialKind::Ground ? 16.0f : (k == MaterialKind::Sidewalk ? 2.0f : 6.0f), &b.ground_collider, -1);
+      }
   }
   std::erase_if(out.chunks, [](const GeometryChunk& c) {
     return std::all_of(c.meshes.begin(), c.meshes.end(), [](const MeshData& m) { return m.empty(); });

@@ -21,13 +21,14 @@ namespace world {
 // furniture (trees, lamps, guard rails) is batched into its chunk's meshes like the roads.
 enum class MaterialKind : uint8_t {
   Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground,
-  Roof, HouseWall, HouseRoof, Shed, Container, Foliage, Trunk, Metal, LampGlow
+  Roof, HouseWall, HouseRoof, Shed, Container, Foliage, Trunk, Metal, LampGlow,
+  Water, Crane, Sign, Concrete
 };
-inline constexpr std::size_t kMaterialKinds = 15;
+inline constexpr std::size_t kMaterialKinds = 19;
 // Names by kind (the render meshes' and materials' names).
 inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground", "Roof", "HouseWall",
-    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow"};
+    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete"};
 
 struct MeshData {
   std::vector<glm::vec3> positions;

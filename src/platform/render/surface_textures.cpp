@@ -158,4 +158,19 @@ TexturePtr container_stack(int size, const std::array<Color, 4>& colours) {
   return t;
 }
 
+TexturePtr sign_boards(int size, Color left, Color right) {
+  auto t = make("sign_boards", size);
+  t->repeat = false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(size), v = static_cast<float>(y) / static_cast<float>(size);
+      const float fu = std::fmod(u * 2.0f, 1.0f);
+      Color c = u < 0.5f ? left : right;
+      if (v > 0.4f && v < 0.6f && fu > 0.12f && fu < 0.88f) c = {0.97f, 0.97f, 0.95f, 1};
+      if (fu < 0.04f || fu > 0.96f || v < 0.06f || v > 0.94f) c = {0.9f, 0.9f, 0.9f, 1};
+      put(*t, x, y, c);
+    }
+  return t;
+}
+
 }  // namespace eng::textures

@@ -25,4 +25,7 @@ TexturePtr paving(int size, Color base, int slabs = 2);
 // Four containers stacked in v, one colour each, ribbed, with their doors' lines.
 TexturePtr container_stack(int size, const std::array<Color, 4>& colours);
 
+// Two sign faces side by side (u 0..0.5 and 0.5..1): a white band across each coloured board.
+TexturePtr sign_boards(int size, Color left, Color right);
+
 }  // namespace eng::textures
