@@ -28,7 +28,7 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     set(K::Asphalt, {0.42f, 0.42f, 0.44f, 1}, tx::asphalt(), 0.15f);
     set(K::LaneMarking, {0.95f, 0.95f, 0.9f, 1});
     set(K::Kerb, {1, 1, 1, 1}, tx::grain(64, {0.66f, 0.66f, 0.63f, 1}, 0.15f, 2));
-    set(K::Sidewalk, {1, 1, 1, 1}, tx::paving(128, {0.74f, 0.72f, 0.68f, 1}, 2));
+    set(K::Sidewalk, {1, 1, 1, 1}, tx::paving(128, {0.64f, 0.62f, 0.58f, 1}, 2));
     // City towers: two bays of glass by two floors per tile.
     set(K::Building, {1, 1, 1, 1},
         tx::window_grid(256, {0.78f, 0.76f, 0.72f, 1}, {0.32f, 0.45f, 0.58f, 1}, {0.35f, 0.36f, 0.38f, 1}, 2, 2, 0.7f, 0.6f, 3), 0.35f);
@@ -48,7 +48,7 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     glow->emission = {0.6f, 0.55f, 0.4f, 1};
     set(K::Water, {1, 1, 1, 1}, tx::grain(128, {0.16f, 0.34f, 0.48f, 1}, 0.18f, 13), 0.9f);
     set(K::Crane, {0.92f, 0.45f, 0.12f, 1}, nullptr, 0.3f);
-    set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.5f, 0.49f, 1}, 1));
+    set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.49f, 0.47f, 1}, 2));
     auto sign = set(K::Sign, {1, 1, 1, 1}, tx::sign_boards(64, {0.85f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1}));
     sign->emission = {0.25f, 0.25f, 0.25f, 1};
     return m;

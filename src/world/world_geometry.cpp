@@ -763,17 +763,19 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
     landmarks(b);
   }
   // Ground over the whole map, chunk by chunk: grass, with the blocks paved (plazas in the
-  // city, concrete yards in industry and at the port; suburbs keep their gardens). Cut on the
+  // city, yards in industry and at the port; suburbs keep their gardens). Cut on the
   // blocks' edges so that paving and grass share one plane without overlapping.
   for (auto& c : out.chunks) {
     const float y = opt.ground_y;
     std::vector<std::pair<glm::vec4, MaterialKind>> pads;  // min x, min z, max x, max z
     std::vector<float> xs{c.min.x, c.max.x}, zs{c.min.y, c.max.y};
+    constexpr float kVerge = 14.0f;  // paving reaches out to the roads around the block
     for (const Block& bl : net.blocks()) {
-      if (bl.district == "suburb" || bl.max.x <= c.min.x || bl.min.x >= c.max.x || bl.max.y <= c.min.y || bl.min.y >= c.max.y)
+      const glm::vec2 bmin = bl.min - kVerge, bmax = bl.max + kVerge;
+      if (bl.district == "suburb" || bmax.x <= c.min.x || bmin.x >= c.max.x || bmax.y <= c.min.y || bmin.y >= c.max.y)
         continue;
-      const glm::vec2 lo = glm::max(bl.min, c.min), hi = glm::min(bl.max, c.max);
-      pads.push_back({{lo.x, lo.y, hi.x, hi.y}, bl.district == "city" ? MaterialKind::Sidewalk : MaterialKind::Concrete});
+      const glm::vec2 lo = glm::max(bmin, c.min), hi = glm::min(bmax, c.max);
+      pads.push_back({{lo.x, lo.y, hi.x, hi.y}, MaterialKind::Concrete});
       xs.insert(xs.end(), {lo.x, hi.x});
       zs.insert(zs.end(), {lo.y, hi.y});
     }
@@ -788,7 +790,7 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
         for (const auto& [r, kind] : pads)
           if (mid.x > r.x && mid.x < r.z && mid.y > r.y && mid.y < r.w) k = kind;
         b.flat_quad(k, at(lo, y), at({lo.x, hi.y}, y), at(hi, y), at({hi.x, lo.y}, y),
-                    k == MaterialKind::Ground ? 16.0f : (k == MaterialKind::Sidewalk ? 2.0f : 6.0f), &b.ground_collider, -1);
+                    k == MaterialKind::Ground ? 16.0f : 4.0f, &b.ground_collider, -1);
       }
   }
   std::erase_if(out.chunks, [](const GeometryChunk& c) {
