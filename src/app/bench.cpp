@@ -8,6 +8,7 @@
 
 #include "app/bench_scene.h"
 #include "app/autopilot.h"
+#include "app/bench_memory.h"
 #include "app/run.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "frontend/level_selection.h"
@@ -157,6 +158,7 @@ int RunBench() {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("longhaul-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  RunMemoryBench(dir);  // first, while this process is small: its children start from it
   {
     eng::WorldOptions wo;
     wo.prefs_path = (dir / "prefs.sqlite3").string();

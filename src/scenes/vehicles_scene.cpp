@@ -3,6 +3,8 @@
 
 #include "scenes/cab_interior.h"
 
+#include <algorithm>
+
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
 #include "gameplay/collision_damage.h"
@@ -15,6 +17,7 @@
 #include "platform/render/components.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/templates.h"
+#include "scenes/scene_models.h"
 #include "ui/ui_manager.h"
 #include "gameplay/vehicle_setting.h"
 
@@ -194,10 +197,18 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
   t.build = [physics, catalogue_entry](GameObject& root) {
     physics.build(root);
     eng::World& w = root.world();
-    Model(Child(w, &root, "Model"), eng::meshes::trailer(12.0f, 2.5f, false),
-          {Mat({0.55f, 0.56f, 0.6f, 1}), Mat({0.2f, 0.2f, 0.22f, 1}), Mat({0.1f, 0.1f, 0.1f, 1})});
+    AddModel(Child(w, &root, "Model"), "trailer_chassis", {{"Paint", Mat({0.55f, 0.56f, 0.6f, 1})}},
+             eng::meshes::trailer(12.0f, 2.5f, false));
     if (GameObject* legs = root.find_child("LandingLegs"))
-      Model(Child(w, legs, "Model"), eng::meshes::box({2.0f, 1.2f, 0.3f}), {Mat({0.25f, 0.25f, 0.27f, 1})});
+      AddModel(Child(w, legs, "Model"), "landing_legs", {}, eng::meshes::box({2.0f, 1.2f, 0.3f}));
+    // Tyres on the trailer's wheels, hub outwards.
+    if (GameObject* holder = root.find_child("WheelColliders"))
+      for (GameObject* wheel : holder->children())
+        if (GameObject* m = wheel->find_child("Model")) {
+          GameObject* tyre = Child(w, m, "Tyre");
+          if (wheel->local_position().x < 0.0f) tyre->set_local_euler({0, 180, 0});
+          AddModel(tyre, "wheel_disc", {{"Rim", Mat({0.7f, 0.7f, 0.72f, 1})}});
+        }
 
     // Cargo: every model hidden until the job's kind is chosen.
     GameObject* cargo = Child(w, &root, "Cargo", {0, 1.45f, -0.5f});
@@ -291,23 +302,35 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.body_material->texture = PaintTexture(s.customizations.front());
   for (std::size_t i = 1; i < s.customizations.size(); ++i) PaintTexture(s.customizations[i]);
 
-  Model(Child(w, truck, "Model"), eng::meshes::truck_cab(6.6f, 2.5f, 3.6f),
-        {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}), Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})});
+  // Each truck its own cab (content/models/truck_N.glb); the paint is the body material.
+  eng::MeshRenderer* body =
+      AddModel(Child(w, truck, "Model"), "truck_" + std::to_string(index % 5), {{"Paint", info.body_material}},
+               eng::meshes::truck_cab(6.6f, 2.5f, 3.6f));
+  if (body && body->materials.size() == 1)  // the procedural fallback: paint, glass, trim, chrome
+    body->materials = {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}),
+                       Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})};
+  const CabShape cab = CabShapeOf(body);
 
   // Rim sets: one rim per wheel, riding on the wheel's model; all hidden.
   std::vector<GameObject*> wheel_models;
   if (GameObject* holder = truck->find_child("WheelColliders"))
     for (GameObject* wheel : holder->children())
       if (GameObject* m = wheel->find_child("Model")) wheel_models.push_back(m);
-  // The truck's own tyres, under any rim set.
-  for (GameObject* m : wheel_models)
-    Model(Child(w, m, "Tyre"), eng::meshes::wheel(0.52f, 0.46f), {Mat({0.06f, 0.06f, 0.06f, 1}), Mat({0.55f, 0.56f, 0.58f, 1})});
-  for (const TruckRims& r : s.wheels) {
+  // Every wheel shows its tyre; a chosen rim set draws over it.
+  for (GameObject* m : wheel_models) AddModel(Child(w, m, "Tyre"), "tyre");
+  static const char* const kRimModels[] = {"wheel_star", "wheel_spoke", "wheel_disc"};
+  for (std::size_t ri = 0; ri < s.wheels.size(); ++ri) {
+    const TruckRims& r = s.wheels[ri];
     WheelRim set;
     set.price = r.price;
+    eng::MaterialPtr rim_paint = Mat(r.color);
+    rim_paint->smoothness = 0.8f;
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
-      Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), Mat(r.color)});
+      // The hub faces outwards on both sides.
+      if (m->parent() && m->parent()->local_position().x < 0.0f) rim->set_local_euler({0, 180, 0});
+      if (!AddModel(rim, kRimModels[ri % 3], {{"Rim", rim_paint}}))
+        Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), rim_paint});
       set.rim.push_back(rim);
     }
     info.wheels.push_back(set);
@@ -320,19 +343,25 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     const auto& [name, price] = s.accessories[a];
     GameObject* acc = Child(w, acc_root, name, Vec3(0.0f), false);
     GameObject* outline = Child(w, acc_root, name + " Outline", Vec3(0.0f), false);
+    // Mounted on this cab: the bar on the roof's front edge, horns on the roof, stacks behind the cab.
+    const float bar_y = cab.roof + 0.15f, bar_z = std::min(cab.roof_front, 3.1f) - 0.1f;
+    const float stack_z = cab.back - 0.15f;
     if (a == 1) {
-      Model(Child(w, acc, "Bar", {0, 3.75f, 3.0f}), eng::meshes::box({2.2f, 0.15f, 0.25f}), {Mat({0.15f, 0.15f, 0.15f, 1})});
+      AddModel(Child(w, acc, "Bar", {0, bar_y, bar_z}), "light_bar", {},
+               eng::meshes::box({2.2f, 0.15f, 0.25f}));
       info.vehicle_lights.push_back(Lamps(w, acc, VehicleLightType::TopBarLights,
-                                          {{-0.75f, 3.75f, 3.15f}, {-0.25f, 3.75f, 3.15f}, {0.25f, 3.75f, 3.15f}, {0.75f, 3.75f, 3.15f}},
+                                          {{-0.75f, bar_y, bar_z + 0.17f}, {-0.25f, bar_y, bar_z + 0.17f},
+                                           {0.25f, bar_y, bar_z + 0.17f}, {0.75f, bar_y, bar_z + 0.17f}},
                                           true, mats));
     } else if (a == 2) {
       for (float side : {-1.0f, 1.0f}) {
-        GameObject* stack = Child(w, acc, "Stack", {side * 1.15f, 2.6f, 1.0f});
-        Model(stack, eng::meshes::box({0.18f, 2.6f, 0.18f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+        GameObject* stack = Child(w, acc, "Stack", {side * 1.0f, 2.6f, stack_z});
+        AddModel(stack, "exhaust_stack", {}, eng::meshes::box({0.18f, 2.6f, 0.18f}));
       }
-      for (float side : {-1.0f, 1.0f}) Child(w, acc, "Smoke", {side * 1.15f, 4.0f, 1.0f}, false);
+      for (float side : {-1.0f, 1.0f}) Child(w, acc, "Smoke", {side * 1.0f, 4.0f, stack_z}, false);
     } else {
-      Model(Child(w, acc, "Horns", {0, 3.7f, 1.8f}), eng::meshes::box({1.0f, 0.15f, 0.15f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+      AddModel(Child(w, acc, "Horns", {0, cab.roof + 0.12f, std::max(cab.back + 0.6f, 1.2f)}), "horns", {},
+               eng::meshes::box({1.0f, 0.15f, 0.15f}));
     }
     // The preview's glow sits just under the part it marks.
     const Vec3 glow_at = a == 1 ? Vec3(0, 3.6f, 3.0f) : (a == 2 ? Vec3(0, 1.35f, 1.0f) : Vec3(0, 3.55f, 1.8f));
