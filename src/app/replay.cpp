@@ -90,7 +90,7 @@ json event_json(const eng::InputEvent& e) {
     case Kind::PointerUp: j["id"] = e.id; j["x"] = e.x; j["y"] = e.y; j["cancel"] = e.down; break;
     case Kind::Mouse: j["x"] = e.x; j["y"] = e.y; break;
     case Kind::MouseButton: j["id"] = e.id; j["down"] = e.down; break;
-    case Kind::Screen: j["w"] = e.x; j["h"] = e.y; j["dpi"] = e.z; break;
+    case Kind::Screen: j["w"] = static_cast<int>(e.x); j["h"] = static_cast<int>(e.y); j["dpi"] = e.z; break;
     case Kind::Accel: j["x"] = e.x; j["y"] = e.y; j["z"] = e.z; break;
     case Kind::HasAccel: j["v"] = e.down; break;
     case Kind::Controller: j["name"] = e.name; j["added"] = e.down; break;
