@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 
@@ -71,10 +72,19 @@ LiveRig ReadRig(eng::VehicleController& truck) {
     r.pose = r.model.Start(rear, heading);
     r.trailer_half_track = HalfTrack(truck, rear, heading);
     r.tail_behind_axle = std::max(-Rearmost(truck, rear, heading), 0.5f) + 0.8f;
-    if (h && h->nearest_trailer())
-      if (eng::GameObject* pin = CouplingPoint(*h->nearest_trailer())) {
+    // The nearest trailer the tractor could couple (the handler's own list).
+    float best = std::numeric_limits<float>::infinity();
+    if (h)
+      for (const eng::ObjectRef& t : h->trailer_objects()) {
+        eng::GameObject* o = t.get();
+        eng::VehicleController* other = o ? o->get<eng::VehicleController>() : nullptr;
+        eng::TrailerHandler* th = other && other->is_shown() ? other->trailer_handler() : nullptr;
+        eng::GameObject* pin = th && th->is_trailer ? th->attachment_point.get() : nullptr;
+        if (!pin || glm::length(Plan(pin->position()) - r.pose.hitch) >= best) continue;
+        best = glm::length(Plan(pin->position()) - r.pose.hitch);
         r.kingpin_near = true;
         r.kingpin = Plan(pin->position());
+        r.target = other;
       }
   }
   r.ok = r.model.wheelbase > 0.1f;

@@ -15,8 +15,9 @@ struct LiveRig {
   float trailer_half_track = 1.0f;  // half the distance between the trailer's (or the tractor's rear) wheels
   float tail_behind_axle = 3.0f;    // from the rearmost axle to the rig's tail, m
   eng::VehicleController* trailer = nullptr;  // coupled
-  bool kingpin_near = false;        // uncoupled, a trailer in reach
-  P2 kingpin{0.0f};
+  bool kingpin_near = false;        // uncoupled, a trailer to back onto
+  P2 kingpin{0.0f};                 // the nearest one's
+  eng::VehicleController* target = nullptr;
 };
 
 // Middle of the non-steered wheels of a vehicle (all its wheels for a trailer).

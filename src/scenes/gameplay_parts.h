@@ -20,4 +20,8 @@ void BuildConnectionError(eng::World& w, UIManager& ui);
 // career level's drop point.
 void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObject* root);
 
+// The driving aids (assists_parts.cpp): the reversing guide on the road and
+// the parking sensor's tone.
+void BuildAssists(eng::World& w, eng::GameObject* root);
+
 }  // namespace scenes

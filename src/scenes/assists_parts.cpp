@@ -1,0 +1,13 @@
+#include "assists/parking_sensor.h"
+#include "assists/reversing_guide.h"
+#include "scenes/gameplay_parts.h"
+
+namespace scenes {
+
+void BuildAssists(eng::World& w, eng::GameObject* root) {
+  eng::GameObject* aids = w.create("DrivingAids", root);
+  w.create("ReversingGuide", aids)->add<ReversingGuide>();
+  w.create("ParkingSensor", aids)->add<ParkingSensor>();
+}
+
+}  // namespace scenes
