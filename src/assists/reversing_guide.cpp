@@ -31,9 +31,8 @@ eng::Ref<eng::LineRenderer> MakeLine(eng::World& w, eng::GameObject& parent, con
 // The drop bay the route leads to, when it is shown.
 eng::GameObject* Bay(GamePlayInfo& hub) {
   ShortestPathHandling* route = hub.shortest_path.get();
-  eng::GameObject* target = route ? route->target.get() : nullptr;
-  eng::GameObject* marking = target ? target->find("Spot/Marking") : nullptr;
-  return marking && marking->active_in_hierarchy() && marking->get<eng::BoxCollider>() ? marking : nullptr;
+  eng::GameObject* spot = assists::RouteBay(route ? route->target.get() : nullptr);
+  return spot ? spot->find_child("Marking") : nullptr;
 }
 
 }  // namespace

@@ -92,3 +92,15 @@ LiveRig ReadRig(eng::VehicleController& truck) {
 }
 
 }  // namespace assists
+
+namespace assists {
+
+eng::GameObject* RouteBay(eng::GameObject* target) {
+  if (!target) return nullptr;
+  eng::GameObject* spot = target->find_child("ParkingTrigger") ? target : target->find("Spot");
+  if (!spot || !spot->active_in_hierarchy() || !spot->find_child("ParkingTrigger")) return nullptr;
+  eng::GameObject* marking = spot->find_child("Marking");
+  return marking && marking->get<eng::BoxCollider>() ? spot : nullptr;
+}
+
+}  // namespace assists

@@ -27,3 +27,9 @@ float AskedSteer(const eng::VehicleController& vc);
 LiveRig ReadRig(eng::VehicleController& truck);
 
 }  // namespace assists
+
+namespace assists {
+// The drop bay the route leads to: the spot (its "Marking" and "ParkingTrigger"
+// children), or null while the route leads elsewhere.
+eng::GameObject* RouteBay(eng::GameObject* route_target);
+}  // namespace assists

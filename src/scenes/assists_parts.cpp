@@ -1,4 +1,5 @@
 #include "assists/parking_sensor.h"
+#include "assists/reversing_assist.h"
 #include "assists/reversing_guide.h"
 #include "scenes/gameplay_parts.h"
 
@@ -8,6 +9,7 @@ void BuildAssists(eng::World& w, eng::GameObject* root) {
   eng::GameObject* aids = w.create("DrivingAids", root);
   w.create("ReversingGuide", aids)->add<ReversingGuide>();
   w.create("ParkingSensor", aids)->add<ParkingSensor>();
+  w.create("ReversingAssist", aids)->add<ReversingAssist>();
 }
 
 }  // namespace scenes
