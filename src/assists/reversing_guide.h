@@ -14,9 +14,9 @@
 class ReversingGuide : public eng::Component {
   ENG_COMPONENT(ReversingGuide)
  public:
-  float horizon = 12.0f;            // metres of reversing predicted
+  float horizon = 14.0f;            // metres of reversing predicted
   float step = 0.25f;               // between drawn points
-  float kingpin_range = 20.0f;      // a trailer this close is backed towards
+  float kingpin_range = 35.0f;      // a trailer this close is backed towards
   float bay_range = 45.0f;          // a drop bay this close is backed into
   float kingpin_tolerance = 0.6f;   // the hitch passing this close couples
   float bay_heading_tolerance = 10.0f;  // degrees, the bay's own

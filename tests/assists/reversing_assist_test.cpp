@@ -9,6 +9,7 @@
 
 #include "assists/reversing_assist.h"
 #include "assists/reversing_guide.h"
+#include "assists/route_assist.h"
 #include "navigation/shortest_path_handling.h"
 #include "vehicle/drive_fixture.h"
 
@@ -17,6 +18,23 @@ namespace {
 class AssistedReversing : public DriveFixture {
  protected:
   ReversingAssist* Assist() { return world.find_component<ReversingAssist>(); }
+  RouteAssist* Route() { return world.find_component<RouteAssist>(); }
+  // Backs onto the trailer with the reversing assist from 16 m ahead of its kingpin, 1.5 m aside and 6 degrees off.
+  void Couple() {
+    eng::GameObject* trailer = hub->trailer.get();
+    const float th = trailer->euler().y;
+    const eng::Vec3 along{std::sin(glm::radians(th)), 0.0f, std::cos(glm::radians(th))};
+    const eng::Vec3 aside{along.z, 0.0f, -along.x};
+    eng::Vec3 kingpin = trailer->find_child("CouplingPoint")->position();
+    PlaceRig(eng::Vec3(kingpin.x, Truck()->position().y, kingpin.z) + along * 16.0f + aside * 1.5f, th + 6.0f);
+    Seconds(1.0f);
+    Assist()->SetEngaged(true);
+    HoldReverse();
+    for (int i = 0; i < 60 * 40 && !vc->trailer_handler()->attached(); ++i) world.frame();
+    input->ThrottleUp();
+    Assist()->SetEngaged(false);
+    Seconds(2.0f);
+  }
   // Starts the engine and lets the truck go, through the first level's tutorial steps.
   void Release() {
     ui->EngnieStart();
@@ -95,6 +113,41 @@ TEST_F(AssistedReversing, BacksOntoTheKingpinThenIntoTheBayOfTheFirstLevel) {
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::LevelComplete));
   EXPECT_TRUE(hub->assisted_park);
   EXPECT_EQ(hub->parking_bonus, bonus_before) << "an assisted park pays no bonus";
+}
+
+// With the trailer coupled, the route assist steers all the way into the drop
+// bay while the player only works the pedals: the throttle up to 36 km/h, and
+// the brake down to a walking pace over the last 60 m.
+TEST_F(AssistedReversing, RouteAssistSteersFromTheTrailerIntoTheBay) {
+  Load(0);
+  Release();
+  Couple();
+  ASSERT_TRUE(vc->trailer_handler()->attached());
+  eng::GameObject* spot = assists::RouteBay(hub->shortest_path->target.get());
+  ASSERT_NE(spot, nullptr);
+  ASSERT_NE(Route(), nullptr);
+  Route()->SetEngaged(true);
+  if (input->gear_value < 0) input->GearValue();
+  const int bonus_before = hub->parking_bonus;
+  bool throttle = false, brake = false, offered = false;
+  for (int i = 0; i < 60 * 240 && !ui->IsDialogueShown(DialogueType::LevelComplete); ++i) {
+    const float target = glm::distance(Truck()->position(), spot->position()) > 60.0f ? 10.0f : 1.5f;
+    const bool want_throttle = vc->speed() < target, want_brake = vc->speed() > target + 0.5f;
+    if (want_throttle != throttle) (throttle = want_throttle) ? input->ThrottleDown() : input->ThrottleUp();
+    if (want_brake != brake) (brake = want_brake) ? input->HandBrakeDown() : input->HandBrakeUp();
+    world.frame();
+    // The bay offers to park automatically: the player declines and drives on.
+    if (ui->IsDialogueShown(DialogueType::ParkingDialogue)) {
+      offered = true;
+      ui->invoke("AutoParking", "false");
+      throttle = brake = false;
+      input->HandBrakeUp();
+    }
+  }
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::LevelComplete));
+  EXPECT_TRUE(hub->assisted_park);
+  EXPECT_EQ(hub->parking_bonus, bonus_before);
 }
 
 }  // namespace
