@@ -40,6 +40,8 @@ void ReversingAssist::SetEngaged(bool on) {
   }
   if (on == engaged_) return;
   engaged_ = on;
+  for (auto& b : buttons)
+    if (eng::ui::Image* img = b.get()) img->color = on ? on_color : off_color;
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr; vc && capped_ && !on)
     vc->max_reverse_speed = saved_reverse_speed_;

@@ -6,8 +6,11 @@
 // guide's rig model) ends nearest the target line and straightest along it.
 // A park it steered pays no parking bonus. Engaged by its button ("Toggle"), when the "ReversingAssist"
 // setting is on (or always in the first levels).
+#include <vector>
+
 #include "assists/rig_reading.h"
 #include "platform/scene/operations.h"
+#include "platform/ui/widgets.h"
 #include "platform/scene/world.h"
 
 class ReversingAssist : public eng::Component {
@@ -22,6 +25,8 @@ class ReversingAssist : public eng::Component {
   float max_speed = 2.0f;        // m/s backing up
   float kingpin_range = 25.0f, bay_range = 45.0f;
   int first_levels = 3;
+  std::vector<eng::Ref<eng::ui::Image>> buttons;  // on the HUD and the first level's drive layer, lit while engaged
+  eng::Color off_color{0.10f, 0.12f, 0.16f, 0.8f}, on_color{0.15f, 0.55f, 0.95f, 0.95f};
   eng::ObjectRef note;           // "assisted park" on the result card, shown once a park is assisted
 
   void on_late_frame() override;

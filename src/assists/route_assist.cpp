@@ -34,6 +34,8 @@ void RouteAssist::SetEngaged(bool on) {
   }
   if (on == engaged_) return;
   engaged_ = on;
+  for (auto& b : buttons)
+    if (eng::ui::Image* img = b.get()) img->color = on ? on_color : off_color;
   world().log().info(std::string("Route assist ") + (on ? "on" : "off"));
 }
 

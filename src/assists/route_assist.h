@@ -9,6 +9,7 @@
 
 #include "assists/rig_reading.h"
 #include "platform/scene/operations.h"
+#include "platform/ui/widgets.h"
 #include "platform/scene/world.h"
 
 class RouteAssist : public eng::Component {
@@ -19,6 +20,8 @@ class RouteAssist : public eng::Component {
   float lookahead_per_speed = 0.6f;                   // s
   float bay_range = 45.0f;  // steering the rig this near the drop bay makes the park assisted
   int first_levels = 3;
+  std::vector<eng::Ref<eng::ui::Image>> buttons;  // on the HUD and the first level's drive layer, lit while engaged
+  eng::Color off_color{0.10f, 0.12f, 0.16f, 0.8f}, on_color{0.15f, 0.55f, 0.95f, 0.95f};
   eng::ObjectRef note;      // "assisted park" on the result card
 
   void on_late_frame() override;

@@ -163,7 +163,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
-  BuildAssists(w, root);
+  BuildAssists(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.

@@ -28,7 +28,14 @@ class AssistedReversing : public DriveFixture {
     eng::Vec3 kingpin = trailer->find_child("CouplingPoint")->position();
     PlaceRig(eng::Vec3(kingpin.x, Truck()->position().y, kingpin.z) + along * 16.0f + aside * 1.5f, th + 6.0f);
     Seconds(1.0f);
-    Assist()->SetEngaged(true);
+    // The player taps the assist's button, wherever the first level shows it.
+    eng::ui::Image* shown = nullptr;
+    for (auto& b : Assist()->buttons)
+      if (b.get() && b->object().active_in_hierarchy()) shown = b.get();
+    ASSERT_NE(shown, nullptr) << "offered on screen in the first level";
+    shown->object().get<eng::ui::Button>()->click();
+    EXPECT_TRUE(Assist()->engaged());
+    EXPECT_EQ(shown->color, Assist()->on_color);
     HoldReverse();
     for (int i = 0; i < 60 * 40 && !vc->trailer_handler()->attached(); ++i) world.frame();
     input->ThrottleUp();
@@ -113,6 +120,8 @@ TEST_F(AssistedReversing, BacksOntoTheKingpinThenIntoTheBayOfTheFirstLevel) {
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::LevelComplete));
   EXPECT_TRUE(hub->assisted_park);
   EXPECT_EQ(hub->parking_bonus, bonus_before) << "an assisted park pays no bonus";
+  ASSERT_NE(Assist()->note.get(), nullptr);
+  EXPECT_TRUE(Assist()->note->active_in_hierarchy()) << "the result card says the park was assisted";
 }
 
 // With the trailer coupled, the route assist steers all the way into the drop
