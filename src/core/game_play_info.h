@@ -66,6 +66,7 @@ class GamePlayInfo : public eng::Component {
   int reward_points = 0;
   int rule_violation_points = 0;
   int parking_bonus = 0;
+  bool assisted_park = false;  // a driving assist steered the rig into the bay: no parking bonus
   int item_damage_limit = 0;
   int item_damage_count = 0;
   std::string damage_message;

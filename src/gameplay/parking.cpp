@@ -66,7 +66,7 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
 
   switch (parking_type) {
     case ParkingType::TaskParking:
-      h->parking_bonus += 500;
+      if (!h->assisted_park) h->parking_bonus += 500;
       stop_truck();
       if (auto* g = game()) g->LevelComplete();
       break;
@@ -90,7 +90,7 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
   if (spot_object)
     if (auto* marker = spot_object->get_in_children<eng::MapMarker>(true)) marker->remove_from_map();
   if (parking_type == ParkingType::FreeModeParking) {
-    h->parking_bonus = 500;
+    h->parking_bonus = h->assisted_park ? 0 : 500;
     stop_truck();
     if (auto* g = game()) g->JobComplete();
     if (auto* p = h->free_mode_parking.get()) p->set_active(false);

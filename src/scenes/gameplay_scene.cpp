@@ -187,6 +187,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
   BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
   BuildMaps(w, *hub, *ui, root);
+  BuildAssists(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.
