@@ -106,6 +106,7 @@ void VehicleSetting::on_created() {
   if (auto* map = dynamic_cast<eng::MiniMap*>(h->map.get())) map->set_follow_target(truck);
   h->shortest_path = truck->get_in_children<ShortestPathHandling>(true);
 
+  cat->TextureApply(v, mode == 2 ? 1 : cat->CurrentTexture(v));
   cat->WheelApply(v, mode == 2 ? 1 : cat->CurrentWheel(v));
   cat->AccessoriesApply(v);
   cat->SetTextureColor(0.5f);
