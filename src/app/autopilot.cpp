@@ -360,6 +360,7 @@ const char* StageName(Autopilot::Stage s) {
   switch (s) {
     case Autopilot::Stage::FindScene: return "find the truck";
     case Autopilot::Stage::StartEngine: return "engine start";
+    case Autopilot::Stage::ToJobSpot: return "drive to a job spot";
     case Autopilot::Stage::ToTrailer: return "drive to the trailer";
     case Autopilot::Stage::BackIn: return "back onto the trailer";
     case Autopilot::Stage::ToDrop: return "drive to the drop point";
@@ -562,8 +563,8 @@ void Autopilot::PlanDrop() {
 
 void Autopilot::FindScene() {
   if (Bind()) {
-    if (LevelSelection::current_level < 0 || LevelSelection::current_level > 17)
-      return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is not a career level");
+    if (LevelSelection::current_level < 0 || LevelSelection::current_level > 18)
+      return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is neither a career level nor a mode run");
     Enter(Stage::StartEngine);
   } else if (stage_clock_ > tuning_.bind_timeout) {
     GiveUp("the scene has no truck, touch controls or interface to drive with");
@@ -592,7 +593,8 @@ bool Autopilot::WatchDialogues(UIManager& ui) {
 }
 
 bool Autopilot::WatchProgress(const Frame& f) {
-  if (stage_ != Stage::ToTrailer && stage_ != Stage::BackIn && stage_ != Stage::ToDrop && stage_ != Stage::Park)
+  if (stage_ != Stage::ToTrailer && stage_ != Stage::BackIn && stage_ != Stage::ToDrop && stage_ != Stage::Park &&
+      stage_ != Stage::ToJobSpot)
     return true;
   const Tuning& t = tuning_;
   P2 now = Plan(f.truck->position());
@@ -604,7 +606,7 @@ bool Autopilot::WatchProgress(const Frame& f) {
     return false;
   } else if (stuck_clock_ > t.stuck_recover_after && recover_until_ < clock_ && recoveries_ < t.max_recoveries &&
              std::abs(f.v) < t.stuck_speed && follower_.remaining() > t.recover_min_remaining &&
-             (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
+             (stage_ == Stage::ToTrailer || stage_ == Stage::ToJobSpot || (stage_ == Stage::ToDrop && spot_.get()))) {
     // Against something: back off straight for a few seconds, then plan afresh.
     ++recoveries_;
     world_.log().warning("Autopilot: stuck, backing off");
@@ -621,6 +623,7 @@ bool Autopilot::Recover(const Frame& f) {
     driver_.Pedals(0, true, f.v);
     stuck_clock_ = 0.0;
     if (stage_ == Stage::ToTrailer) PlanStaging();
+    else if (stage_ == Stage::ToJobSpot) PlanToJobSpot();
     else if (spot_.get()) PlanDrop();
   }
   return true;
@@ -646,6 +649,7 @@ void Autopilot::StartEngine(const Frame& f) {
   bool released = ui.IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui.tutorial_ui_race);
   if (released && stage_clock_ > tuning_.release_settle) {
     trailer_ = f.hub->trailer;
+    if (LevelSelection::current_level > 17 && !f.attached) return ToJobSpot();
     if (f.attached) {
       Enter(Stage::ToDrop);
     } else if (!trailer_.get()) {
@@ -750,6 +754,14 @@ void Autopilot::RunIntoBay(const Frame& f) {
 void Autopilot::WaitInBay(const Frame& f) {
   driver_.Pedals(0, true, f.v);
   driver_.Steer(0.0f);
+  // A stop on the way (the service station's bay) hands over to the task's next spot.
+  if (spot_found_ && !spot_.get())
+    if (eng::GameObject* next = DropSpot()) {
+      Enter(Stage::ToDrop);
+      spot_ = next;
+      PlanDrop();
+      return;
+    }
   if (stage_clock_ > tuning_.park_timeout)
     GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
                                        : "parked but the drop point did not accept the truck");
@@ -757,6 +769,13 @@ void Autopilot::WaitInBay(const Frame& f) {
 
 void Autopilot::WaitForResult() {
   if (stage_clock_ <= tuning_.payout_wait) return;
+  if (LevelSelection::current_level > 17) {
+    world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
+                      std::to_string(static_cast<int>(clock_)) + " s");
+    if (++jobs_done_ < tuning_.mode_run_jobs)
+      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr)
+        return NextJob(*ui);
+  }
   world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
   stage_ = Stage::Done;
   world_.device().request_quit();
@@ -785,6 +804,7 @@ void Autopilot::input(eng::World& world) {
 
   switch (stage_) {
     case Stage::StartEngine: return StartEngine(f);
+    case Stage::ToJobSpot: return DriveToJobSpot(f);
     case Stage::ToTrailer: return StageAheadOfTrailer(f);
     case Stage::BackIn: return BackOntoKingpin(f);
     case Stage::ToDrop: return DriveToDrop(f);

@@ -104,6 +104,12 @@ struct Tuning {
   // Waiting for the result in the bay.
   double park_timeout = 20.0;
 
+  // A mode run: jobs played one after another, and the drive to a job spot.
+  int mode_run_jobs = 2;
+  float job_spot_direct = 100.0f;  // this close, straight at the spot rather than by the roads
+  float job_spot_speed = 12.0f;
+  double job_spot_timeout = 600.0;
+
   // Getting unstuck.
   float progress_distance = 1.0f;  // moving this far counts as progress
   double stuck_give_up = 30.0;
@@ -188,7 +194,7 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
 
 class Autopilot : public eng::System {
  public:
-  enum class Stage { FindScene, StartEngine, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
+  enum class Stage { FindScene, StartEngine, ToJobSpot, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
 
   explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
@@ -198,6 +204,7 @@ class Autopilot : public eng::System {
   bool succeeded() const { return stage_ == Stage::Done; }
   bool finished() const { return stage_ == Stage::Done || stage_ == Stage::GaveUp; }
   const std::string& failure() const { return failure_; }
+  int jobs_done() const { return jobs_done_; }
   double game_seconds() const { return clock_; }
 
  private:
@@ -224,6 +231,12 @@ class Autopilot : public eng::System {
   void RunIntoBay(const Frame& f);
   void WaitInBay(const Frame& f);
   void WaitForResult();
+  // A mode run (autopilot_free_roam.cpp): to the nearest job spot offering, pick its first job.
+  void ToJobSpot();
+  void DriveToJobSpot(const Frame& f);
+  void PlanToJobSpot();
+  void NextJob(UIManager& ui);
+  eng::GameObject* NearestJobSpot() const;
   // Every stage: dialogues that end the attempt or the run; false once given up.
   bool WatchDialogues(UIManager& ui);
   // A truck that should move but does not; false once given up.
@@ -261,6 +274,8 @@ class Autopilot : public eng::System {
   bool holding_ = false;
   double held_for_ = 0.0, ignore_holds_until_ = -1.0;
   std::string hold_reason_;
+  eng::ObjectRef job_spot_;
+  int jobs_done_ = 0;
 };
 
 }  // namespace autopilot
