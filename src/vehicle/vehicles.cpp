@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data_storage.h"
+#include "platform/render/texture.h"
 
 namespace {
 std::string key(int v, const char* what) { return "Vehicle" + std::to_string(v) + what; }
@@ -92,6 +93,12 @@ void Vehicles::VehicleStatus(bool value, int temp, bool value2) {
 void Vehicles::SetTextureColor(float value) {
   for (auto& info : vehicleInfos)
     if (info.body_material) info.body_material->color = eng::Color{value, value, value, 1.0f};
+}
+
+void Vehicles::TextureApply(int current_vehicle, int t) {
+  const VehicleInfo* info = Info(current_vehicle);
+  if (!info || !info->body_material || t < 0 || t >= static_cast<int>(info->customizations.size())) return;
+  info->body_material->texture = eng::find_sprite(info->customizations[static_cast<std::size_t>(t)].texture);
 }
 
 void Vehicles::WheelApply(int current_vehicle, int value) {
