@@ -40,4 +40,29 @@ TEST(FreeRoamRun, AutopilotPlaysTwoJobsInOneRunAndEachIsPaid) {
   EXPECT_EQ(store.get_int("TotalEarning"), 11000);
 }
 
+// A player's own hands: drive into the yard's pointer, pick the second job.
+TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("free-roam-pick");
+  const fs::path& dir = folder.path();
+  {
+    std::ofstream script(dir / "pick.jsonl");
+    script << "{\"at\": 0.5, \"tap\": \"EngnieStartButton\"}\n"
+           << "{\"at\": 2.0, \"press\": \"ThrottlePedal\"}\n"
+           << "{\"at\": 6.0, \"release\": \"ThrottlePedal\"}\n"
+           << "{\"at\": 12.0, \"tap\": \"JobOption1\"}\n";
+  }
+  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 14 --data-dir " +
+                    dir.string() + " --script " + (dir / "pick.jsonl").string() + " --trace " +
+                    (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+  std::ifstream in(dir / "trace.jsonl");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":true"), 1);
+  EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":false"), 1);
+  // The seeded start is yard 10, whose second option is a container.
+  EXPECT_EQ(Count(all, "Free roaming: job SimpleContainer at job_spot_10"), 1);
+}
+
 }  // namespace
