@@ -18,6 +18,8 @@ class GameplayView : public eng::Component {
   // Result panels: 0 completion, 1 level failed, 2 game over.
   virtual void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total) = 0;
   virtual void GameOverEarnedCash(int index, int incentives, int penalties, int total) = 0;
+  // The level-fail panel tells the cargo's own failure text instead of the usual one.
+  virtual void LevelFailStatus() = 0;
 
   // Read-outs and the job panel.
   virtual void Destination(int value) = 0;
