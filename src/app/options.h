@@ -17,6 +17,8 @@ struct Options {
   std::string script;
   std::string trace;
   std::string screenshot;
+  std::string record;  // write the run's input here
+  std::string replay;  // play this recording again
   bool autopilot = false;
   std::uint64_t seed = 1;
   int device_memory = -1;  // -1: this machine's

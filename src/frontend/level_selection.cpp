@@ -6,6 +6,7 @@
 #include "gameplay/level_designing.h"
 #include "services/rewarded_video_handling.h"
 #include "settings/sound_manager.h"
+#include "garage/store_manager.h"
 
 namespace {
 void click() {
@@ -208,7 +209,7 @@ void LevelSelection::ControlHandling(const std::string& name) {
   if (name == "Back") {
     world().load_scene(world().active_scene() - 1);
   } else if (name == "Store") {
-    world().log().info("LevelSelection: the store dialogue is not available yet");
+    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
   }
 }
 

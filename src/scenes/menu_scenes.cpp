@@ -13,12 +13,13 @@
 #include "frontend/main_menu.h"
 #include "frontend/mode_selection.h"
 #include "frontend/splash_screen.h"
-#include "garage/vehicle_selection.h"
+#include "scenes/garage_scenes.h"
 #include "gameplay/level_designing.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/setting_panel_scene.h"
 #include "services/ad_placements.h"
 #include "services/cross_promotion.h"
 #include "services/start_up.h"
@@ -192,6 +193,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   auto* menu = canvas->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();
+  menu->store_manager = StoreManagerTemplate();
   menu->menu_animator = canvas->add<ui::Animator>();
   s.Backdrop(canvas);
   GameObject* logo = s.Widget(canvas, "Logo");
@@ -213,8 +215,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-30, -56}, {200, 84});
 
   GameObject* setting = s.Widget(canvas, "SettingPanel");
-  GameObject* setting_card = s.Card(setting, "SettingTitle", "SettingBody");
-  s.Button(setting_card, "SettingCloseButton", menu, "ControlsHandling", "SettingClose", {0.5f, 0}, {0, 30});
+  BuildSettingPanel(w, setting, {menu, "ControlsHandling", "SettingClose"});
   GameObject* exit = s.Widget(canvas, "ExitPanel");
   GameObject* exit_card = s.Card(exit, "ExitTitle", "ExitBody");
   s.Button(exit_card, "ExitYesButton", menu, "ControlsHandling", "ExitYes", {0.5f, 0}, {-150, 30});
@@ -224,6 +225,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
+  BuildDailyReward(w, canvas);
   CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
   SaveBanner(s, canvas);
 }
@@ -319,43 +321,6 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   s.Button(card, "MessageOkButton", select, "CloseConnectionError", {}, {0.5f, 0}, {0, 30});
   offline->set_active(false);
   select->connection_error = offline;
-}
-
-std::vector<std::string> TruckNames(World& w) {
-  std::vector<std::string> names;
-  for (const auto& t : content::LoadVehicleCatalogue(w.log()).data.trucks) names.push_back(t.vehicle_name);
-  return names;
-}
-
-void BuildGarage(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("Garage");
-  s.Backdrop(canvas);
-  GameObject* events = w.create("EventHandling", canvas);
-  auto* garage = events->add<VehicleSelection>();
-  garage->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "GarageTitle");
-  garage->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Widget(canvas, "Hint", "GarageHint");
-  garage->total_earning = s.Widget(canvas, "Cash", "CashPlate")->get<ui::Text>();
-  s.Button(canvas, "BackButton", garage, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", garage, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
-}
-
-void BuildTruckRent(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("TruckRent");
-  s.Backdrop(canvas);
-  auto* rent = canvas->add<TruckRentHandling>();
-  rent->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "RentTitle");
-  rent->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Button(canvas, "BackButton", rent, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", rent, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
 }
 
 }  // namespace

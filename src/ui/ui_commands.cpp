@@ -175,10 +175,12 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     Dialogue(DialogueType::QuitJob, false);
   } else if (e == "DetachCancel") {
     Dialogue(DialogueType::QuitJob, false);
-  } else if (e == "CancelSetTarget") {
-    Dialogue(DialogueType::SetTarget, false);
-  } else if (e == "CancelRemoveTarget") {
-    Dialogue(DialogueType::RemoveTarget, false);
+  } else if (e == "CancelSetTarget" || e == "CancelRemoveTarget") {
+    bool set = e == "CancelSetTarget";
+    Dialogue(set ? DialogueType::SetTarget : DialogueType::RemoveTarget, false);
+    // The marker's pop-up mark goes with it.
+    if (eng::GameObject* dest = h ? h->destination_update.get() : nullptr; dest && dest->child_count() > (set ? 2 : 3))
+      dest->child(set ? 2 : 3)->set_active(false);
   }
 }
 

@@ -142,8 +142,9 @@ class UIManager : public GameplayView {
   void AttachTrailer(float percent, int digit) override;
   void DetachButton(bool value) override;
   void JobTitle(const std::string& value) override;
-  void JobAndDestinationDisable();
-  void JobOptions(int index, const std::string& company_name, const std::string& job_sprite);
+  void JobAndDestinationDisable() override;
+  void JobOptions(int index, const std::string& company_name, const std::string& job_sprite) override;
+  void JobOptionsShown(int count) override;
   void JobSelect(int index);
   void StartGame() override;
   void EngnieStart();
@@ -177,14 +178,14 @@ class UIManager : public GameplayView {
   void ActiveDoubleReward();
   void CancelDoubleReward();
   void FreeModePopUp();
-  void LevelFailStatus();
+  void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();
   eng::Routine EngineStartDelay();
-  void StopTruck();
-  void ReleaseTruck();
+  void StopTruck() override;
+  void ReleaseTruck() override;
   // False when no video could start (no network, ads not started, none ready).
   bool RequestRewardedVideo();
   void ShowConnectionError();
