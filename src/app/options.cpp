@@ -9,7 +9,8 @@ namespace app {
 const char* Usage() {
   return "usage: longhaul [--headless] [--data-dir DIR] [--scene N] [--level N] [--frames N | --seconds S]\n"
          "                [--script FILE] [--trace FILE] [--autopilot] [--seed N]\n"
-         "                [--device-memory MB] [--offline] [--clock-offset-hours H]\n"
+         "                [--device-memory MB] [--offline] [--clock-offset-hours H] [--content-server URL]\n"
+         "                [--record FILE | --replay FILE]\n"
          "                [--screenshot FILE] [--bench] [--print-prefs] [--help]\n";
 }
 
@@ -25,16 +26,21 @@ const char* Help() {
          "                           window as headless; default headless 10 s, a window runs until closed)\n"
          "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
          "  --trace FILE             write what happened as JSON lines\n"
-         "  --autopilot              drive the career level to the result screen, then quit\n"
+         "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
          "  --seed N                 the seed of the game's random generator\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
+         "  --content-server URL     where the cross-promotion pictures are downloaded from (default: none)\n"
+         "  --record FILE            write the run's input, seed and content hash for --replay\n"
+         "  --replay FILE            play a recorded run again (headless or in a window) and check\n"
+         "                           that it ends in the recorded state\n"
          "  --screenshot FILE        in a window run: save the last frame as PNG\n"
          "  --bench                  run the built-in performance scenarios\n"
          "  --print-prefs            print every stored key as JSON lines and exit\n"
          "  --help                   this text\n"
-         "Bad values exit 2; an autopilot run that could not complete its level exits 3.\n";
+         "Bad values exit 2; an autopilot run that could not complete its level exits 3;\n"
+         "a replay that does not end in the recorded state exits 6.\n";
 }
 
 std::string DefaultDataDir() {
@@ -71,6 +77,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
   bool have_frames = false, have_seconds = false;
+  std::string shaping;  // an option that sets up the run, which a replay takes from its recording
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) -> bool {
@@ -109,8 +116,23 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (!path(o.script, "a file")) return r;
     } else if (a == "--trace") {
       if (!path(o.trace, "a file")) return r;
+    } else if (a == "--record") {
+      if (!path(o.record, "a file")) return r;
+    } else if (a == "--replay") {
+      if (!path(o.replay, "a file")) return r;
     } else if (a == "--screenshot") {
       if (!path(o.screenshot, "a file")) return r;
+    } else if (a == "--content-server") {
+      if (!value(v)) return r;
+      bool web = v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0;
+      bool plain = v.size() <= 2000 && v.find_first_of(" \t\r\n?#") == std::string::npos;
+      if (!web || !plain) {
+        r.error = "--content-server takes an http:// or https:// address without spaces, query or fragment, not '" +
+                  v + "'";
+        return r;
+      }
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      o.content_server = v;
     } else if (a == "--scene") {
       if (!value(v)) return r;
       if (!parse_number(v, o.scene) || o.scene < 0 || o.scene > 8) {
@@ -166,6 +188,14 @@ ParseResult Parse(const std::vector<std::string>& args) {
       r.error = "unknown option '" + a + "'";
       return r;
     }
+    if (a == "--script" || a == "--autopilot" || a == "--scene" || a == "--level" || a == "--seed" ||
+        a == "--device-memory" || a == "--offline" || a == "--clock-offset-hours" || a == "--frames" ||
+        a == "--seconds" || a == "--record")
+      shaping = a;
+  }
+  if (!o.replay.empty() && !shaping.empty()) {
+    r.error = "--replay takes the run from its recording; " + shaping + " cannot be combined with it";
+    return r;
   }
   if (have_frames && have_seconds) r.error = "--frames and --seconds cannot be combined";
   return r;

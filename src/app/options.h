@@ -17,10 +17,13 @@ struct Options {
   std::string script;
   std::string trace;
   std::string screenshot;
+  std::string record;  // write the run's input here
+  std::string replay;  // play this recording again
   bool autopilot = false;
   std::uint64_t seed = 1;
   int device_memory = -1;  // -1: this machine's
   bool offline = false;
+  std::string content_server;  // cross-promotion pictures come from here; empty: none
   double clock_offset_hours = 0.0;
   bool bench = false;
   bool print_prefs = false;

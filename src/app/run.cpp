@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/autopilot.h"
+#include "app/replay.h"
 #include "app/script.h"
 
 #include <charconv>
@@ -9,15 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <memory>
 
+#include "content/status.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/analytics.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
+#include "platform/services/ads_overlay.h"
+#include "services/cross_promotion.h"
 #include "platform/services/notifications.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
@@ -77,17 +83,58 @@ int PrintPrefs(const std::string& path) {
   return 0;
 }
 
-int Run(const Options& o) {
+int Run(const Options& given) {
+  Options o = given;
+  const bool replaying = !o.replay.empty(), recording = !o.record.empty();
+  Recording rec;
+  std::string build, content_hash;
+  if (replaying || recording) {
+    build = BuildId();
+    content_hash = ContentHash(content::Dir());
+  }
+  if (replaying) {
+    std::string error;
+    if (!LoadRecording(o.replay, rec, error)) {
+      std::fprintf(stderr, "longhaul: %s\n", error.c_str());
+      return 2;
+    }
+    if (std::string why = Incompatible(rec.header, build, content_hash); !why.empty()) {
+      std::fprintf(stderr, "longhaul: cannot replay %s: %s; it would not play the same run, so it is not played\n",
+                   o.replay.c_str(), why.c_str());
+      return 2;
+    }
+    const ReplayHeader& h = rec.header;
+    o.seed = h.seed;
+    o.scene = h.scene;
+    o.level = h.level;
+    o.autopilot = h.autopilot;
+    o.offline = h.offline;
+    o.clock_offset_hours = h.clock_offset_hours;
+    o.device_memory = h.memory_mb;
+  }
   std::string dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
   if (!make_data_dir(dir)) return 1;
   std::string prefs_path = dir + "/prefs.sqlite3";
   if (o.print_prefs) return PrintPrefs(prefs_path);
   std::vector<ScriptAction> script;
-  if (!o.script.empty()) {
+  std::string script_text;
+  if (replaying && !rec.header.script.empty()) {
+    std::string error;
+    if (!ParseScript(rec.header.script, script, error)) {
+      std::fprintf(stderr, "longhaul: the script of replay %s: %s\n", o.replay.c_str(), error.c_str());
+      return 2;
+    }
+  } else if (!o.script.empty()) {
     std::string error;
     if (!LoadScript(o.script, script, error)) {
       std::fprintf(stderr, "longhaul: %s\n", error.c_str());
       return 2;
+    }
+    if (recording) {
+      std::ifstream in(o.script, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      script_text = text.str();
     }
   }
   if (o.headless && !o.screenshot.empty()) {
@@ -96,12 +143,19 @@ int Run(const Options& o) {
   }
 
   eng::WorldOptions wo;
-  wo.prefs_path = prefs_path;
-  wo.analytics_path = dir + "/analytics.jsonl";
+  // A replay starts from the recorded store, in memory: the player's own files stay untouched.
+  wo.prefs_path = replaying ? std::string() : prefs_path;
+  wo.analytics_path = replaying ? std::string() : dir + "/analytics.jsonl";
   wo.seed = o.seed;
   wo.console_log = true;
   eng::World world(wo);
   world.log().set_console_quiet(true);
+  if (replaying)
+    for (const eng::PrefEntry& e : rec.header.prefs) {
+      if (e.type == eng::PrefType::Int) world.prefs().set_int(e.key, static_cast<int>(e.int_value));
+      if (e.type == eng::PrefType::Float) world.prefs().set_float(e.key, static_cast<float>(e.float_value));
+      if (e.type == eng::PrefType::String) world.prefs().set_string(e.key, e.string_value);
+    }
   if (!o.trace.empty() && !world.trace().open(o.trace)) {
     std::fprintf(stderr, "longhaul: cannot write the trace file: %s\n", world.trace().error().c_str());
     return 1;
@@ -109,7 +163,7 @@ int Run(const Options& o) {
   // The first trace line says where progress goes; writing it also shows
   // whether the trace can be written at all (a full disk, /dev/full).
   const eng::PrefStatus& store = world.prefs().status();
-  world.trace().write("store", "\"path\":" + eng::json_quote(prefs_path) + ",\"saved\":" + (store.saving() ? "true" : "false") +
+  world.trace().write("store", "\"path\":" + eng::json_quote(wo.prefs_path) + ",\"saved\":" + (store.saving() ? "true" : "false") +
                                    ",\"reason\":" + eng::json_quote(store.reason));
   if (world.trace().failed()) {
     std::fprintf(stderr, "longhaul: cannot write the trace file: %s\n", world.trace().error().c_str());
@@ -122,12 +176,48 @@ int Run(const Options& o) {
   if (!store.saving()) world.log().error("Preference store: progress of this run is not saved: " + store.reason);
   auto& dev = world.device();
   dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
-  dev.set_processor(eng::detect_processor());
+  dev.set_processor(replaying ? rec.header.processor : eng::detect_processor());
   if (o.offline) dev.set_network(eng::NetworkReachability::NotReachable);
   // Headless there is no browser: an address the game opens is logged (a window replaces this).
   dev.set_url_opener([&world](const std::string& url) { world.log().info("Open URL " + url); });
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
+  dev.set_persistent_data_path(dir);
+  CPPluginInitializer::config.content_server = o.content_server;
+  // A recorded run's clock is its start plus game time, so that it reads the same when played again.
+  if (replaying || recording) {
+    using namespace std::chrono;
+    system_clock::time_point start =
+        replaying ? system_clock::time_point(milliseconds(rec.header.clock_ms))
+                  : time_point_cast<milliseconds>(system_clock::now());
+    dev.set_utc_offset(replaying ? rec.header.utc_offset_s : dev.local_now().utc_offset_s);
+    dev.set_clock([&world, start] { return start + duration_cast<system_clock::duration>(duration<double>(world.time())); });
+  }
+  Recorder recorder;
+  if (recording) {
+    ReplayHeader h;
+    h.build = build;
+    h.content = content_hash;
+    h.seed = o.seed;
+    h.scene = o.scene;
+    h.level = o.level;
+    h.autopilot = o.autopilot;
+    h.window = !o.headless;
+    h.offline = o.offline;
+    h.clock_offset_hours = o.clock_offset_hours;
+    h.memory_mb = dev.memory_mb();
+    h.processor = dev.processor();
+    h.clock_ms = std::chrono::duration_cast<std::chrono::milliseconds>(dev.utc_now().time_since_epoch() - dev.clock_offset()).count();
+    h.utc_offset_s = dev.local_now().utc_offset_s;
+    h.script = script_text;
+    h.prefs = world.prefs().all();
+    std::string error;
+    if (!recorder.open(o.record, h, error)) {
+      std::fprintf(stderr, "longhaul: %s\n", error.c_str());
+      return 1;
+    }
+    world.add_system(&recorder);
+  }
 
   scenes::GameSystems systems(world);
   world.service<eng::NotificationService>().set_folder(dir);
@@ -149,7 +239,15 @@ int Run(const Options& o) {
 
   std::uint64_t ran = 0;
   int status = 0;
-  if (o.headless) {
+  if (replaying && rec.header.window) world.service<eng::AdsService>().set_video_seconds(5.0f);
+  if (replaying && o.headless) {
+    eng::InputFeed feed(world);
+    Player input(rec, feed);
+    while (ran < rec.frame_count && !world.device().quit_requested()) {
+      world.frame(input.next_frame(world));
+      ++ran;
+    }
+  } else if (o.headless) {
     std::uint64_t frames = o.frames;
     if (frames == 0) frames = FramesFor(o.seconds > 0 ? o.seconds : (pilot ? pilot->tuning().time_limit + 60.0 : 10.0));
     eng::HeadlessBackend backend(world);
@@ -158,6 +256,7 @@ int Run(const Options& o) {
     eng::SdlBackendOptions so;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     so.offscreen = driver && std::string(driver) == "offscreen";
+    std::unique_ptr<Player> input;
     eng::SdlBackend backend(world, so);
     if (!backend.ok()) {
       std::fprintf(stderr, "longhaul: cannot open a window: %s (use --headless to run without one)\n",
@@ -165,10 +264,56 @@ int Run(const Options& o) {
       return 1;
     }
     world.service<eng::AdsService>().set_video_seconds(5.0f);
-    ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
+    if (recording) {
+      // The window set the device's screen and sensors as it opened: those come first.
+      eng::InputEvent e;
+      e.kind = eng::InputEvent::Kind::Screen;
+      e.x = static_cast<float>(dev.screen_width());
+      e.y = static_cast<float>(dev.screen_height());
+      e.z = dev.screen_dpi();
+      recorder.on_input(e);
+      e.kind = eng::InputEvent::Kind::HasAccel;
+      e.down = dev.has_accelerometer();
+      recorder.on_input(e);
+      backend.feed().set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
+    }
+    eng::AdsOverlay::Install(world);
+    if (replaying) {
+      input = std::make_unique<Player>(rec, backend.feed());
+      backend.set_drive([&] { return input->next_frame(world); });
+      ran = backend.run(rec.frame_count);
+    } else {
+      ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
+    }
     if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
       std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());
       status = 1;
+    }
+  }
+  if (replaying || recording) {
+    const std::string state = StateHash(world);
+    world.trace().write("state", "\"hash\":\"" + state + "\"");
+    std::printf("longhaul: state hash %s after %llu frames\n", state.c_str(), static_cast<unsigned long long>(ran));
+    if (recording) {
+      world.remove_system(&recorder);
+      recorder.finish(ran, state);
+      if (recorder.failed()) {
+        std::fprintf(stderr, "longhaul: writing the recording %s failed; it is incomplete\n", o.record.c_str());
+        status = kExitOutputLost;
+      }
+    }
+    if (replaying && !rec.ended) {
+      std::printf("longhaul: the recording has no end (its run was cut short): played its %llu frames, nothing to compare\n",
+                  static_cast<unsigned long long>(ran));
+    } else if (replaying && (ran != rec.frame_count || state != rec.state)) {
+      std::fprintf(stderr,
+                   "longhaul: the replay diverged: it ended after %llu frames in state %s; the recording ended after "
+                   "%llu frames in state %s\n",
+                   static_cast<unsigned long long>(ran), state.c_str(), static_cast<unsigned long long>(rec.frame_count),
+                   rec.state.c_str());
+      status = kExitReplayDiverged;
+    } else if (replaying) {
+      std::printf("longhaul: the replay matches its recording\n");
     }
   }
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));

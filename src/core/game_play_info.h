@@ -28,6 +28,7 @@ class TrailerLights;
 class FreeModeTrailerSetting;
 class ShortestPathHandling;
 class FullScreenMapHandling;
+class ServiceStationHandling;
 
 class GamePlayInfo : public eng::Component {
   ENG_COMPONENT(GamePlayInfo)
@@ -56,6 +57,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<TargetDistance> target_distance;
   eng::Ref<DistanceCalculation> distance_calculate;
   eng::Ref<TaskHandling> task_handling;
+  eng::Ref<ServiceStationHandling> workshop_handling;
   eng::Ref<TrailerLights> trailer_lights;
   eng::ObjectRef current_parking;
   eng::Ref<FreeModeTrailerSetting> free_mode_trailer;
@@ -64,6 +66,7 @@ class GamePlayInfo : public eng::Component {
   int reward_points = 0;
   int rule_violation_points = 0;
   int parking_bonus = 0;
+  bool assisted_park = false;  // a driving assist steered the rig into the bay: no parking bonus
   int item_damage_limit = 0;
   int item_damage_count = 0;
   std::string damage_message;

@@ -20,4 +20,10 @@ void BuildConnectionError(eng::World& w, UIManager& ui);
 // career level's drop point.
 void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObject* root);
 
+// The driving aids (assists_parts.cpp): the reversing guide on the road, the
+// parking sensor's tone, the route and reversing assists with their HUD
+// buttons (shown where the settings offer them) and the result card's note
+// that a park was assisted. After the interface is built.
+void BuildAssists(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObject* root);
+
 }  // namespace scenes

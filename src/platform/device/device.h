@@ -66,6 +66,10 @@ class Device {
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
+  // The app's persistent data folder (downloads live under it); empty when none.
+  const std::string& persistent_data_path() const { return data_path_; }
+  void set_persistent_data_path(std::string p) { data_path_ = std::move(p); }
+
  private:
   int memory_mb_ = 4096;
   std::string processor_;
@@ -81,6 +85,7 @@ class Device {
   std::string last_url_;
   std::function<void(const std::string&)> url_opener_;
   bool quit_requested_ = false;
+  std::string data_path_;
 };
 
 // Total system memory of this machine in MB, or 0 when unknown.

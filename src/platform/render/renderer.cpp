@@ -1,4 +1,5 @@
 #include "platform/render/renderer.h"
+#include "platform/render/precipitation.h"
 
 #include <algorithm>
 #include <array>
@@ -299,7 +300,7 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform3fv(p.amb_sky, 1, glm::value_ptr(amb_sky));
   glUniform3fv(p.amb_ground, 1, glm::value_ptr(amb_ground));
   glUniform3fv(p.cam_pos, 1, glm::value_ptr(v.position));
-  float fog_mode = !rs.fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
+  float fog_mode = !rs.fog || !v.cam->fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
   glUniform4f(p.fog, fog_mode, rs.fog_start, rs.fog_end, rs.fog_density);
   glUniform3fv(p.fog_color, 1, glm::value_ptr(rgb(rs.fog_color)));
   glUniform1i(p.tex, 0);
@@ -542,6 +543,20 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list) {
   }
 }
 
+// Rain or snow around the camera, over everything else of the scene.
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+  const Precipitation* p = Precipitation::active();
+  if (!p || v.to_texture) return;
+  std::vector<Vertex> verts;
+  const GameObject& cam = v.cam->object();
+  p->build(v.position, cam.right(), cam.up(), time, verts);
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.double_sided = true;
+  draw.draw_dynamic(verts, m);
+}
+
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
@@ -669,6 +684,7 @@ void Renderer::render(World& world, int width, int height) {
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent);
+    precipitation_pass(draw, view, world.time());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);

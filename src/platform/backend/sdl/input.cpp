@@ -122,6 +122,7 @@ void Input::reset() {
   touches_.clear();
   ending_.clear();
   mouse_buttons_ = 0;
+  mouse_ = {0, 0};
 }
 
 }  // namespace eng

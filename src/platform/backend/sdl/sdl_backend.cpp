@@ -36,7 +36,8 @@ const char* axis_name(int a) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(World& world, SdlBackendOptions options) : world_(world), opt_(std::move(options)) {
+SdlBackend::SdlBackend(World& world, SdlBackendOptions options)
+    : world_(world), opt_(std::move(options)), feed_(world) {
   if (opt_.offscreen) {
     opt_.fixed_step = true;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -143,7 +144,11 @@ void SdlBackend::find_accelerometer() {
         break;
       }
     }
-  world_.device().set_has_accelerometer(accel_ != nullptr || pad_accel_ != nullptr);
+  if (drive_) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::HasAccel;
+  e.down = accel_ != nullptr || pad_accel_ != nullptr;
+  if (e.down != world_.device().has_accelerometer()) feed_.apply(e);
 }
 
 void SdlBackend::sync_size() {
@@ -162,32 +167,75 @@ void SdlBackend::sync_size() {
   float ddpi = 0;
   if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(win)), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     dpi = ddpi;
-  dev.set_screen(width_, height_, dpi);
-  device_w_ = width_;
-  device_h_ = height_;
-  Input::instance().set_screen_size({static_cast<float>(width_), static_cast<float>(height_)});
+  if (!drive_ && (dev.screen_width() != width_ || dev.screen_height() != height_ || dev.screen_dpi() != dpi ||
+                      Input::instance().screen_size() != Vec2(width_, height_))) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Screen;
+    e.x = static_cast<float>(width_);
+    e.y = static_cast<float>(height_);
+    e.z = dpi;
+    feed_.apply(e);
+  }
+  device_w_ = dev.screen_width();
+  device_h_ = dev.screen_height();
   if (render_system_) render_system_->set_size(width_, height_);
 }
 
 void SdlBackend::pointer_down(int id, Vec2 p, bool mouse) {
-  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
-  router_.down(world_, screen, id, p);
-  Input::instance().touch_down(id, p, mouse, router_.captured(id));
+  InputEvent e;
+  e.kind = InputEvent::Kind::PointerDown;
+  e.id = id;
+  e.x = p.x;
+  e.y = p.y;
+  e.mouse = mouse;
+  feed_.apply(e);
 }
 void SdlBackend::pointer_move(int id, Vec2 p) {
-  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
-  router_.move(world_, screen, id, p);
-  Input::instance().touch_move(id, p);
+  InputEvent e;
+  e.kind = InputEvent::Kind::PointerMove;
+  e.id = id;
+  e.x = p.x;
+  e.y = p.y;
+  feed_.apply(e);
 }
 void SdlBackend::pointer_up(int id, Vec2 p, bool cancel) {
-  Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
-  if (cancel) router_.cancel(id);
-  else router_.up(world_, screen, id, p);
-  Input::instance().touch_up(id, p, cancel);
+  InputEvent e;
+  e.kind = InputEvent::Kind::PointerUp;
+  e.id = id;
+  e.x = p.x;
+  e.y = p.y;
+  e.down = cancel;
+  feed_.apply(e);
+}
+
+void SdlBackend::send_key(const std::string& name, bool down) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.name = name;
+  e.down = down;
+  feed_.apply(e);
+}
+
+void SdlBackend::send_mouse(Vec2 p) {
+  if (p == Input::instance().mouse_position()) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Mouse;
+  e.x = p.x;
+  e.y = p.y;
+  feed_.apply(e);
 }
 
 void SdlBackend::poll_events() {
   Input& in = Input::instance();
+  if (drive_) {
+    // A replay: the recording is the input; the window only closes and resizes.
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) world_.device().request_quit();
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
+    }
+    return;
+  }
   in.begin_frame();
   auto* win = static_cast<SDL_Window*>(window_);
   int ww = 1, wh = 1;
@@ -209,16 +257,20 @@ void SdlBackend::poll_events() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!e.key.repeat) in.key(lower(SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN);
+        if (!e.key.repeat) send_key(lower(SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        in.set_mouse_button(b, down);
+        InputEvent be;
+        be.kind = InputEvent::Kind::MouseButton;
+        be.id = b;
+        be.down = down;
+        feed_.apply(be);
         Vec2 p = to_px(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        in.set_mouse(p);
+        send_mouse(p);
         if (b == 0) {
           if (down) pointer_down(Input::kMouseFinger, p, true);
           else pointer_up(Input::kMouseFinger, p, false);
@@ -228,7 +280,7 @@ void SdlBackend::poll_events() {
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         Vec2 p = to_px(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        in.set_mouse(p);
+        send_mouse(p);
         if (in.mouse_button(0)) pointer_move(Input::kMouseFinger, p);
         break;
       }
@@ -245,6 +297,11 @@ void SdlBackend::poll_events() {
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which)) {
           controllers_.push_back(gc);
+          InputEvent ce;
+          ce.kind = InputEvent::Kind::Controller;
+          ce.name = SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "game controller";
+          ce.down = true;
+          feed_.apply(ce);
           find_accelerometer();
         }
         break;
@@ -253,6 +310,10 @@ void SdlBackend::poll_events() {
           auto* gc = static_cast<SDL_GameController*>(controllers_[i]);
           if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)) != e.cdevice.which) continue;
           if (pad_accel_ == gc) pad_accel_ = nullptr;
+          InputEvent ce;
+          ce.kind = InputEvent::Kind::Controller;
+          ce.name = SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "game controller";
+          feed_.apply(ce);
           SDL_GameControllerClose(gc);
           controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
           find_accelerometer();
@@ -260,12 +321,18 @@ void SdlBackend::poll_events() {
         }
         break;
       case SDL_CONTROLLERAXISMOTION:
-        if (const char* n = axis_name(e.caxis.axis)) in.set_axis(n, static_cast<float>(e.caxis.value) / 32767.0f);
+        if (const char* n = axis_name(e.caxis.axis)) {
+          InputEvent ae;
+          ae.kind = InputEvent::Kind::Axis;
+          ae.name = n;
+          ae.x = static_cast<float>(e.caxis.value) / 32767.0f;
+          feed_.apply(ae);
+        }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
         const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-        if (n) in.key(std::string("gamepad ") + lower(n), e.type == SDL_CONTROLLERBUTTONDOWN);
+        if (n) send_key(std::string("gamepad ") + lower(n), e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       }
       default: break;
@@ -277,8 +344,18 @@ void SdlBackend::poll_events() {
   else if (pad_accel_)
     read = SDL_GameControllerGetSensorData(static_cast<SDL_GameController*>(pad_accel_), SDL_SENSOR_ACCEL, v, 3) == 0;
   // In g, like a phone's reading (m/s^2 from SDL).
-  if (read)
-    world_.device().set_acceleration({v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY, v[2] / SDL_STANDARD_GRAVITY});
+  if (read) {
+    glm::vec3 a{v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY, v[2] / SDL_STANDARD_GRAVITY};
+    if (a != last_accel_) {
+      last_accel_ = a;
+      InputEvent ae;
+      ae.kind = InputEvent::Kind::Accel;
+      ae.x = a.x;
+      ae.y = a.y;
+      ae.z = a.z;
+      feed_.apply(ae);
+    }
+  }
 }
 
 bool SdlBackend::step() {
@@ -296,6 +373,7 @@ bool SdlBackend::step() {
   last_ticks_ = now;
   if (opt_.fixed_step) dt = kFixedFrame;
   dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
+  if (drive_) dt = drive_();
   world_.frame(dt);
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   return !world_.device().quit_requested();
@@ -309,10 +387,10 @@ std::uint64_t SdlBackend::run(std::uint64_t max_frames, double max_seconds, cons
     // Game time, not the wall clock: a slow frame or a clamped dt does not shorten the run.
     if (max_seconds > 0 && world_.time() - start >= max_seconds - 1e-6) break;
     if (stop && stop()) break;
-    if (!step()) {
-      break;
-    }
-    ++n;
+    const std::uint64_t before = world_.frame_count();
+    const bool more = step();
+    n += world_.frame_count() - before;  // the frame that asked to quit ran too
+    if (!more) break;
   }
   return n;
 }

@@ -19,6 +19,10 @@
 // the window requests quit; an address the game opens goes to the browser.
 // Audio: the mixer plays through the default device; when none opens (or
 // audio is off) the game runs silent and says so once in the log.
+// Every input event and device change goes through feed() (see input_feed.h),
+// whose listener may record them; with set_drive() (a replay) the player's
+// input is ignored and the drive applies the recorded input before each frame
+// and gives its dt; closing the window still quits.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +31,7 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/backend/sdl/input.h"
+#include "platform/backend/sdl/input_feed.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_layout.h"
 #include "platform/scene/world.h"
@@ -72,11 +77,16 @@ class SdlBackend {
   int height() const { return height_; }
   Renderer& renderer() { return renderer_; }
   AudioMixer& mixer() { return mixer_; }
+  InputFeed& feed() { return feed_; }
+  // A replay's input and frame time instead of the player's (empty: the player's).
+  void set_drive(std::function<float()> drive) { drive_ = std::move(drive); }
 
  private:
   void poll_events();
   void sync_size();
   void pointer_down(int id, Vec2 p, bool mouse);
+  void send_key(const std::string& name, bool down);
+  void send_mouse(Vec2 p);
   void pointer_move(int id, Vec2 p);
   void pointer_up(int id, Vec2 p, bool cancel);
   void find_accelerometer();
@@ -99,7 +109,9 @@ class SdlBackend {
   AudioMixer mixer_{44100};
   std::unique_ptr<RenderSystem> render_system_;
   std::unique_ptr<AudioSystem> audio_system_;
-  ui::PointerRouter router_;
+  InputFeed feed_;
+  std::function<float()> drive_;
+  glm::vec3 last_accel_{0.0f, -1.0f, 0.0f};
 };
 
 }  // namespace eng

@@ -1,0 +1,104 @@
+#include "assists/route_assist.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "assists/assist_settings.h"
+#include "core/game_play_info.h"
+#include "core/run.h"
+#include "navigation/shortest_path_handling.h"
+
+using assists::P2;
+
+namespace {
+constexpr float kDeg = 57.29577951308232f;
+}
+
+eng::OperationTable RouteAssist::describe_operations() {
+  return eng::OperationTable().add("Toggle", &RouteAssist::Toggle).add("SetEngaged", &RouteAssist::SetEngaged);
+}
+
+bool RouteAssist::Allowed() const {
+  if (run::IsCareerLevel(run::current_level) && run::current_level < first_levels) return true;
+  return assists::Setting(world().prefs(), assists::kRouteAssist) == 1;
+}
+
+void RouteAssist::Toggle() { SetEngaged(!engaged_); }
+
+void RouteAssist::SetEngaged(bool on) {
+  if (on && !Allowed()) {
+    world().log().info("Route assist: switched off in the settings");
+    on = false;
+  }
+  if (on == engaged_) return;
+  engaged_ = on;
+  for (auto& b : buttons)
+    if (eng::ui::Image* img = b.get()) img->color = on ? on_color : off_color;
+  world().log().info(std::string("Route assist ") + (on ? "on" : "off"));
+}
+
+float RouteAssist::PursuitSteer(const std::vector<P2>& path, P2 rear, float heading, float wheelbase, float limit,
+                                float look) {
+  if (path.size() < 2) return 0.0f;
+  // The projection of the axle onto the path, then the point `look` metres further along.
+  float best = 1e30f, s_proj = 0.0f, total = 0.0f;
+  std::vector<float> along{0.0f};
+  for (std::size_t i = 1; i < path.size(); ++i) along.push_back(along.back() + glm::length(path[i] - path[i - 1]));
+  total = along.back();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    P2 a = path[i], ab = path[i + 1] - a;
+    float l2 = glm::dot(ab, ab);
+    float t = l2 > 1e-8f ? std::clamp(glm::dot(rear - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+    float d = glm::length(rear - (a + ab * t));
+    if (d < best) {
+      best = d;
+      s_proj = along[i] + t * std::sqrt(l2);
+    }
+  }
+  const float s = s_proj + look;
+  P2 goal = path.back();
+  if (s < total) {
+    std::size_t i = 1;
+    while (i + 1 < path.size() && along[i] < s) ++i;
+    const float seg = along[i] - along[i - 1];
+    goal = path[i - 1] + (path[i] - path[i - 1]) * (seg > 1e-6f ? (s - along[i - 1]) / seg : 0.0f);
+  } else {
+    const P2 d = path.back() - path[path.size() - 2];
+    const float l = glm::length(d);
+    if (l > 1e-6f) goal = path.back() + d / l * (s - total);
+  }
+  const P2 d = goal - rear;
+  const P2 fwd = assists::Dir(heading);
+  const P2 right{fwd.y, -fwd.x};  // towards growing headings
+  const float lx = glm::dot(d, right);
+  const float curvature = 2.0f * lx / std::max(glm::dot(d, d), 1.0f);
+  const float wheel_deg = std::atan(curvature * std::max(wheelbase, 1.0f)) * kDeg;
+  return std::clamp(wheel_deg / std::max(limit, 1.0f), -1.0f, 1.0f);
+}
+
+void RouteAssist::on_late_frame() {
+  steering_ = false;
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr;
+  ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr;
+  if (!engaged_ || !vc || !vc->active() || !route || vc->gear() < 0) return;
+  const std::vector<eng::Vec3>& corners = route->n_path.corners;
+  if (corners.size() < 2) return;
+  std::vector<P2> path;
+  path.reserve(corners.size());
+  for (const eng::Vec3& c : corners) path.push_back(assists::Plan(c));
+  const P2 rear = assists::FixedAxle(*vc);
+  const float heading = assists::HeadingOf(assists::Plan(vc->object().forward()));
+  const float look = std::clamp(min_lookahead + lookahead_per_speed * vc->speed(), min_lookahead, max_lookahead);
+  vc->input().set_steering(PursuitSteer(path, rear, heading, vc->wheelbase(), vc->steer_angle_limit(), look));
+  steering_ = true;
+  eng::TrailerHandler* h = vc->trailer_handler();
+  eng::GameObject* bay = assists::RouteBay(route->target.get());
+  if (h && h->attached() && bay && glm::length(assists::Plan(bay->position()) - rear) < bay_range) {
+    if (!hub->assisted_park) world().log().info("Route assist: this park is assisted, no parking bonus");
+    hub->assisted_park = true;
+    if (eng::GameObject* n = note.get()) n->set_active(true);
+  }
+}
