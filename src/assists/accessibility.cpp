@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 #include "assists/reversing_guide.h"
 #include "core/game_play_info.h"
 #include "gameplay/level_designing.h"

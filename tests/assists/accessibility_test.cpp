@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assists/accessibility.h"
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 #include "assists/reversing_guide.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"

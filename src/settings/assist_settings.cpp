@@ -1,4 +1,4 @@
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 
 namespace assists {
 
