@@ -22,7 +22,7 @@ class AccessibilityOptions : public eng::Component {
   eng::Color safe_good{0.34f, 0.71f, 0.91f, 0.9f};   // sky blue
   eng::Color safe_bad{0.90f, 0.62f, 0.0f, 0.9f};     // orange
   eng::Color safe_inside{0.0f, 0.45f, 0.70f, 0.75f}; // blue
-  float text_scale = 1.3f;
+  float text_scale = 1.25f;
   float impact_rumble = 8000.0f;  // N s of collision impulse that rumbles at full strength
   eng::Ref<ReversingGuide> guide;
   eng::ObjectRef canvas;          // the gameplay interface
