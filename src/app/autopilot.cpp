@@ -333,10 +333,11 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
   }
   // Far off the path: slow down to get back on it.
   if (cross_ > 3.0f) want = std::min(want, 4.0f);
+  if (direction_ > 0 && hold_distance < 1e8f) want = std::min(want, std::sqrt(2.0f * 2.2f * std::max(hold_distance - 0.5f, 0.0f)));
   if (remaining_ < 0.3f) done_ = true;
 
   const float along_v = v * static_cast<float>(direction_);
-  if (done_ && end_speed <= 0.0f) {
+  if ((done_ && end_speed <= 0.0f) || (direction_ > 0 && hold_distance < 0.6f)) {
     driver.Pedals(0, true, v);
   } else if (along_v < want - 0.25f) {
     driver.Pedals(direction_, false, v);
@@ -359,6 +360,7 @@ const char* StageName(Autopilot::Stage s) {
   switch (s) {
     case Autopilot::Stage::FindScene: return "find the truck";
     case Autopilot::Stage::StartEngine: return "engine start";
+    case Autopilot::Stage::ToJobSpot: return "drive to a job spot";
     case Autopilot::Stage::ToTrailer: return "drive to the trailer";
     case Autopilot::Stage::BackIn: return "back onto the trailer";
     case Autopilot::Stage::ToDrop: return "drive to the drop point";
@@ -475,6 +477,51 @@ eng::GameObject* Autopilot::DropSpot() {
   return nullptr;
 }
 
+// Moves the road part of a route to the right of the way, where the road is wide enough for it,
+// so the truck drives in its own lane through the junctions' stop lines.
+void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
+  const world::RoadNetwork* net = world_.service<world::WorldService>().network();
+  if (!net || road.size() < 2 || offset <= 0.0f) return;
+  // The road under p, going the way `dir`: the nearest point of a road's centre line, its
+  // direction that way and its half width.
+  auto snap = [&](P2 p, P2 dir, P2& out) {
+    float best = 1e9f;
+    for (const world::Segment& seg : net->segments()) {
+      if (seg.kind == world::RoadKind::Driveway) continue;
+      for (std::size_t k = 0; k + 1 < seg.points.size(); ++k) {
+        P2 a = seg.points[k], ab = seg.points[k + 1] - a;
+        float len2 = glm::dot(ab, ab);
+        if (len2 < 1e-4f) continue;
+        float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+        P2 c = a + ab * t;
+        float d = glm::distance(c, p);
+        if (d >= best || d > seg.profile.width() * 0.5f + 1.0f) continue;
+        P2 t_dir = glm::normalize(ab);
+        if (std::abs(glm::dot(t_dir, dir)) < 0.9f) continue;  // another road crossing here
+        if (glm::dot(t_dir, dir) < 0.0f) t_dir = -t_dir;
+        best = d;
+        out = c + P2(t_dir.y, -t_dir.x) * std::min(offset, seg.profile.width() * 0.5f - 1.6f);
+      }
+    }
+    return best < 1e8f;
+  };
+  std::vector<P2> out;
+  out.push_back(road.front());
+  for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+    P2 a = road[i], b = road[i + 1];
+    float len = glm::distance(a, b);
+    if (len < 1e-3f) continue;
+    P2 dir = (b - a) / len;
+    // Along the leg, clear of its ends (the turns), in the right-hand lane of the road under it.
+    for (float s = std::min(10.0f, len * 0.5f); s < len - 9.0f; s += std::min(20.0f, std::max(len - 20.0f - s, 1.0f))) {
+      P2 q;
+      if (snap(a + dir * s, dir, q)) out.push_back(q);
+    }
+    out.push_back(b);
+  }
+  road = std::move(out);
+}
+
 void Autopilot::PlanDrop() {
   eng::GameObject* spot = spot_.get();
   eng::GameObject* truck = truck_.get();
@@ -492,11 +539,14 @@ void Autopilot::PlanDrop() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr) {
     const auto& corners = route->n_path.corners;
+    std::vector<P2> road;
     for (std::size_t i = 1; i < corners.size(); ++i) {
       P2 q = Plan(corners[i]);
       if (glm::distance(q, c) < t.run_in + t.run_in_corner_margin) break;
-      path.push_back(q);
+      road.push_back(q);
     }
+    KeepRight(road, t.keep_right);
+    path.insert(path.end(), road.begin(), road.end());
   }
   for (float back : {t.run_in, t.run_in * 0.5f}) {
     P2 q = c - f * back;
@@ -513,8 +563,8 @@ void Autopilot::PlanDrop() {
 
 void Autopilot::FindScene() {
   if (Bind()) {
-    if (LevelSelection::current_level < 0 || LevelSelection::current_level > 17)
-      return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is not a career level");
+    if (LevelSelection::current_level < 0 || LevelSelection::current_level > 18)
+      return GiveUp("level " + std::to_string(LevelSelection::current_level) + " is neither a career level nor a mode run");
     Enter(Stage::StartEngine);
   } else if (stage_clock_ > tuning_.bind_timeout) {
     GiveUp("the scene has no truck, touch controls or interface to drive with");
@@ -543,11 +593,12 @@ bool Autopilot::WatchDialogues(UIManager& ui) {
 }
 
 bool Autopilot::WatchProgress(const Frame& f) {
-  if (stage_ != Stage::ToTrailer && stage_ != Stage::BackIn && stage_ != Stage::ToDrop && stage_ != Stage::Park)
+  if (stage_ != Stage::ToTrailer && stage_ != Stage::BackIn && stage_ != Stage::ToDrop && stage_ != Stage::Park &&
+      stage_ != Stage::ToJobSpot)
     return true;
   const Tuning& t = tuning_;
   P2 now = Plan(f.truck->position());
-  if (glm::distance(now, last_progress_pos_) > t.progress_distance) {
+  if (glm::distance(now, last_progress_pos_) > t.progress_distance || holding_) {
     last_progress_pos_ = now;
     stuck_clock_ = 0.0;
   } else if ((stuck_clock_ += f.dt) > t.stuck_give_up) {
@@ -555,7 +606,7 @@ bool Autopilot::WatchProgress(const Frame& f) {
     return false;
   } else if (stuck_clock_ > t.stuck_recover_after && recover_until_ < clock_ && recoveries_ < t.max_recoveries &&
              std::abs(f.v) < t.stuck_speed && follower_.remaining() > t.recover_min_remaining &&
-             (stage_ == Stage::ToTrailer || (stage_ == Stage::ToDrop && spot_.get()))) {
+             (stage_ == Stage::ToTrailer || stage_ == Stage::ToJobSpot || (stage_ == Stage::ToDrop && spot_.get()))) {
     // Against something: back off straight for a few seconds, then plan afresh.
     ++recoveries_;
     world_.log().warning("Autopilot: stuck, backing off");
@@ -572,6 +623,7 @@ bool Autopilot::Recover(const Frame& f) {
     driver_.Pedals(0, true, f.v);
     stuck_clock_ = 0.0;
     if (stage_ == Stage::ToTrailer) PlanStaging();
+    else if (stage_ == Stage::ToJobSpot) PlanToJobSpot();
     else if (spot_.get()) PlanDrop();
   }
   return true;
@@ -597,6 +649,7 @@ void Autopilot::StartEngine(const Frame& f) {
   bool released = ui.IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui.tutorial_ui_race);
   if (released && stage_clock_ > tuning_.release_settle) {
     trailer_ = f.hub->trailer;
+    if (LevelSelection::current_level > 17 && !f.attached) return ToJobSpot();
     if (f.attached) {
       Enter(Stage::ToDrop);
     } else if (!trailer_.get()) {
@@ -613,6 +666,7 @@ void Autopilot::StageAheadOfTrailer(const Frame& f) {
   const Tuning& t = tuning_;
   if (f.attached) return Enter(Stage::ToDrop);
   if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
+  WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
   if (follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
     ++replans_;
@@ -684,6 +738,7 @@ void Autopilot::FollowRoute(const Frame& f) {
     PlanDrop();
   }
   if (follower_.remaining() <= t.replan_beyond) near_goal_ = true;
+  WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
 }
 
@@ -699,6 +754,14 @@ void Autopilot::RunIntoBay(const Frame& f) {
 void Autopilot::WaitInBay(const Frame& f) {
   driver_.Pedals(0, true, f.v);
   driver_.Steer(0.0f);
+  // A stop on the way (the service station's bay) hands over to the task's next spot.
+  if (spot_found_ && !spot_.get())
+    if (eng::GameObject* next = DropSpot()) {
+      Enter(Stage::ToDrop);
+      spot_ = next;
+      PlanDrop();
+      return;
+    }
   if (stage_clock_ > tuning_.park_timeout)
     GiveUp(spot_found_ && !spot_.get() ? "the drop point took the truck but no result screen came"
                                        : "parked but the drop point did not accept the truck");
@@ -706,6 +769,13 @@ void Autopilot::WaitInBay(const Frame& f) {
 
 void Autopilot::WaitForResult() {
   if (stage_clock_ <= tuning_.payout_wait) return;
+  if (LevelSelection::current_level > 17) {
+    world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
+                      std::to_string(static_cast<int>(clock_)) + " s");
+    if (++jobs_done_ < tuning_.mode_run_jobs)
+      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr)
+        return NextJob(*ui);
+  }
   world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
   stage_ = Stage::Done;
   world_.device().request_quit();
@@ -734,6 +804,7 @@ void Autopilot::input(eng::World& world) {
 
   switch (stage_) {
     case Stage::StartEngine: return StartEngine(f);
+    case Stage::ToJobSpot: return DriveToJobSpot(f);
     case Stage::ToTrailer: return StageAheadOfTrailer(f);
     case Stage::BackIn: return BackOntoKingpin(f);
     case Stage::ToDrop: return DriveToDrop(f);

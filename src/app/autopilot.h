@@ -84,6 +84,7 @@ struct Tuning {
   // Following the route to the drop point.
   double drop_point_timeout = 10.0;  // for the drop point to be shown after coupling
   float route_speed = 24.0f;
+  float keep_right = 2.0f;         // metres right of the route's middle, where the road allows
   float route_deceleration = 1.2f;
   float replan_beyond = 150.0f;    // refresh the road part of the plan while this far from the end
   double route_replan_period = 1.0;
@@ -102,6 +103,12 @@ struct Tuning {
 
   // Waiting for the result in the bay.
   double park_timeout = 20.0;
+
+  // A mode run: jobs played one after another, and the drive to a job spot.
+  int mode_run_jobs = 2;
+  float job_spot_direct = 100.0f;  // this close, straight at the spot rather than by the roads
+  float job_spot_speed = 12.0f;
+  double job_spot_timeout = 600.0;
 
   // Getting unstuck.
   float progress_distance = 1.0f;  // moving this far counts as progress
@@ -157,6 +164,7 @@ class PathFollower {
   float end_speed = 0.0f;          // m/s when the end is reached
   float deceleration = 1.2f;       // m/s^2 planned braking
   float reverse_speed = 1.6f;      // m/s backing up
+  float hold_distance = 1e9f;      // metres ahead to stop within (a red light, a car, a barrier)
 
   void SetPath(std::vector<P2> path, int direction);
   const std::vector<P2>& path() const { return path_; }
@@ -179,9 +187,14 @@ class PathFollower {
 
 // The whole level: a state machine run in the input phase of every frame,
 // one function per stage.
+// What ahead of the truck it must stop for: the stop line of a light that is red or turning red,
+// a closed barrier, a car in its way. Metres from the truck's front to where it should stand,
+// or a large value; `why` names the reason.
+float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading, float speed, std::string* why);
+
 class Autopilot : public eng::System {
  public:
-  enum class Stage { FindScene, StartEngine, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
+  enum class Stage { FindScene, StartEngine, ToJobSpot, ToTrailer, BackIn, ToDrop, Park, Finish, Done, GaveUp };
 
   explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
@@ -191,6 +204,7 @@ class Autopilot : public eng::System {
   bool succeeded() const { return stage_ == Stage::Done; }
   bool finished() const { return stage_ == Stage::Done || stage_ == Stage::GaveUp; }
   const std::string& failure() const { return failure_; }
+  int jobs_done() const { return jobs_done_; }
   double game_seconds() const { return clock_; }
 
  private:
@@ -217,18 +231,28 @@ class Autopilot : public eng::System {
   void RunIntoBay(const Frame& f);
   void WaitInBay(const Frame& f);
   void WaitForResult();
+  // A mode run (autopilot_free_roam.cpp): to the nearest job spot offering, pick its first job.
+  void ToJobSpot();
+  void DriveToJobSpot(const Frame& f);
+  void PlanToJobSpot();
+  void NextJob(UIManager& ui);
+  eng::GameObject* NearestJobSpot() const;
   // Every stage: dialogues that end the attempt or the run; false once given up.
   bool WatchDialogues(UIManager& ui);
   // A truck that should move but does not; false once given up.
   bool WatchProgress(const Frame& f);
   // Backing off after getting stuck; true while it drives.
   bool Recover(const Frame& f);
+  // Lights, barriers and cars ahead: sets the follower's hold before it steps forward.
+  void WatchTraffic(const Frame& f);
+  void Signal(const Frame& f);
 
   void GiveUp(const std::string& why);
   void Enter(Stage s);
   bool Bind();
   void PlanStaging();
   void PlanDrop();
+  void KeepRight(std::vector<P2>& road, float offset);
   eng::GameObject* DropSpot();
   P2 RearAxle() const;
 
@@ -247,6 +271,11 @@ class Autopilot : public eng::System {
   P2 last_progress_pos_{0.0f};
   int replans_ = 0, recoveries_ = 0;
   double recover_until_ = -1.0;
+  bool holding_ = false;
+  double held_for_ = 0.0, ignore_holds_until_ = -1.0;
+  std::string hold_reason_;
+  eng::ObjectRef job_spot_;
+  int jobs_done_ = 0;
 };
 
 }  // namespace autopilot

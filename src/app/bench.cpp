@@ -8,6 +8,7 @@
 
 #include "app/bench_scene.h"
 #include "app/autopilot.h"
+#include "app/bench_memory.h"
 #include "app/run.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "frontend/level_selection.h"
@@ -19,6 +20,8 @@
 #include "platform/scene/world.h"
 
 namespace app {
+
+void RunTrafficBench(const std::filesystem::path& dir);  // bench_traffic.cpp
 
 namespace {
 
@@ -87,7 +90,11 @@ void RunGameplayBench(const std::filesystem::path& dir) {
     so.audio = false;
     eng::SdlBackend window(world, so);
     if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
+    const int stored_quality = world.prefs().get_int("QualitySettingIndex");
     for (int q = 0; window.ok() && q <= 3; ++q) {
+      // The player's level decides the scenery placed when the scene is built.
+      world.prefs().set_int("QualitySettingIndex", q);
+      world.load_scene_now(scenes::kGameplay);
       world.set_quality_level(q);
       window.run(10);  // warm up: uploads, shadow maps
       auto r0 = Clock::now();
@@ -96,6 +103,11 @@ void RunGameplayBench(const std::filesystem::path& dir) {
       auto r1 = Clock::now();
       std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
       print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
+      print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
+    }
+    if (window.ok()) {
+      world.prefs().set_int("QualitySettingIndex", stored_quality);
+      world.load_scene_now(scenes::kGameplay);
     }
   }
   autopilot::Autopilot pilot(world);
@@ -146,6 +158,7 @@ int RunBench() {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("longhaul-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  RunMemoryBench(dir);  // first, while this process is small: its children start from it
   {
     eng::WorldOptions wo;
     wo.prefs_path = (dir / "prefs.sqlite3").string();
@@ -189,8 +202,23 @@ int RunBench() {
             "us");
     }
   }
+  {
+    // The same with a full load of eight loose cargo pieces on the deck.
+    eng::World world;
+    eng::PhysicsSystem physics(world);
+    std::vector<eng::Rigidbody*> bodies;
+    if (eng::VehicleController* vc = BuildPhysicsBenchScene(world, bodies, 8)) {
+      const int steps = 1000;
+      auto t0 = Clock::now();
+      for (int k = 1; k <= steps; ++k) PhysicsBenchStep(world, physics, *vc, bodies, k);
+      auto t1 = Clock::now();
+      print("physics_step_truck_trailer_40_bodies_8_cargo", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
+            "us");
+    }
+  }
   RunGameplayBench(dir);
   RunFirstFramesBench(dir);
+  RunTrafficBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

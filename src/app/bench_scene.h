@@ -1,6 +1,7 @@
 #pragma once
 // The frame benchmark's scene: objects with three components each, two of
 // which do a little work every frame or physics step.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -34,9 +35,11 @@ inline void BuildBenchObjects(eng::World& world, int count) {
 }
 
 // The physics benchmark's scene: a flat road, a truck that has backed onto
-// its trailer and drives off, and forty boxes and balls kept moving. Returns
-// the truck's controller, or null when the trailer did not couple.
-inline eng::VehicleController* BuildPhysicsBenchScene(eng::World& world, std::vector<eng::Rigidbody*>& bodies) {
+// its trailer and drives off, and forty boxes and balls kept moving; with
+// `cargo_pieces`, that many cargo boxes are strapped to the trailer's deck.
+// Returns the truck's controller, or null when the trailer did not couple.
+inline eng::VehicleController* BuildPhysicsBenchScene(eng::World& world, std::vector<eng::Rigidbody*>& bodies,
+                                                      int cargo_pieces = 0) {
   using namespace eng;
   GameObject* g = world.create("Road");
   auto* mesh = g->add<MeshCollider>();
@@ -56,6 +59,17 @@ inline eng::VehicleController* BuildPhysicsBenchScene(eng::World& world, std::ve
   vc->input().set_throttle(-0.25f);
   for (int i = 0; i < 60 * 30 && !handler->attached(); ++i) world.frame();
   if (!handler->attached()) return nullptr;
+  if (GameObject* trailer = handler->trailer() ? &handler->trailer()->object() : nullptr) {
+    TrailerParams tp;
+    float top = tp.deck_center.y + tp.deck_size.y * 0.5f;
+    float length = 10.5f / float(std::max(cargo_pieces, 1));
+    // Strapped down as the game carries them: parts of the trailer's body.
+    for (int i = 0; i < cargo_pieces; ++i) {
+      GameObject* o = world.create("Cargo " + std::to_string(i), trailer);
+      o->set_local_position({0, top + 0.81f, -5.25f + length * (float(i) + 0.5f)});
+      o->add<BoxCollider>(Vec3(2.2f, 1.6f, length - 0.08f))->friction = 0.85f;
+    }
+  }
   for (int i = 0; i < 40; ++i) {
     GameObject* o = world.create("Body " + std::to_string(i));
     o->set_position({-60.0f + 3.0f * float(i), 0.6f, 200.0f + float(i % 5) * 4.0f});

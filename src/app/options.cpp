@@ -9,7 +9,7 @@ namespace app {
 const char* Usage() {
   return "usage: longhaul [--headless] [--data-dir DIR] [--scene N] [--level N] [--frames N | --seconds S]\n"
          "                [--script FILE] [--trace FILE] [--autopilot] [--seed N]\n"
-         "                [--device-memory MB] [--offline] [--clock-offset-hours H]\n"
+         "                [--device-memory MB] [--offline] [--clock-offset-hours H] [--content-server URL]\n"
          "                [--record FILE | --replay FILE]\n"
          "                [--screenshot FILE] [--bench] [--print-prefs] [--help]\n";
 }
@@ -26,11 +26,12 @@ const char* Help() {
          "                           window as headless; default headless 10 s, a window runs until closed)\n"
          "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
          "  --trace FILE             write what happened as JSON lines\n"
-         "  --autopilot              drive the career level to the result screen, then quit\n"
+         "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
          "  --seed N                 the seed of the game's random generator\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
+         "  --content-server URL     where the cross-promotion pictures are downloaded from (default: none)\n"
          "  --record FILE            write the run's input, seed and content hash for --replay\n"
          "  --replay FILE            play a recorded run again (headless or in a window) and check\n"
          "                           that it ends in the recorded state\n"
@@ -121,6 +122,17 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (!path(o.replay, "a file")) return r;
     } else if (a == "--screenshot") {
       if (!path(o.screenshot, "a file")) return r;
+    } else if (a == "--content-server") {
+      if (!value(v)) return r;
+      bool web = v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0;
+      bool plain = v.size() <= 2000 && v.find_first_of(" \t\r\n?#") == std::string::npos;
+      if (!web || !plain) {
+        r.error = "--content-server takes an http:// or https:// address without spaces, query or fragment, not '" +
+                  v + "'";
+        return r;
+      }
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      o.content_server = v;
     } else if (a == "--scene") {
       if (!value(v)) return r;
       if (!parse_number(v, o.scene) || o.scene < 0 || o.scene > 8) {

@@ -23,6 +23,7 @@ struct Options {
   std::uint64_t seed = 1;
   int device_memory = -1;  // -1: this machine's
   bool offline = false;
+  std::string content_server;  // cross-promotion pictures come from here; empty: none
   double clock_offset_hours = 0.0;
   bool bench = false;
   bool print_prefs = false;

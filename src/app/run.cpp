@@ -22,6 +22,8 @@
 #include "platform/scene/analytics.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
+#include "platform/services/ads_overlay.h"
+#include "services/cross_promotion.h"
 #include "platform/services/notifications.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
@@ -180,6 +182,8 @@ int Run(const Options& given) {
   dev.set_url_opener([&world](const std::string& url) { world.log().info("Open URL " + url); });
   dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(o.clock_offset_hours * 3600.0))));
   if (o.level >= 0) LevelSelection::current_level = o.level;
+  dev.set_persistent_data_path(dir);
+  CPPluginInitializer::config.content_server = o.content_server;
   // A recorded run's clock is its start plus game time, so that it reads the same when played again.
   if (replaying || recording) {
     using namespace std::chrono;
@@ -273,6 +277,7 @@ int Run(const Options& given) {
       recorder.on_input(e);
       backend.feed().set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
     }
+    eng::AdsOverlay::Install(world);
     if (replaying) {
       input = std::make_unique<Player>(rec, backend.feed());
       backend.set_drive([&] { return input->next_frame(world); });

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "platform/services/ads.h"
 #include "platform/ui/widgets.h"
 
 namespace app {
@@ -61,7 +62,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     // One action per line, and no key the player may have misspelt.
-    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "device", "quit"};
+    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "device", "ads", "quit"};
     int actions = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -130,12 +131,36 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
           return fail("memory_mb must be a whole number from 1 to " + std::to_string(kMaxDeviceMemoryMb));
         a.memory_mb = d["memory_mb"].get<int>();
       }
+    } else if (j.contains("ads")) {
+      a.kind = ScriptAction::Ads;
+      auto& d = j["ads"];
+      if (!d.is_object()) return fail("\"ads\" must be an object");
+      const std::pair<const char*, int*> flags[] = {{"videos_ready", &a.videos_ready},
+                                                    {"close_early", &a.close_early},
+                                                    {"show_fails", &a.show_fails},
+                                                    {"complete_in_show", &a.complete_in_show}};
+      for (auto it = d.begin(); it != d.end(); ++it) {
+        bool known = it.key() == "video_seconds";
+        for (const auto& [name, dst] : flags)
+          if (it.key() == name) {
+            if (!it->is_boolean()) return fail(std::string(name) + " must be true or false");
+            *dst = it->get<bool>() ? 1 : 0;
+            known = true;
+          }
+        if (!known) return fail("unknown ads knob \"" + it.key() + "\"");
+      }
+      if (d.contains("video_seconds")) {
+        auto& v = d["video_seconds"];
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > 600)
+          return fail("video_seconds must be a number from 0 to 600");
+        a.video_seconds = v.get<double>();
+      }
     } else if (j.contains("quit")) {
       if (!j["quit"].is_boolean()) return fail("\"quit\" must be true or false");
       if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
-      return fail("no action (invoke, tap, press, release, device or quit)");
+      return fail("no action (invoke, tap, press, release, device, ads or quit)");
     }
     out.push_back(std::move(a));
   }
@@ -185,6 +210,15 @@ void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
       if (a.network == "offline") dev.set_network(eng::NetworkReachability::NotReachable);
       if (a.network == "online") dev.set_network(eng::NetworkReachability::ViaLocalArea);
       if (a.memory_mb > 0) dev.set_memory_mb(a.memory_mb);
+      break;
+    }
+    case ScriptAction::Ads: {
+      auto& ads = world.service<eng::AdsService>();
+      if (a.videos_ready >= 0) ads.set_videos_ready(a.videos_ready == 1);
+      if (a.close_early >= 0) ads.set_close_early(a.close_early == 1);
+      if (a.show_fails >= 0) ads.set_show_fails(a.show_fails == 1);
+      if (a.complete_in_show >= 0) ads.set_complete_in_show(a.complete_in_show == 1);
+      if (a.video_seconds >= 0) ads.set_video_seconds(static_cast<float>(a.video_seconds));
       break;
     }
     case ScriptAction::Quit:

@@ -8,6 +8,8 @@
 //   {"at": 2.0, "press": "ThrottlePedal"}       hold a button ...
 //   {"at": 5.0, "release": "ThrottlePedal"}     ... and let it go
 //   {"at": 6.0, "device": {"clock_offset_hours": 24, "network": "offline", "memory_mb": 1000}}
+//   {"at": 7.0, "ads": {"videos_ready": false, "close_early": true, "show_fails": true,
+//                       "complete_in_show": true, "video_seconds": 5}}   the ads service's test knobs
 //   {"at": 9.0, "quit": true}                  (false: the line does nothing)
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ namespace app {
 
 struct ScriptAction {
   double at = 0.0;
-  enum Kind { Invoke, Tap, Press, Release, Device, Quit } kind = Invoke;
+  enum Kind { Invoke, Tap, Press, Release, Device, Ads, Quit } kind = Invoke;
   std::string target;  // component type or object name
   std::string op;
   std::string arg;
@@ -26,6 +28,9 @@ struct ScriptAction {
   double clock_offset_hours = 0.0;
   std::string network;  // "offline" / "online" / ""
   int memory_mb = 0;
+  // Ads knobs: -1 unset, 0 off, 1 on; video_seconds < 0 unset.
+  int videos_ready = -1, close_early = -1, show_fails = -1, complete_in_show = -1;
+  double video_seconds = -1.0;
   int line = 0;
 };
 

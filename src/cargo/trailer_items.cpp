@@ -1,6 +1,7 @@
 #include "cargo/trailer_items.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/game_play_info.h"
 
@@ -16,15 +17,18 @@ void TrailerItems::ItemSettings(ItemName type) {
     if (item) item->set_active(true);
     if (auto* rod = entry.rod.get()) rod->set_active(true);
     if (!entry.container_texture || !item) continue;
-    auto* r = item->get<eng::MeshRenderer>();
-    if (!r) continue;
-    // An own copy, so that cargo sharing the material keeps its look.
-    auto own = r->material() ? std::make_shared<eng::Material>(*r->material()) : std::make_shared<eng::Material>();
-    own->texture = entry.container_texture;
-    if (r->materials.empty())
-      r->materials.push_back(own);
-    else
-      r->materials[0] = own;
+    // The load may be one model or loose pieces: every renderer in it takes the texture.
+    std::vector<eng::MeshRenderer*> renderers;
+    item->get_all_in_children<eng::MeshRenderer>(renderers, true);
+    for (auto* r : renderers) {
+      // An own copy, so that cargo sharing the material keeps its look.
+      auto own = r->material() ? std::make_shared<eng::Material>(*r->material()) : std::make_shared<eng::Material>();
+      own->texture = entry.container_texture;
+      if (r->materials.empty())
+        r->materials.push_back(own);
+      else
+        r->materials[0] = own;
+    }
   }
 }
 

@@ -62,7 +62,7 @@ bool DataStorage::AdvanceFirstCycle(int from, const std::string& event) {
   return true;
 }
 
-int DataStorage::QualitySettingIndex() const { return prefs().get_int("QualitySettingIndex", 0, 2, MemoryTier()); }
+int DataStorage::QualitySettingIndex() const { return prefs().get_int("QualitySettingIndex", 0, 3, MemoryTier()); }
 void DataStorage::QualitySettingIndex(int v) { prefs().set_int("QualitySettingIndex", v); }
 int DataStorage::DefaultSettingIndex() const { return prefs().get_int("DefaultSettingIndex", 0, 2, MemoryTier()); }
 void DataStorage::DefaultSettingIndex(int v) { prefs().set_int("DefaultSettingIndex", v); }

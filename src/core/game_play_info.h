@@ -28,6 +28,7 @@ class TrailerLights;
 class FreeModeTrailerSetting;
 class ShortestPathHandling;
 class FullScreenMapHandling;
+class ServiceStationHandling;
 
 class GamePlayInfo : public eng::Component {
   ENG_COMPONENT(GamePlayInfo)
@@ -56,6 +57,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<TargetDistance> target_distance;
   eng::Ref<DistanceCalculation> distance_calculate;
   eng::Ref<TaskHandling> task_handling;
+  eng::Ref<ServiceStationHandling> workshop_handling;
   eng::Ref<TrailerLights> trailer_lights;
   eng::ObjectRef current_parking;
   eng::Ref<FreeModeTrailerSetting> free_mode_trailer;

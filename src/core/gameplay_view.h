@@ -18,6 +18,8 @@ class GameplayView : public eng::Component {
   // Result panels: 0 completion, 1 level failed, 2 game over.
   virtual void EarnedCash(int index, int level_reward, int parking_bonus, int incentives, int penalties, int total) = 0;
   virtual void GameOverEarnedCash(int index, int incentives, int penalties, int total) = 0;
+  // The level-fail panel tells the cargo's own failure text instead of the usual one.
+  virtual void LevelFailStatus() = 0;
 
   // Read-outs and the job panel.
   virtual void Destination(int value) = 0;
@@ -28,6 +30,11 @@ class GameplayView : public eng::Component {
   virtual void AttachTrailer(float percent, int digit) = 0;
   virtual void DetachButton(bool value) = 0;
   virtual void JobTitle(const std::string& value) = 0;
+  // A mode run: the free-roaming label in place of the job title and distance.
+  virtual void JobAndDestinationDisable() = 0;
+  // The job selection: option `index` with its title and cargo picture; the first `count` options shown.
+  virtual void JobOptions(int index, const std::string& company_name, const std::string& job_sprite) = 0;
+  virtual void JobOptionsShown(int count) = 0;
   virtual void TimeUIRemove() = 0;
   virtual void OnOffButtonsUpdate(ButtonName name, bool value) = 0;
   virtual void HeadLightBtn(int value) = 0;
@@ -35,6 +42,10 @@ class GameplayView : public eng::Component {
   virtual void HandBrakeSound() = 0;
   // The vehicle panel moves to the top edge while the camera is in the cab.
   virtual void DashboardView(bool value) = 0;
+
+  // Stops the truck (hand brake, throttle off) or lets it go again.
+  virtual void StopTruck() = 0;
+  virtual void ReleaseTruck() = 0;
 
   // The run's first dialogue (the delivery briefing gives way to the engine start).
   virtual void StartGame() = 0;

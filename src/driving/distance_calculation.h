@@ -15,5 +15,8 @@ class DistanceCalculation : public eng::Component {
   void on_frame() override;
 
  private:
+  // Counting starts a second in, from where the set-up left the truck.
   eng::Routine TakeStart();
+  bool started_ = false;
+  static constexpr float kMaxFrameDistance = 50.0f;  // metres; more is a jump, not a drive
 };

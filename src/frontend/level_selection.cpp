@@ -4,8 +4,9 @@
 
 #include "core/data_storage.h"
 #include "gameplay/level_designing.h"
-#include "platform/services/ads.h"
+#include "services/rewarded_video_handling.h"
 #include "settings/sound_manager.h"
+#include "garage/store_manager.h"
 
 namespace {
 void click() {
@@ -40,15 +41,29 @@ std::string LevelSelection::TimeText(float seconds) {
 }
 
 void LevelSelection::on_shown() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.initialized()) ads.load_rewarded(kPlacement);
-  eng::Ref<LevelSelection> self(this);
-  video_connection_ = ads.rewarded_completed.connect([self](int) {
-    if (auto* s = self.get()) s->VideoComplete();
-  });
+  if (!videos) SetUpVideos();
 }
 
-void LevelSelection::on_hidden() { video_connection_.disconnect(); }
+void LevelSelection::on_hidden() {}
+
+void LevelSelection::SetUpVideos() {
+  auto* v = object().get<RewardedVideoHandling>();
+  if (!v) v = object().add<RewardedVideoHandling>(kPlacement);
+  videos = eng::Ref<RewardedVideoHandling>(v);
+  eng::Ref<LevelSelection> self(this);
+  v->on_complete = [self] {
+    if (auto* s = self.get()) s->VideoComplete();
+  };
+  v->on_no_connection = [self] {
+    if (auto* s = self.get()) {
+      set_shown(s->connection_error, true);
+      s->world().trace().write("connection_error", "\"shown\":true");
+    }
+  };
+  v->Offer(RewardedVideo::LevelUnlock, [self] {
+    if (auto* s = self.get()) s->GrantLevelUnlock();
+  });
+}
 
 void LevelSelection::on_first_run() {
   if (auto* s = SoundManager::instance.get()) s->BackGroundMusicChange(1);
@@ -173,24 +188,17 @@ void LevelSelection::ShowRewardedVideo(int value) {
   click();
   rewarded_video = RewardedVideo::LevelUnlock;
   level_index = value;
-  auto& ads = world().service<eng::AdsService>();
-  if (world().device().network() == eng::NetworkReachability::NotReachable) {
-    world().log().info("Error. Check internet connection!");
-    set_shown(connection_error, true);
-    world().trace().write("connection_error", "\"shown\":true");
-    return;
-  }
-  if (!ads.initialized()) return;
-  ads.set_reward_claimed(false);  // cleared first: a video finishing inside the call still pays once
-  ads.show_rewarded(kPlacement);
+  if (!videos) SetUpVideos();
+  videos->Show();
 }
 
 void LevelSelection::VideoComplete() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.reward_claimed() || rewarded_video != RewardedVideo::LevelUnlock) return;
+  if (rewarded_video != RewardedVideo::LevelUnlock || !videos) return;
+  if (videos->Grant(rewarded_video)) rewarded_video = RewardedVideo::None;
+}
+
+void LevelSelection::GrantLevelUnlock() {
   if (auto* store = DataStorage::instance.get()) store->LevelStatus(selected_level + level_index, 1);
-  rewarded_video = RewardedVideo::None;
-  ads.set_reward_claimed(true);
   Redraw();
 }
 
@@ -201,7 +209,7 @@ void LevelSelection::ControlHandling(const std::string& name) {
   if (name == "Back") {
     world().load_scene(world().active_scene() - 1);
   } else if (name == "Store") {
-    world().log().info("LevelSelection: the store dialogue is not available yet");
+    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/widgets.h"
 
 class LevelDesigning;
+class RewardedVideoHandling;
 
 struct LevelButton {
   eng::ObjectRef parent;  // with an animator carrying "ButtonSelect"
@@ -40,6 +41,7 @@ class LevelSelection : public eng::Component {
   eng::ObjectRef connection_error;  // shown when a video is asked for without network
   static inline int& current_level = run::current_level;
   RewardedVideo rewarded_video = RewardedVideo::None;
+  eng::Ref<RewardedVideoHandling> videos;  // the protocol on this object; grants LevelUnlock
   int level_index = 0;
   int level_range = 0;
   int selected_level = 0;
@@ -64,5 +66,6 @@ class LevelSelection : public eng::Component {
  private:
   void Redraw();
   eng::Routine SelectFirstLater();
-  eng::Connection video_connection_;
+  void SetUpVideos();
+  void GrantLevelUnlock();
 };

@@ -3,6 +3,7 @@
 #include "core/data_storage.h"
 #include "platform/services/ads.h"
 #include "settings/sound_manager.h"
+#include "garage/store_manager.h"
 
 void MainMenu::CreateAppWideComponents(eng::World& world, const eng::ObjectTemplate& data_storage,
                                        const eng::ObjectTemplate& sound, const eng::ObjectTemplate& store) {
@@ -74,7 +75,7 @@ void MainMenu::ControlsHandling(const std::string& name) {
   } else if (name == "Rate") {
     world().device().open_url(world().service<eng::AdsService>().rating_url());
   } else if (name == "Store") {
-    world().log().info("MainMenu: the store dialogue is not available yet");
+    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/scene_index.h"
 #include "platform/device/device.h"
 #include "settings/sound_manager.h"
+#include "garage/store_manager.h"
 
 void ModeSelection::on_first_run() {
   DataStorage* store = DataStorage::instance.get();
@@ -131,7 +132,7 @@ void ModeSelection::ControlsHandling(const std::string& name) {
       world().load_scene(here + 4);
     }
   } else if (name == "Store") {
-    world().log().info("ModeSelection: the store dialogue is not available yet");
+    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
   }
 }
 

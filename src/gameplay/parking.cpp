@@ -14,6 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "core/gameplay_view.h"
 #include "gameplay/vehicle_setting.h"
+#include "gameplay/service_station_handling.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
@@ -73,9 +74,13 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
       stop_truck();
       if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
       if (auto* cam = h->camera_control.get()) cam->workshopView();
-      // No service station in the scene yet: the hub (the spot goes away) hands
-      // the truck back once the camera has shown the bay.
-      h->start_routine(HandBackFromWorkshop());
+      if (auto* station = h->workshop_handling.get()) {
+        station->StartService();
+      } else {
+        // No service station in the scene: the hub (the spot goes away) hands
+        // the truck back once the camera has shown the bay.
+        h->start_routine(HandBackFromWorkshop());
+      }
       break;
     case ParkingType::FreeModeParking:
       break;
@@ -172,14 +177,19 @@ void DistanceCalculation::on_first_run() { start_routine(TakeStart()); }
 eng::Routine DistanceCalculation::TakeStart() {
   co_await eng::wait_seconds(1.0f);
   if (auto* h = hub())
-    if (h->truck) last_position = h->truck->position();
+    if (h->truck) {
+      last_position = h->truck->position();
+      started_ = true;
+    }
 }
 
 void DistanceCalculation::on_frame() {
   GamePlayInfo* h = hub();
-  if (!h || !h->truck || h->TruckSpeed() <= 1.0f) return;
+  if (!started_ || !h || !h->truck || h->TruckSpeed() <= 1.0f) return;
   eng::Vec3 p = h->truck->position();
   distance = glm::distance(p, last_position);
   last_position = p;
+  // A truck placed somewhere else (a reset, a new job) has not driven there.
+  if (distance > kMaxFrameDistance) return;
   total_distance_km += distance / 1000.0f;
 }

@@ -17,6 +17,7 @@
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
+#include "driving/lights_handling.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -105,6 +106,7 @@ void VehicleSetting::on_created() {
   if (auto* map = dynamic_cast<eng::MiniMap*>(h->map.get())) map->set_follow_target(truck);
   h->shortest_path = truck->get_in_children<ShortestPathHandling>(true);
 
+  cat->TextureApply(v, mode == 2 ? 1 : cat->CurrentTexture(v));
   cat->WheelApply(v, mode == 2 ? 1 : cat->CurrentWheel(v));
   cat->AccessoriesApply(v);
   cat->SetTextureColor(0.5f);
@@ -175,10 +177,8 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   }));
   // The brake lamps follow the brakes, the coupled trailer's with the truck's.
   trailer_connections_.push_back(vc.on_brake_lights.connect([](bool lit) {
-    if (auto* lamps = TruckLamps()) SwitchLamps(*lamps, VehicleLightType::BrakeLight, lit);
-    GamePlayInfo* h = hub();
-    if (h && h->is_trailer_attach)
-      if (auto* tl = h->trailer_lights.get()) SwitchLamps(tl->trailer_lights, VehicleLightType::BrakeLight, lit);
+    if (GamePlayInfo* h = hub())
+      if (auto* lights = h->lights_handling.get()) lights->LightHandling(lit, VehicleLightType::BrakeLight);
   }));
 }
 

@@ -1,48 +1,100 @@
 #pragma once
-// The garage (on the object "EventHandling") and the truck-rent screen. For
-// now each shows the selected truck and leads on: "Select" drives it into the
-// gameplay scene, "Back" returns by the screen's own offset. Browsing,
-// buying, fitting and renting come with the shop; until then those
-// operations say they are not available yet.
+// The garage, on the object "EventHandling": the trucks one at a time on the
+// turntable, their name, price and engine bars, buying with cash, choosing
+// the truck to drive, and the customisation tabs (paint, engine kits, rim
+// sets and accessories with one parts basket). Every purchase writes the
+// cash and what it buys in one store transaction.
 #include <string>
 #include <vector>
 
-#include "core/not_available.h"
+#include "core/ui_types.h"
+#include "garage/selection_ui.h"
 #include "platform/scene/world.h"
-#include "platform/ui/widgets.h"
 
 class VehicleSelection : public eng::Component {
   ENG_COMPONENT(VehicleSelection)
   ENG_OPERATIONS(VehicleSelection)
  public:
-  std::vector<std::string> vehicle_names;  // the catalogue's trucks, by vehicle index
-  eng::Ref<eng::ui::Text> vehicle_name;
-  eng::Ref<eng::ui::Text> total_earning;
+  static constexpr int kFreeCash = 1000;
+  static constexpr int kVideoPlacement = 3;
 
+  std::vector<eng::ObjectRef> vehicle_positions;
+  SelectionUI selectionUI;
+  int current_vehicle = 0;
+  eng::ObjectRef cash_dialogue;  // the not-enough-cash dialogue
+  eng::ObjectRef camera_position;
+  eng::ObjectRef rotate_wheel;   // carries a Rotate
+  eng::ObjectRef particles;
+  bool accessories_values[3] = {false, false, false};
+  int recent_index = -1;
+  RewardedVideo rewarded = RewardedVideo::FreeCash;
+  int recent_option = 0;
+  int current_asset_index = 0;
+  std::vector<int> parts_prices = std::vector<int>(6, 0);
+  int total_parts_price = 0;
+  int recent_wheel = -1;
+  eng::Vec3 cam_target{0.0f};
+  eng::ObjectRef main_camera;
+
+  void on_shown() override;
+  void on_hidden() override;
   void on_first_run() override;
+  void on_frame() override;
+
+  // Truck browsing and buying.
+  void IndexChange(int value);
+  void BuyVehicle();
   void ControlsHandling(const std::string& name);
-  void IndexChange(int value) { (void)value, pending_.Say(*this, "IndexChange"); }
-  void BuyVehicle() { pending_.Say(*this, "BuyVehicle"); }
+  void FreeCash();
+  bool UpdateTotalEarning(int price, ArithmeticOperators operators);
+  void VehicleEngineProperties(int temp);
+  void UpdateAllInfo();
+  void VehicleInfoUpdate();
+  void VehicleChange(int index);
+  void CameraSetting();
+  void RotatingWheel(bool value);
+
+  // Customisation tabs.
+  void OptionsSelect(int index);
+  void TextureSelect(int value);
+  void TextureApply(int value);
+  void TextureBuy();
+  void TextureBuy(int value);
+  void TextureInstall();
+  void TextureInstall(int value);
+  void EngineSelect(int value);
+  void EngineBuy();
+  void EngineBuy(int value);
+  void EngineInstall();
+  void EngineInstall(int value);
+  void WheelSelect(int value);
+  void WheelBuy(int value);
+  void WheelInstall(int value);
+  void AccessoriesButtonInfoSet();
+  void AccessoriesApply(int value);
+  void AccessoriesBuy();
+  void AccessoriesBuy(int value);
+  void AccessoriesInstall();
+  void AccessoriesInstall(int value);
+  void PartsCamTarget(int index);
+  void ButtonUnpressed(ButtonsPack& pack);
+  void UpdatePartsPrices();
 
  private:
-  NotAvailableYet pending_;
+  void WatchVideo();
+  void VideoComplete();
+  void ShowCashDialogue(bool v);
+  void RecentChangesReset(int value);
+  void ButtonSetting(int index);
+  void BtnPress(ButtonsPack& pack, int options, const char* class_name, int value, const char* pref_name);
+  int OptionPrice(const char* pref_name, int value) const;
+  void PurchasingUpdate(ButtonsPack& pack);
+  void InstallingUpdate(ButtonsPack& pack, const char* pref_name, int value);
+  void TakeRimOutOfBasket(int rim);
+  bool Owned() const;
+  eng::Routine CameraZoom(int index);
+  eng::Connection video_;
 };
 
-class TruckRentHandling : public eng::Component {
-  ENG_COMPONENT(TruckRentHandling)
-  ENG_OPERATIONS(TruckRentHandling)
- public:
-  std::vector<std::string> vehicle_names;  // the catalogue's trucks, by vehicle index
-  eng::Ref<eng::ui::Text> vehicle_name;
-
-  void on_first_run() override;
-  void ControlsHandling(const std::string& name);
-
- private:
-  NotAvailableYet pending_;
-};
-
-// The truck the player drives: the name of the stored current vehicle among `names`.
-std::string SelectedTruckName(eng::World& world, const std::vector<std::string>& names);
 // Applies the player's graphics quality before the gameplay loads (the menus draw at 3).
 void ApplyPlayerQuality(eng::World& world);

@@ -7,6 +7,7 @@
 
 #include "core/game_play_info.h"
 #include "scenes/gameplay_ui.h"
+#include "services/ad_placements.h"
 #include "settings/sound_manager.h"
 #include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
@@ -212,6 +213,8 @@ void JobCard(const UiBuild& b, GameObject* card) {
   }
 }
 
+constexpr int kResultInterstitial = 1;  // the results of a run come with an interstitial
+
 }  // namespace
 
 void BuildDialogueCards(const UiBuild& b, TimeSystem* timer) {
@@ -227,7 +230,10 @@ void BuildDialogueCards(const UiBuild& b, TimeSystem* timer) {
       case DialogueType::OutofFuel: FuelCard(b, card); break;
       case DialogueType::LevelComplete:
       case DialogueType::LevelFail:
-      case DialogueType::GameOver: ResultCard(b, d.dialogue_name, card, width, timer); break;
+      case DialogueType::GameOver:
+        ResultCard(b, d.dialogue_name, card, width, timer);
+        panel->add<ShowAds>()->index = kResultInterstitial;
+        break;
       case DialogueType::DoubleRewardPanel: DoubleRewardCard(b, card); break;
       case DialogueType::JobSelection: JobCard(b, card); break;
       default: break;

@@ -16,10 +16,18 @@
 #include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
+#include "scenes/driving_parts.h"
+#include "scenes/free_mode_scene.h"
+#include "scenes/map_scene.h"
+#include "core/run.h"
 #include "scenes/scene_list.h"
+#include "scenes/scenery_scene.h"
+#include "scenes/setting_panel_scene.h"
 #include "scenes/levels_scene.h"
 #include "scenes/vehicles_scene.h"
+#include "scenes/traffic_scene.h"
 #include "scenes/world_scene.h"
+#include "scenes/service_station_scene.h"
 #include "settings/sound_manager.h"
 #include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
@@ -114,12 +122,19 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
+eng::GameObject* PausePanel(const UIManager& ui) {
+  for (const auto& d : ui.dialogues)
+    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+  return nullptr;
+}
+
 }  // namespace
 
 void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
-  BuildWorld(w);
+  GameObject* world_root = BuildWorld(w);
   GameObject* root = w.create("GamePlay");
+  BuildFuelStations(w, root);
   auto* hub = root->add<GamePlayInfo>();
   hub->damage_ratio = 0.1f;
   hub->game_manager = root->add<GameManager>();
@@ -139,9 +154,11 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;
-  // Collaborators that come with later parts of the game answer "not available yet".
   hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
+  // The cab view turns it on.
   hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
+  hub->steering_wheel_rotation->set_enabled(false);
+  // Collaborators that come with later parts of the game answer "not available yet".
   hub->full_screen_map = w.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
 
   // The interface.
@@ -159,10 +176,17 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   SaveBanner(w, canvas_obj);
   // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
   BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
+  // A mode run's start markers and job spots (after the trucks: the spots make their trailers).
+  BuildFreeMode(w, *hub, root, run::IsModeRun() ? content::LoadFreeMode(w.log()).data : content::FreeModeLayout{});
 
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
+  BuildServiceStation(w, *hub, root);
+  BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
+  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
+  BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
+  BuildMaps(w, *hub, *ui, root);
   BuildAssists(w, *hub, *ui, root);
 
   // The road navigation mesh (read from the cache, or baked on a first run) is

@@ -13,12 +13,15 @@
 #include "frontend/main_menu.h"
 #include "frontend/mode_selection.h"
 #include "frontend/splash_screen.h"
-#include "garage/vehicle_selection.h"
+#include "scenes/garage_scenes.h"
 #include "gameplay/level_designing.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/setting_panel_scene.h"
+#include "services/ad_placements.h"
+#include "services/cross_promotion.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
 
@@ -86,6 +89,18 @@ struct Screen {
     return card;
   }
 };
+
+// The button with its spot on this screen (the download is made app-wide first, before the canvas).
+void CrossPromotionButton(const Screen& s, GameObject* canvas, GameObject* more_games) {
+  GameObject* spot = s.Widget(canvas, "CPSpot");
+  auto* plugin = canvas->add<CPPlugin>();
+  GameObject* button = s.Button(canvas, "CPAdButton", plugin, "OpenURL", {}, {0, 0.5f}, {170, 0}, {220, 220});
+  GameObject* picture = s.Widget(button, "CPAdImage");
+  plugin->adImage = picture->get<ui::Image>() ? picture->get<ui::Image>() : picture->add<ui::Image>();
+  auto* spot_handling = canvas->add<CPHandling>();
+  spot_handling->location = spot;
+  spot_handling->moreapp = more_games;
+}
 
 void SaveBanner(const Screen& s, GameObject* canvas) {
   auto* warning = s.w.create("SaveWarning", canvas)->add<SaveWarning>();
@@ -172,10 +187,13 @@ void BuildLoading(World& w, eng::SceneLoader&) {
 void BuildMainMenu(World& w, eng::SceneLoader&) {
   content::UiContent looks = FrontEndLooks(w);
   Screen s{w, looks};
+  w.create("CPPluginInitializer")->add<CPPluginInitializer>();  // app-wide: a later copy removes itself
   GameObject* canvas = s.Canvas("MainMenu");
+  canvas->add<Banner>()->isBanner = false;  // the gameplay banner goes with the run
   auto* menu = canvas->add<MainMenu>();
   menu->data_storage_template = DataStorageTemplate();
   menu->sound_template = ::SoundManagerTemplate();
+  menu->store_manager = StoreManagerTemplate();
   menu->menu_animator = canvas->add<ui::Animator>();
   s.Backdrop(canvas);
   GameObject* logo = s.Widget(canvas, "Logo");
@@ -197,8 +215,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   s.Button(main, "ExitButton", menu, "ControlsHandling", "Exit", {1, 1}, {-30, -56}, {200, 84});
 
   GameObject* setting = s.Widget(canvas, "SettingPanel");
-  GameObject* setting_card = s.Card(setting, "SettingTitle", "SettingBody");
-  s.Button(setting_card, "SettingCloseButton", menu, "ControlsHandling", "SettingClose", {0.5f, 0}, {0, 30});
+  BuildSettingPanel(w, setting, {menu, "ControlsHandling", "SettingClose"});
   GameObject* exit = s.Widget(canvas, "ExitPanel");
   GameObject* exit_card = s.Card(exit, "ExitTitle", "ExitBody");
   s.Button(exit_card, "ExitYesButton", menu, "ControlsHandling", "ExitYes", {0.5f, 0}, {-150, 30});
@@ -208,6 +225,8 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
+  BuildDailyReward(w, canvas);
+  CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
   SaveBanner(s, canvas);
 }
 
@@ -302,43 +321,6 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   s.Button(card, "MessageOkButton", select, "CloseConnectionError", {}, {0.5f, 0}, {0, 30});
   offline->set_active(false);
   select->connection_error = offline;
-}
-
-std::vector<std::string> TruckNames(World& w) {
-  std::vector<std::string> names;
-  for (const auto& t : content::LoadVehicleCatalogue(w.log()).data.trucks) names.push_back(t.vehicle_name);
-  return names;
-}
-
-void BuildGarage(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("Garage");
-  s.Backdrop(canvas);
-  GameObject* events = w.create("EventHandling", canvas);
-  auto* garage = events->add<VehicleSelection>();
-  garage->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "GarageTitle");
-  garage->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Widget(canvas, "Hint", "GarageHint");
-  garage->total_earning = s.Widget(canvas, "Cash", "CashPlate")->get<ui::Text>();
-  s.Button(canvas, "BackButton", garage, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", garage, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
-}
-
-void BuildTruckRent(World& w, eng::SceneLoader&) {
-  EnsureAppWide(w);  // a run started past the main menu
-  content::UiContent looks = FrontEndLooks(w);
-  Screen s{w, looks};
-  GameObject* canvas = s.Canvas("TruckRent");
-  s.Backdrop(canvas);
-  auto* rent = canvas->add<TruckRentHandling>();
-  rent->vehicle_names = TruckNames(w);
-  s.Text(canvas, "Title", "ScreenTitle", "RentTitle");
-  rent->vehicle_name = s.Widget(canvas, "TruckName", "GarageTruckName")->get<ui::Text>();
-  s.Button(canvas, "BackButton", rent, "ControlsHandling", "Back", {0, 0}, {170, 70}, {240, 84});
-  s.Button(canvas, "SelectButton", rent, "ControlsHandling", "Select", {1, 0}, {-190, 70}, {300, 100});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scenes/scene_list.h"
 
+#include "scenes/garage_scenes.h"
+
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
 #include "frontend/splash_screen.h"
@@ -18,7 +20,7 @@ eng::ObjectTemplate DataStorageTemplate() {
 }
 
 void EnsureAppWide(eng::World& world) {
-  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), ::SoundManagerTemplate(), {});
+  MainMenu::CreateAppWideComponents(world, DataStorageTemplate(), ::SoundManagerTemplate(), StoreManagerTemplate());
 }
 
 }  // namespace scenes

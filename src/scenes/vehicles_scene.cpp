@@ -1,7 +1,13 @@
 #include "scenes/vehicles_scene.h"
+#include "scenes/driving_parts.h"
+
+#include "scenes/cab_interior.h"
+
+#include <algorithm>
 
 #include "cameras/camera_info.h"
 #include "driving/engine_sound.h"
+#include "gameplay/collision_damage.h"
 #include "gameplay/parking.h"
 
 #include "cargo/trailer_items.h"
@@ -11,6 +17,7 @@
 #include "platform/render/components.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/templates.h"
+#include "scenes/scene_models.h"
 #include "ui/ui_manager.h"
 #include "gameplay/vehicle_setting.h"
 
@@ -164,17 +171,6 @@ eng::TexturePtr PaintTexture(const PaintSpec& p) {
   return tex;
 }
 
-eng::MeshPtr CargoMesh(const std::string& model) {
-  using namespace eng::meshes;
-  if (model == "crates") return cargo_crate({2.2f, 1.6f, 9.0f});
-  if (model == "cars") return box({2.0f, 1.5f, 9.5f});
-  if (model == "pipes" || model == "logs" || model == "tank" || model == "drums") return cylinder(0.9f, 2.2f, 16);
-  if (model == "panels") return box({2.3f, 0.6f, 9.0f});
-  if (model == "container") return box({2.45f, 2.5f, 11.0f});
-  if (model == "beams") return box({2.0f, 0.8f, 11.0f});
-  return box({2.2f, 2.0f, 4.0f});  // machines
-}
-
 eng::Color CargoColor(const std::string& model) {
   if (model == "logs") return {0.45f, 0.3f, 0.15f, 1};
   if (model == "pipes") return {0.6f, 0.6f, 0.58f, 1};
@@ -192,34 +188,40 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
   eng::TrailerParams p;
   p.name = catalogue_entry.name;
   p.mass = catalogue_entry.mass;
+  // A flatbed: the deck's top is where the cargo stands.
+  p.deck_size = {2.5f, 0.2f, 12.0f};
+  p.deck_center = {0.0f, 1.35f, 0.0f};
   eng::ObjectTemplate physics = eng::trailer_template(p);
   eng::ObjectTemplate t;
   t.name = catalogue_entry.name;
   t.build = [physics, catalogue_entry](GameObject& root) {
     physics.build(root);
     eng::World& w = root.world();
-    Model(Child(w, &root, "Model"), eng::meshes::trailer(12.0f, 2.5f, false),
-          {Mat({0.55f, 0.56f, 0.6f, 1}), Mat({0.2f, 0.2f, 0.22f, 1}), Mat({0.1f, 0.1f, 0.1f, 1})});
+    AddModel(Child(w, &root, "Model"), "trailer_chassis", {{"Paint", Mat({0.55f, 0.56f, 0.6f, 1})}},
+             eng::meshes::trailer(12.0f, 2.5f, false));
     if (GameObject* legs = root.find_child("LandingLegs"))
-      Model(Child(w, legs, "Model"), eng::meshes::box({2.0f, 1.2f, 0.3f}), {Mat({0.25f, 0.25f, 0.27f, 1})});
+      AddModel(Child(w, legs, "Model"), "landing_legs", {}, eng::meshes::box({2.0f, 1.2f, 0.3f}));
+    // Tyres on the trailer's wheels, hub outwards.
+    if (GameObject* holder = root.find_child("WheelColliders"))
+      for (GameObject* wheel : holder->children())
+        if (GameObject* m = wheel->find_child("Model")) {
+          GameObject* tyre = Child(w, m, "Tyre");
+          if (wheel->local_position().x < 0.0f) tyre->set_local_euler({0, 180, 0});
+          AddModel(tyre, "wheel_disc", {{"Rim", Mat({0.7f, 0.7f, 0.72f, 1})}});
+        }
 
     // Cargo: every model hidden until the job's kind is chosen.
     GameObject* cargo = Child(w, &root, "Cargo", {0, 1.45f, -0.5f});
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
+    root.add<TruckCollision>();
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;
       info.item_name = c.item_name;
-      GameObject* item = Child(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
-      eng::MeshPtr mesh = CargoMesh(c.model);
-      Model(item, mesh, {Mat(CargoColor(c.model))});
-      if (c.model == "pipes" || c.model == "logs" || c.model == "tank" || c.model == "drums") {
-        item->set_local_scale({1.0f, 1.0f, 4.5f});
-        item->set_local_euler({0, 90, 0});
-        item->set_local_position({0, 0.9f, 0});
-      }
-      info.item = item;
+      // Loose pieces, enough that losing the cargo's limit of them leaves some aboard.
+      info.item = BuildCargoLoad(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), c.model,
+                                 CargoColor(c.model), std::clamp(c.damage_limit + 1, 2, 8));
       if (c.rod) {
         GameObject* rod = Child(w, cargo, "Stakes" + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
         for (int i = 0; i < 4; ++i)
@@ -256,8 +258,21 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
 
 namespace {
 
+// A truck for show only (the garage's turntable): the drivable truck's object
+// names and wheel places, without physics.
+GameObject* ShowroomTruck(eng::World& w, GameObject* parent, const eng::TruckParams& p) {
+  GameObject* truck = Child(w, parent, p.name);
+  GameObject* holder = Child(w, truck, "WheelColliders");
+  int i = 0;
+  for (const eng::WheelSpec& spec : p.wheels) {
+    GameObject* wheel = Child(w, holder, "Wheel " + std::to_string(i++), spec.position);
+    Child(w, wheel, "Model");
+  }
+  return truck;
+}
+
 VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, int index,
-                       const std::vector<LightMaterials>& lamp_mats) {
+                       const std::vector<LightMaterials>& lamp_mats, bool drivable) {
   eng::TruckParams p;
   p.name = "Truck" + std::to_string(index);
   p.mass = s.mass;
@@ -265,8 +280,13 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   p.low_speed_steer_angle = s.steering_values.low_speed_angle;
   p.high_speed_steer_angle = s.steering_values.high_speed_angle;
   p.crossover_speed = s.steering_values.crossover_speed;
-  GameObject* truck = w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent);
-  truck->add<EngineSound>();
+  GameObject* truck = drivable
+                          ? w.instantiate(eng::truck_template(p), Vec3(0.0f, 0.05f, 0.0f), eng::Quat(1, 0, 0, 0), parent)
+                          : ShowroomTruck(w, parent, p);
+  if (drivable) {
+    truck->add<EngineSound>();
+    truck->add<CollisionDetection>();
+  }
 
   VehicleInfo info;
   info.vehicle_name = s.vehicle_name;
@@ -282,20 +302,35 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.body_material->texture = PaintTexture(s.customizations.front());
   for (std::size_t i = 1; i < s.customizations.size(); ++i) PaintTexture(s.customizations[i]);
 
-  Model(Child(w, truck, "Model"), eng::meshes::truck_cab(6.6f, 2.5f, 3.6f),
-        {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}), Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})});
+  // Each truck its own cab (content/models/truck_N.glb); the paint is the body material.
+  eng::MeshRenderer* body =
+      AddModel(Child(w, truck, "Model"), "truck_" + std::to_string(index % 5), {{"Paint", info.body_material}},
+               eng::meshes::truck_cab(6.6f, 2.5f, 3.6f));
+  if (body && body->materials.size() == 1)  // the procedural fallback: paint, glass, trim, chrome
+    body->materials = {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}),
+                       Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})};
+  const CabShape cab = CabShapeOf(body);
 
   // Rim sets: one rim per wheel, riding on the wheel's model; all hidden.
   std::vector<GameObject*> wheel_models;
   if (GameObject* holder = truck->find_child("WheelColliders"))
     for (GameObject* wheel : holder->children())
       if (GameObject* m = wheel->find_child("Model")) wheel_models.push_back(m);
-  for (const TruckRims& r : s.wheels) {
+  // Every wheel shows its tyre; a chosen rim set draws over it.
+  for (GameObject* m : wheel_models) AddModel(Child(w, m, "Tyre"), "tyre");
+  static const char* const kRimModels[] = {"wheel_star", "wheel_spoke", "wheel_disc"};
+  for (std::size_t ri = 0; ri < s.wheels.size(); ++ri) {
+    const TruckRims& r = s.wheels[ri];
     WheelRim set;
     set.price = r.price;
+    eng::MaterialPtr rim_paint = Mat(r.color);
+    rim_paint->smoothness = 0.8f;
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
-      Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), Mat(r.color)});
+      // The hub faces outwards on both sides.
+      if (m->parent() && m->parent()->local_position().x < 0.0f) rim->set_local_euler({0, 180, 0});
+      if (!AddModel(rim, kRimModels[ri % 3], {{"Rim", rim_paint}}))
+        Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), rim_paint});
       set.rim.push_back(rim);
     }
     info.wheels.push_back(set);
@@ -308,21 +343,29 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     const auto& [name, price] = s.accessories[a];
     GameObject* acc = Child(w, acc_root, name, Vec3(0.0f), false);
     GameObject* outline = Child(w, acc_root, name + " Outline", Vec3(0.0f), false);
+    // Mounted on this cab: the bar on the roof's front edge, horns on the roof, stacks behind the cab.
+    const float bar_y = cab.roof + 0.15f, bar_z = std::min(cab.roof_front, 3.1f) - 0.1f;
+    const float stack_z = cab.back - 0.15f;
     if (a == 1) {
-      Model(Child(w, acc, "Bar", {0, 3.75f, 3.0f}), eng::meshes::box({2.2f, 0.15f, 0.25f}), {Mat({0.15f, 0.15f, 0.15f, 1})});
+      AddModel(Child(w, acc, "Bar", {0, bar_y, bar_z}), "light_bar", {},
+               eng::meshes::box({2.2f, 0.15f, 0.25f}));
       info.vehicle_lights.push_back(Lamps(w, acc, VehicleLightType::TopBarLights,
-                                          {{-0.75f, 3.75f, 3.15f}, {-0.25f, 3.75f, 3.15f}, {0.25f, 3.75f, 3.15f}, {0.75f, 3.75f, 3.15f}},
+                                          {{-0.75f, bar_y, bar_z + 0.17f}, {-0.25f, bar_y, bar_z + 0.17f},
+                                           {0.25f, bar_y, bar_z + 0.17f}, {0.75f, bar_y, bar_z + 0.17f}},
                                           true, mats));
     } else if (a == 2) {
       for (float side : {-1.0f, 1.0f}) {
-        GameObject* stack = Child(w, acc, "Stack", {side * 1.15f, 2.6f, 1.0f});
-        Model(stack, eng::meshes::box({0.18f, 2.6f, 0.18f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+        GameObject* stack = Child(w, acc, "Stack", {side * 1.0f, 2.6f, stack_z});
+        AddModel(stack, "exhaust_stack", {}, eng::meshes::box({0.18f, 2.6f, 0.18f}));
       }
-      for (float side : {-1.0f, 1.0f}) Child(w, acc, "Smoke", {side * 1.15f, 4.0f, 1.0f}, false);
+      for (float side : {-1.0f, 1.0f}) Child(w, acc, "Smoke", {side * 1.0f, 4.0f, stack_z}, false);
     } else {
-      Model(Child(w, acc, "Horns", {0, 3.7f, 1.8f}), eng::meshes::box({1.0f, 0.15f, 0.15f}), {Mat({0.8f, 0.8f, 0.82f, 1})});
+      AddModel(Child(w, acc, "Horns", {0, cab.roof + 0.12f, std::max(cab.back + 0.6f, 1.2f)}), "horns", {},
+               eng::meshes::box({1.0f, 0.15f, 0.15f}));
     }
-    Model(Child(w, outline, "Highlight"), eng::meshes::box({2.6f, 0.3f, 0.4f}), {Mat({1, 1, 0.2f, 1}, {1, 1, 0.2f, 1})});
+    // The preview's glow sits just under the part it marks.
+    const Vec3 glow_at = a == 1 ? Vec3(0, 3.6f, 3.0f) : (a == 2 ? Vec3(0, 1.35f, 1.0f) : Vec3(0, 3.55f, 1.8f));
+    Model(Child(w, outline, "Highlight", glow_at), eng::meshes::box({2.6f, 0.08f, 0.4f}), {Mat({1, 1, 0.2f, 1}, {1, 1, 0.2f, 1})});
     info.accessories.push_back({acc, outline, price});
   }
 
@@ -338,19 +381,33 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.driver = Child(w, truck, "Driver", s.driver);
   info.hands = Child(w, info.driver.get(), "Hands", {0, 0.1f, 0.35f});
   info.steering_wheel = Child(w, truck, "SteeringWheel", s.steering_wheel);
-  info.dashboard_camera = Child(w, truck, "DashboardCamera", s.dashboard_camera);
+  CabSteeringWheel(w, info.steering_wheel.get());
   info.camera_angles = TruckCameraAnchors(w, truck);
-  info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left);
-  info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right);
+  info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left, false);
+  info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right, false);
+  // The driver's eye sits back from the anchor, so the dashboard fills the foot of the view.
+  BuildCabInterior(w, truck, info, s.dashboard_camera + Vec3(0.0f, -0.05f, -0.75f));
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
+  info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
-  for (const char* view : {"EngineView", "WheelView", "AccessoryView"}) info.parts_camera_view.push_back(Child(w, truck, view, {4, 2.5f, 4}));
+  // The garage's close-ups: the engine, a front wheel, the roof.
+  struct CloseUp {
+    const char* name;
+    Vec3 at, look;
+  };
+  for (const CloseUp& c : {CloseUp{"EngineView", {3.2f, 2.4f, 8.0f}, {0, 1.6f, 3.0f}},
+                           CloseUp{"WheelView", {4.2f, 1.1f, 4.0f}, {1.0f, 0.6f, 2.2f}},
+                           CloseUp{"AccessoryView", {4.0f, 6.0f, 6.5f}, {0, 3.4f, 1.5f}}}) {
+    GameObject* view = Child(w, truck, c.name, c.at);
+    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(c.look - c.at), eng::kUp));
+    info.parts_camera_view.push_back(view);
+  }
   info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
   // The route finder rides on the truck.
-  RouteFinder(w, truck);
+  if (drivable) RouteFinder(w, truck);
   return info;
 }
 
@@ -361,7 +418,7 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
   cat->light_materials = LampMaterials();
   GameObject* holder = Child(w, root, "Vehicles");
   for (std::size_t i = 0; i < data.trucks.size(); ++i)
-    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials));
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, true));
 
   if (auto* setting = hub.vehicle_setting.get()) setting->trailer = GameTrailerTemplate(data.trailer);
 
@@ -396,6 +453,15 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
     slider->set_value_without_notify(1.0f);
     touch->gear_slider = slider;
   }
+  return cat;
+}
+
+Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* holder,
+                                const content::VehicleCatalogueData& data) {
+  auto* cat = root->add<Vehicles>();
+  cat->light_materials = LampMaterials();
+  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false));
   return cat;
 }
 

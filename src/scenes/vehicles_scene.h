@@ -28,4 +28,10 @@ eng::ObjectTemplate GameTrailerTemplate(const content::TrailerSpec& catalogue_en
 Vehicles* BuildVehicles(eng::World& world, GamePlayInfo& hub, eng::GameObject* root,
                         const content::VehicleCatalogueData& data);
 
+// The trucks of the garage and the rent screen: the catalogue component on
+// `root` and every truck dressed as in gameplay (paint, rim sets, accessories,
+// lamps, close-up views) under `holder`, for show only (no physics).
+Vehicles* BuildShowroomVehicles(eng::World& world, eng::GameObject* root, eng::GameObject* holder,
+                                const content::VehicleCatalogueData& data);
+
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/render/surface_textures.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
 
@@ -10,50 +11,60 @@ namespace scenes {
 
 namespace {
 
-eng::MeshPtr ToMesh(const world::MeshData& d, const char* name) {
-  auto m = std::make_shared<eng::Mesh>();
-  m->name = name;
-  m->vertices.resize(d.positions.size());
-  for (std::size_t i = 0; i < d.positions.size(); ++i) {
-    eng::Vertex& v = m->vertices[i];
-    v.position = d.positions[i];
-    if (i < d.normals.size()) v.normal = d.normals[i];
-    if (i < d.uvs.size()) v.uv = d.uvs[i];
-  }
-  m->indices = d.indices;
-  m->changed();
-  return m;
+// The world's materials by kind, made once per run (the textures are the bigger part) and
+// shared by every scene load.
+const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
+  static const std::array<eng::MaterialPtr, world::kMaterialKinds> kMaterials = [] {
+    namespace tx = eng::textures;
+    std::array<eng::MaterialPtr, world::kMaterialKinds> m;
+    using K = world::MaterialKind;
+    auto set = [&](K k, eng::Color c, eng::TexturePtr t = nullptr, float smooth = 0.1f) {
+      auto mat = eng::make_material(c, std::move(t));
+      mat->name = world::kMaterialNames[static_cast<std::size_t>(k)];
+      mat->smoothness = smooth;
+      m[static_cast<std::size_t>(k)] = mat;
+      return mat;
+    };
+    set(K::Asphalt, {0.42f, 0.42f, 0.44f, 1}, tx::asphalt(), 0.15f);
+    set(K::LaneMarking, {0.95f, 0.95f, 0.9f, 1});
+    set(K::Kerb, {1, 1, 1, 1}, tx::grain(64, {0.66f, 0.66f, 0.63f, 1}, 0.15f, 2));
+    set(K::Sidewalk, {1, 1, 1, 1}, tx::paving(128, {0.64f, 0.62f, 0.58f, 1}, 2));
+    // City towers: two bays of glass by two floors per tile.
+    set(K::Building, {1, 1, 1, 1},
+        tx::window_grid(256, {0.78f, 0.76f, 0.72f, 1}, {0.32f, 0.45f, 0.58f, 1}, {0.35f, 0.36f, 0.38f, 1}, 2, 2, 0.7f, 0.6f, 3), 0.35f);
+    set(K::Ground, {1, 1, 1, 1}, tx::grain(128, {0.40f, 0.56f, 0.30f, 1}, 0.25f, 4));
+    set(K::Roof, {1, 1, 1, 1}, tx::grain(64, {0.42f, 0.42f, 0.43f, 1}, 0.2f, 6));
+    set(K::HouseWall, {1, 1, 1, 1},
+        tx::window_grid(128, {0.92f, 0.86f, 0.74f, 1}, {0.35f, 0.42f, 0.5f, 1}, {0.95f, 0.95f, 0.93f, 1}, 1, 1, 0.45f, 0.45f, 7));
+    set(K::HouseRoof, {1, 1, 1, 1}, tx::roof_tiles(128, {0.62f, 0.28f, 0.2f, 1}));
+    set(K::Shed, {1, 1, 1, 1}, tx::corrugated(128, {0.62f, 0.67f, 0.7f, 1}, {0.35f, 0.45f, 0.55f, 1}), 0.3f);
+    set(K::Container, {1, 1, 1, 1},
+        tx::container_stack(128, {eng::Color{0.7f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.6f, 1}, {0.85f, 0.6f, 0.15f, 1}, {0.2f, 0.5f, 0.3f, 1}}),
+        0.25f);
+    set(K::Foliage, {1, 1, 1, 1}, tx::grain(64, {0.22f, 0.42f, 0.18f, 1}, 0.3f, 8));
+    set(K::Trunk, {0.36f, 0.26f, 0.18f, 1});
+    set(K::Metal, {0.62f, 0.64f, 0.66f, 1}, nullptr, 0.5f);
+    auto glow = set(K::LampGlow, {1.0f, 0.95f, 0.8f, 1});
+    glow->emission = {0.6f, 0.55f, 0.4f, 1};
+    set(K::Water, {1, 1, 1, 1}, tx::grain(128, {0.16f, 0.34f, 0.48f, 1}, 0.18f, 13), 0.9f);
+    set(K::Crane, {0.92f, 0.45f, 0.12f, 1}, nullptr, 0.3f);
+    set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.49f, 0.47f, 1}, 2));
+    auto sign = set(K::Sign, {1, 1, 1, 1}, tx::sign_boards(64, {0.85f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1}));
+    sign->emission = {0.25f, 0.25f, 0.25f, 1};
+    return m;
+  }();
+  return kMaterials;
 }
 
-std::array<eng::MaterialPtr, world::kMaterialKinds> Materials() {
-  std::array<eng::MaterialPtr, world::kMaterialKinds> m;
-  using K = world::MaterialKind;
-  auto at = [&](K k) -> eng::MaterialPtr& { return m[static_cast<std::size_t>(k)]; };
-  at(K::Asphalt) = eng::make_material({0.42f, 0.42f, 0.44f, 1}, eng::textures::asphalt());
-  at(K::Asphalt)->name = "Asphalt";
-  at(K::LaneMarking) = eng::make_material({0.95f, 0.95f, 0.9f, 1});
-  at(K::LaneMarking)->name = "LaneMarking";
-  at(K::Kerb) = eng::make_material({0.62f, 0.62f, 0.6f, 1});
-  at(K::Kerb)->name = "Kerb";
-  at(K::Sidewalk) = eng::make_material({0.72f, 0.7f, 0.66f, 1});
-  at(K::Sidewalk)->name = "Sidewalk";
-  at(K::Building) = eng::make_material({0.78f, 0.74f, 0.68f, 1},
-                                       eng::textures::checker(64, {0.92f, 0.9f, 0.86f, 1}, {0.45f, 0.55f, 0.65f, 1}, 4));
-  at(K::Building)->name = "Building";
-  at(K::Ground) = eng::make_material({0.42f, 0.55f, 0.32f, 1});
-  at(K::Ground)->name = "Ground";
-  return m;
-}
-
-void AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, const world::TriangleMesh& tm, int layer) {
-  if (tm.indices.empty()) return;
+// An empty mesh collider; the streamer fills it from `tm` while its chunk is shown.
+eng::GameObject* AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, const world::TriangleMesh& tm,
+                               int layer) {
+  if (tm.indices.empty()) return nullptr;
   eng::GameObject* o = w.create(name, parent);
   o->set_layer(layer);
   auto* c = o->add<eng::MeshCollider>();
-  c->vertices.assign(tm.positions.begin(), tm.positions.end());
-  c->indices = tm.indices;
   c->friction = 1.0f;
-  c->refresh();
+  return o;
 }
 
 }  // namespace
@@ -61,7 +72,8 @@ void AddStaticMesh(eng::World& w, eng::GameObject* parent, const char* name, con
 eng::GameObject* BuildWorld(eng::World& w) {
   auto& service = w.service<world::WorldService>();
   const world::WorldGeometry* geo = service.geometry();
-  if (!geo) return nullptr;
+  const std::vector<world::RenderChunk>* chunks = service.render_chunks();
+  if (!geo || !chunks) return nullptr;
   eng::GameObject* root = w.create("World");
 
   // Sky, fog and the sun.
@@ -76,18 +88,18 @@ eng::GameObject* BuildWorld(eng::World& w) {
 
   // Render chunks: one mesh per material kind.
   auto mats = Materials();
-  static const char* const kNames[] = {"Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground"};
   eng::GameObject* render_root = w.create("Chunks", root);
-  for (std::size_t ci = 0; ci < geo->chunks.size(); ++ci) {
-    const auto& chunk = geo->chunks[ci];
+  for (std::size_t ci = 0; ci < chunks->size(); ++ci) {
+    const auto& chunk = (*chunks)[ci];
     eng::GameObject* co = w.create("Chunk" + std::to_string(ci), render_root);
     for (std::size_t k = 0; k < world::kMaterialKinds; ++k) {
-      if (chunk.meshes[k].empty()) continue;
-      eng::GameObject* part = w.create(kNames[k], co);
+      if (!chunk.meshes[k]) continue;
+      eng::GameObject* part = w.create(world::kMaterialNames[k], co);
       auto* r = part->add<eng::MeshRenderer>();
-      r->mesh = ToMesh(chunk.meshes[k], kNames[k]);
+      r->mesh = chunk.meshes[k];
       r->set_material(mats[k]);
-      r->cast_shadows = k == static_cast<std::size_t>(world::MaterialKind::Building);
+      // Walls, roofs and street furniture cast shadows; the flat surfaces only take them.
+      r->cast_shadows = k >= static_cast<std::size_t>(world::MaterialKind::Roof) || k == static_cast<std::size_t>(world::MaterialKind::Building);
     }
   }
 
@@ -101,9 +113,13 @@ eng::GameObject* BuildWorld(eng::World& w) {
     const auto& chunk = geo->collider_chunks[ci];
     eng::GameObject* co = w.create("ColliderChunk" + std::to_string(ci), solid);
     co->set_active(false);  // the streamer shows what is needed before the first step
+    world::ColliderStreamer::Chunk entry{chunk.min, chunk.max, co->ref(), {}, {}};
     for (std::size_t k = 0; k < world::kColliderKinds; ++k)
-      AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k]);
-    streamer->chunks.push_back({chunk.min, chunk.max, co->ref()});
+      if (eng::GameObject* part = AddStaticMesh(w, co, kColliderNames[k], chunk.meshes[k], kColliderLayers[k])) {
+        entry.parts.push_back(part->ref());
+        entry.sources.push_back(&chunk.meshes[k]);
+      }
+    streamer->chunks.push_back(std::move(entry));
   }
   w.log().info("World: " + std::to_string(geo->chunks.size()) + " chunks, " +
                std::to_string(geo->building_colliders.size()) + " buildings, " +

@@ -1,5 +1,7 @@
 #include "settings/sound_manager.h"
 
+#include <algorithm>
+
 #include "core/game_play_info.h"
 
 namespace {
@@ -170,7 +172,8 @@ void SoundManager::MuteSound(bool value) {
   for (std::size_t i = 1; i + 1 < sound_source.size(); ++i)
     if (auto* s = Source(i)) s->volume = value ? 0.0f : sound / 3.0f;
   if (sound_source.size() > 1)
-    if (auto* s = Source(sound_source.size() - 1)) s->volume = 0.05f;
+    // A whisper, but never louder than the player's sound volume: 0 silences it too.
+    if (auto* s = Source(sound_source.size() - 1)) s->volume = std::min(0.05f, sound / 3.0f);
   MuteVehicleSound(sound <= 0.1f ? true : value);
 }
 

@@ -5,6 +5,7 @@
 
 #include "cameras/camera_control.h"
 #include "core/game_play_info.h"
+#include "driving/lights_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/backend/sdl/input.h"
 #include "platform/vehicle/controls.h"
@@ -37,6 +38,13 @@ void KeyboardDriving::on_frame() {
   }
   if (auto* cam = hub->camera_control.get(); cam && pressed(in, {"c", "gamepad y"})) cam->IndexUpdate();
   if (ui && pressed(in, {"h", "gamepad b"})) ui->Horn();
+  // The lamp switches, as their HUD buttons: only while the HUD is up.
+  if (auto* lamps = hub->lights_handling.get(); lamps && ui && ui->IsDialogueShown(DialogueType::GamePlayUI)) {
+    if (pressed(in, {"l"})) lamps->HeadLights();
+    if (pressed(in, {"q"})) lamps->LeftIndicator();
+    if (pressed(in, {"e"})) lamps->RightIndicator();
+    if (pressed(in, {"x"})) lamps->Alert();
+  }
   if (!touch) return;
 
   // Pedals are held like a finger holds them: press on the key going down, release on it coming up.

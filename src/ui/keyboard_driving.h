@@ -11,6 +11,8 @@
 //   C             next camera             H            horn
 //   K             cruise                  + / -        speed limit up / down
 //   Escape / P    pause or resume         Return       start the engine
+//   L             headlights (dipped, full, off)
+//   Q / E         left / right indicator  X            hazard lights
 #include "platform/scene/world.h"
 
 class KeyboardDriving : public eng::Component {

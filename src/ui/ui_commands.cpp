@@ -14,6 +14,7 @@
 #include "gameplay/vehicle_setting.h"
 #include "platform/packages/minimap.h"
 #include "platform/services/ads.h"
+#include "services/rewarded_video_handling.h"
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
@@ -35,11 +36,8 @@ void set_shown(const eng::ObjectRef& o, bool v) {
 void click() {
   if (auto* s = sound()) s->ButtonClickSound();
 }
-// The ads plug-ins reported a successful start.
-bool PluginsInitialized(eng::World& world) { return world.service<eng::AdsService>().initialized(); }
 // The shared "reward granted" flag of the rewarded-video protocol.
 bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
-void SetRewarded(eng::World& world, bool v) { world.service<eng::AdsService>().set_reward_claimed(v); }
 
 int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
@@ -59,28 +57,36 @@ void UIManager::ReleaseTruck() {
 // ---- lifecycle: the ads service ----
 
 void UIManager::on_shown() {
+  if (!videos) SetUpVideos();
+}
+
+void UIManager::on_hidden() {}
+
+void UIManager::SetUpVideos() {
+  auto* v = object().get<RewardedVideoHandling>();
+  if (!v) v = object().add<RewardedVideoHandling>(kGameplayPlacement);
+  videos = eng::Ref<RewardedVideoHandling>(v);
+  eng::Ref<UIManager> self(this);
+  auto with = [self](void (UIManager::*grant)()) {
+    return [self, grant] {
+      if (auto* ui = self.get()) (ui->*grant)();
+    };
+  };
+  v->on_complete = with(&UIManager::VideoComplete);
+  v->on_closed = with(&UIManager::VideoClosed);
+  v->on_no_connection = with(&UIManager::ShowConnectionError);
+  v->Offer(RewardedVideo::FreeCash, with(&UIManager::GrantFreeCash))
+      .Offer(RewardedVideo::ExtraTime, with(&UIManager::GrantExtraTime))
+      .Offer(RewardedVideo::FuelRefill, with(&UIManager::GrantFuelRefill))
+      .Offer(RewardedVideo::ModeUnlock, with(&UIManager::GrantModeUnlock))
+      .Offer(RewardedVideo::DoubleReward, with(&UIManager::GrantDoubleReward))
+      .Offer(RewardedVideo::HealthRefill, with(&UIManager::GrantHealthRefill));
+}
+
+void UIManager::on_first_run() {
   auto& ads = world().service<eng::AdsService>();
-  if (PluginsInitialized(world())) ads.load_rewarded(kGameplayPlacement);
-  if (!video_connection_.connected()) {
-    eng::Ref<UIManager> self(this);
-    video_connection_ = ads.rewarded_completed.connect([self](int) {
-      if (auto* ui = self.get()) ui->VideoComplete();
-    });
-  }
-  if (!closed_connection_.connected()) {
-    eng::Ref<UIManager> self(this);
-    closed_connection_ = ads.rewarded_closed.connect([self](int) {
-      if (auto* ui = self.get()) ui->VideoClosed();
-    });
-  }
+  if (ads.initialized()) ads.show_banner(kBannerPlacement);
 }
-
-void UIManager::on_hidden() {
-  video_connection_.disconnect();
-  closed_connection_.disconnect();
-}
-
-void UIManager::on_first_run() { world().service<eng::AdsService>().show_banner(kBannerPlacement); }
 
 // ---- commands ----
 
@@ -169,10 +175,12 @@ void UIManager::ControlsHandling(const std::string& event_name) {
     Dialogue(DialogueType::QuitJob, false);
   } else if (e == "DetachCancel") {
     Dialogue(DialogueType::QuitJob, false);
-  } else if (e == "CancelSetTarget") {
-    Dialogue(DialogueType::SetTarget, false);
-  } else if (e == "CancelRemoveTarget") {
-    Dialogue(DialogueType::RemoveTarget, false);
+  } else if (e == "CancelSetTarget" || e == "CancelRemoveTarget") {
+    bool set = e == "CancelSetTarget";
+    Dialogue(set ? DialogueType::SetTarget : DialogueType::RemoveTarget, false);
+    // The marker's pop-up mark goes with it.
+    if (eng::GameObject* dest = h ? h->destination_update.get() : nullptr; dest && dest->child_count() > (set ? 2 : 3))
+      dest->child(set ? 2 : 3)->set_active(false);
   }
 }
 
@@ -231,15 +239,8 @@ void UIManager::SceneUpdate(int value) {
 void UIManager::ShowRewardedVideo() { RequestRewardedVideo(); }
 
 bool UIManager::RequestRewardedVideo() {
-  if (world().device().network() == eng::NetworkReachability::NotReachable) {
-    world().log().info("Error. Check internet connection!");
-    ShowConnectionError();
-    return false;
-  }
-  if (!PluginsInitialized(world())) return false;
-  bool started = world().service<eng::AdsService>().show_rewarded(kGameplayPlacement);
-  SetRewarded(world(), false);
-  return started;
+  if (!videos) SetUpVideos();
+  return videos->Show() == VideoRequest::Shown;
 }
 
 void UIManager::ShowConnectionError() {
@@ -264,64 +265,61 @@ void UIManager::VideoComplete() {
   world().log().info(std::string("Video Complete ") + (rewarded ? "True" : "False") + "  type  " +
                      std::string(eng::enum_name(rewarded_video)));
   if (rewarded) return;
-  GamePlayInfo* h = hub();
-  GameManager* gm = game_manager();
-  switch (rewarded_video) {
-    case RewardedVideo::FreeCash:
-      Dialogue(DialogueType::NotEnoughCash, false);
-      if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
-      if (h)
-        if (auto* f = h->fuel_handling.get()) f->FuelRefill();
-      break;
-    case RewardedVideo::ExtraTime:
-      Dialogue(DialogueType::TimeRewardedVideo, false);
-      if (h)
-        if (auto* t = h->time_system.get()) {
-          t->time = kExtraTime;
-          t->total_time += kExtraTime;
-        }
-      if (gm) gm->GameResume();
-      break;
-    case RewardedVideo::FuelRefill:
-      if (h)
-        if (auto* f = h->fuel_handling.get()) f->BarFill();
-      break;
-    case RewardedVideo::ModeUnlock:
-      Dialogue(DialogueType::ModeVideoDialogue, false);
-      if (gm) gm->GameResume();
-      break;
-    case RewardedVideo::DoubleReward: {
-      Dialogue(DialogueType::DoubleRewardPanel, false);
-      int reward = levels() ? levels()->LevelReward() : 0;
-      if (auto* d = store()) d->Cash(wrap_add(d->Cash(), reward));
-      if (!points_ui.empty()) {
-        for (auto* c : {points_ui[0].level_reward.get(), points_ui[0].total.get()}) {
-          if (!c) continue;
-          c->value = wrap_add(c->value, reward);
-          c->set_enabled(false);  // enabling again starts the count-up from 0
-          c->set_enabled(true);
-        }
-      }
-      SetRewarded(world(), true);
-      FreeModePopUp();
-      set_shown(level_Complete_btns, true);
-      world().log().info("Double Reward ");
-      rewarded_video = RewardedVideo::None;
-      return;
-    }
-    case RewardedVideo::HealthRefill:
-      Dialogue(DialogueType::HealthRewardedVideo, false);
-      if (h) h->damage_count = 1.0f;
-      DamageBarHandling(1.0f);
-      if (gm) gm->GameResume();
-      break;
-    default:
-      // Purposes of other screens: nothing to grant here.
-      rewarded_video = RewardedVideo::None;
-      return;
-  }
-  SetRewarded(world(), true);
+  // Purposes of other screens find no entry: they only reset the purpose.
+  RewardedVideo purpose = rewarded_video;
   rewarded_video = RewardedVideo::None;
+  if (auto* v = videos.get()) v->Grant(purpose);
+}
+
+void UIManager::GrantFreeCash() {
+  Dialogue(DialogueType::NotEnoughCash, false);
+  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
+  if (auto* h = hub())
+    if (auto* f = h->fuel_handling.get()) f->FuelRefill();
+}
+
+void UIManager::GrantExtraTime() {
+  Dialogue(DialogueType::TimeRewardedVideo, false);
+  if (auto* h = hub())
+    if (auto* t = h->time_system.get()) {
+      t->time = kExtraTime;
+      t->total_time += kExtraTime;
+    }
+  if (auto* gm = game_manager()) gm->GameResume();
+}
+
+void UIManager::GrantFuelRefill() {
+  if (auto* h = hub())
+    if (auto* f = h->fuel_handling.get()) f->BarFill();
+}
+
+void UIManager::GrantModeUnlock() {
+  Dialogue(DialogueType::ModeVideoDialogue, false);
+  if (auto* gm = game_manager()) gm->GameResume();
+}
+
+void UIManager::GrantDoubleReward() {
+  Dialogue(DialogueType::DoubleRewardPanel, false);
+  int reward = levels() ? levels()->LevelReward() : 0;
+  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), reward));
+  if (!points_ui.empty()) {
+    for (auto* c : {points_ui[0].level_reward.get(), points_ui[0].total.get()}) {
+      if (!c) continue;
+      c->value = wrap_add(c->value, reward);
+      c->set_enabled(false);  // enabling again starts the count-up from 0
+      c->set_enabled(true);
+    }
+  }
+  FreeModePopUp();
+  set_shown(level_Complete_btns, true);
+  world().log().info("Double Reward ");
+}
+
+void UIManager::GrantHealthRefill() {
+  Dialogue(DialogueType::HealthRewardedVideo, false);
+  if (auto* h = hub()) h->damage_count = 1.0f;
+  DamageBarHandling(1.0f);
+  if (auto* gm = game_manager()) gm->GameResume();
 }
 
 // ---- sliders, horn, wipers, brake ----

@@ -103,6 +103,10 @@ void UIManager::JobOptions(int index, const std::string& company_name, const std
   if (auto* img = option.img_position.get()) img->sprite = job_sprite;
 }
 
+void UIManager::JobOptionsShown(int count) {
+  for (std::size_t i = 0; i < job_options_ui.size(); ++i) set_shown(job_options_ui[i].parent, static_cast<int>(i) < count);
+}
+
 void UIManager::JobSelect(int index) {
   if (auto* h = hub())
     if (auto* spot = h->free_mode_trailer.get()) spot->JobActive(index);
@@ -178,23 +182,39 @@ void UIManager::DashboardView(bool value) {
 // ---- full-screen map pop-ups ----
 
 void UIManager::SetTarget() {
+  Dialogue(DialogueType::SetTarget, false);
   GamePlayInfo* h = hub();
   eng::GameObject* dest = h ? h->destination_update.get() : nullptr;
-  if (auto* route = h ? h->shortest_path.get() : nullptr) {
-    route->target = dest && dest->child_count() > 0 ? dest->child(0) : nullptr;
+  if (!h || !dest) return;
+  if (h->trailer) {
+    // A job under way keeps its route.
+    Dialogue(DialogueType::QuitPreviousJob, true);
+    return;
+  }
+  if (auto* route = h->shortest_path.get()) {
+    route->target = dest->child_count() > 0 ? dest->child(0) : nullptr;
     route->FullScreenMapPath(true);
   }
-  Dialogue(DialogueType::SetTarget, false);
+  if (dest->child_count() > 2) dest->child(2)->set_active(false);
+  if (eng::GameObject* prev = h->previous_destination.get(); prev && prev->child_count() > 1)
+    prev->child(1)->set_active(false);
+  if (dest->child_count() > 1) dest->child(1)->set_active(true);
+  h->previous_destination = dest;
 }
 
 void UIManager::RemoveTarget() {
+  Dialogue(DialogueType::RemoveTarget, false);
   GamePlayInfo* h = hub();
-  if (auto* route = h ? h->shortest_path.get() : nullptr) {
+  if (!h) return;
+  if (auto* route = h->shortest_path.get()) {
     route->target.reset();
     route->FullScreenMapPath(false);
   }
-  Dialogue(DialogueType::RemoveTarget, false);
-  if (h) h->destination_update.reset();
+  if (eng::GameObject* prev = h->previous_destination.get())
+    for (int i : {1, 3})
+      if (i < prev->child_count()) prev->child(i)->set_active(false);
+  h->destination_update.reset();
+  h->previous_destination.reset();
 }
 
 void UIManager::UpdateMapTarget() {

@@ -11,6 +11,7 @@
 #include "core/ui_types.h"
 
 class CashIncrement;
+class RewardedVideoHandling;
 
 struct MusicSoundStates {
   State state = State::dialogue_visible;
@@ -100,6 +101,8 @@ class UIManager : public GameplayView {
   // dialogue's panel takes its place once the store comes to this scene).
   eng::ObjectRef connection_error;
   RewardedVideo rewarded_video = RewardedVideo::None;
+  // The rewarded-video protocol on this object, with one grant per purpose this screen rewards.
+  eng::Ref<RewardedVideoHandling> videos;
   bool view_update = false;
 
   // Asks for a rewarded video when shown and listens for its completion.
@@ -139,8 +142,9 @@ class UIManager : public GameplayView {
   void AttachTrailer(float percent, int digit) override;
   void DetachButton(bool value) override;
   void JobTitle(const std::string& value) override;
-  void JobAndDestinationDisable();
-  void JobOptions(int index, const std::string& company_name, const std::string& job_sprite);
+  void JobAndDestinationDisable() override;
+  void JobOptions(int index, const std::string& company_name, const std::string& job_sprite) override;
+  void JobOptionsShown(int count) override;
   void JobSelect(int index);
   void StartGame() override;
   void EngnieStart();
@@ -174,19 +178,25 @@ class UIManager : public GameplayView {
   void ActiveDoubleReward();
   void CancelDoubleReward();
   void FreeModePopUp();
-  void LevelFailStatus();
+  void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();
   eng::Routine EngineStartDelay();
-  void StopTruck();
-  void ReleaseTruck();
+  void StopTruck() override;
+  void ReleaseTruck() override;
   // False when no video could start (no network, ads not started, none ready).
   bool RequestRewardedVideo();
   void ShowConnectionError();
-  eng::Connection video_connection_;  // the ads service's completion event while shown
-  eng::Connection closed_connection_;  // and its closed-early event
+  void SetUpVideos();
+  // One grant per purpose this screen rewards (the handling's table).
+  void GrantFreeCash();
+  void GrantExtraTime();
+  void GrantFuelRefill();
+  void GrantModeUnlock();
+  void GrantDoubleReward();
+  void GrantHealthRefill();
   // The last career level: its pay-out first, on the completion panel, then
   // the game-complete notice (0 not asked, 1 waiting for the pay-out, 2 shown).
   int game_complete_step_ = 0;

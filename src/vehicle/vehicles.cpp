@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data_storage.h"
+#include "platform/render/texture.h"
 
 namespace {
 std::string key(int v, const char* what) { return "Vehicle" + std::to_string(v) + what; }
@@ -26,7 +27,8 @@ void Vehicles::on_created() {
     CurrentEngine(v, -1);
     CurrentWheel(v, -1);
   }
-  SteeringSensitivity(0.5f);
+  // Unless the player set it in the menu's settings before any truck scene ran.
+  if (prefs().get_int("SteeringSensitivitySet") != 1) SteeringSensitivity(0.5f);
   CurrentVehicle(0);
   VehicleState(0, 1);
   prefs().set_int("StartUpSetting", 1);
@@ -91,6 +93,12 @@ void Vehicles::VehicleStatus(bool value, int temp, bool value2) {
 void Vehicles::SetTextureColor(float value) {
   for (auto& info : vehicleInfos)
     if (info.body_material) info.body_material->color = eng::Color{value, value, value, 1.0f};
+}
+
+void Vehicles::TextureApply(int current_vehicle, int t) {
+  const VehicleInfo* info = Info(current_vehicle);
+  if (!info || !info->body_material || t < 0 || t >= static_cast<int>(info->customizations.size())) return;
+  info->body_material->texture = eng::find_sprite(info->customizations[static_cast<std::size_t>(t)].texture);
 }
 
 void Vehicles::WheelApply(int current_vehicle, int value) {

@@ -133,6 +133,8 @@ class Vehicles : public eng::Component {
   void VehicleStatus(bool value, int temp, bool value2);
   // Tints every truck's paint material grey `value`.
   void SetTextureColor(float value);
+  // Puts paint `t` on the truck's body material (the paint's registered texture).
+  void TextureApply(int current_vehicle, int t);
   // Shows rim set `value` of the truck (-1: none, the truck's own wheels).
   void WheelApply(int current_vehicle, int value);
   // Shows the fitted accessories (all of them in truck-rent mode); never hides one.

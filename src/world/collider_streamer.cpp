@@ -15,11 +15,36 @@ float distance_to_rect(glm::vec2 p, glm::vec2 lo, glm::vec2 hi) {
 }
 }  // namespace
 
+void ColliderStreamer::show(Chunk& c, bool on) {
+  eng::GameObject* o = c.object.get();
+  if (!o) return;
+  const std::size_t n = std::min(c.parts.size(), c.sources.size());
+  if (on) {
+    for (std::size_t i = 0; i < n; ++i) {
+      eng::GameObject* p = c.parts[i].get();
+      auto* mc = p ? p->get<eng::MeshCollider>() : nullptr;
+      if (!mc || !c.sources[i]) continue;
+      mc->vertices.assign(c.sources[i]->positions.begin(), c.sources[i]->positions.end());
+      mc->indices = c.sources[i]->indices;
+    }
+    o->set_active(true);
+    return;
+  }
+  o->set_active(false);
+  for (std::size_t i = 0; i < n; ++i) {
+    eng::GameObject* p = c.parts[i].get();
+    if (auto* mc = p ? p->get<eng::MeshCollider>() : nullptr) {
+      std::vector<eng::Vec3>().swap(mc->vertices);
+      std::vector<std::uint32_t>().swap(mc->indices);
+    }
+  }
+}
+
 void ColliderStreamer::on_first_run() {
   update_now();
   if (!bodies_.empty()) return;
   for (Chunk& c : chunks)
-    if (eng::GameObject* o = c.object.get()) o->set_active(true);
+    if (eng::GameObject* o = c.object.get(); o && !o->active_self()) show(c, true);
 }
 
 void ColliderStreamer::on_physics_step() {
@@ -45,8 +70,8 @@ void ColliderStreamer::update_now() {
     if (!o) continue;
     float nearest = INFINITY;
     for (const eng::Vec3& p : bodies_) nearest = std::min(nearest, distance_to_rect({p.x, p.z}, c.min, c.max));
-    if (!o->active_self() && nearest <= keep_radius) o->set_active(true);
-    else if (o->active_self() && nearest > release_radius) o->set_active(false);
+    if (!o->active_self() && nearest <= keep_radius) show(c, true);
+    else if (o->active_self() && nearest > release_radius) show(c, false);
   }
 }
 

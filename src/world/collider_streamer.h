@@ -9,6 +9,10 @@
 // ground wherever it appears. Then it checks after every physics step, working the chunks out
 // again only when a body changed its plan cell of `cell` metres or the body count changed; with
 // no bodies at all nothing is hidden.
+//
+// A chunk may name the triangle meshes its mesh colliders take (`parts`, `sources`): the streamer
+// then copies them in just before it shows the chunk and frees the copies once it hides it, so
+// the colliders of far chunks cost nothing but the one shared copy of the world's geometry.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +20,7 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "world/world_geometry.h"
 
 namespace world {
 
@@ -25,6 +30,8 @@ class ColliderStreamer : public eng::Component {
   struct Chunk {
     glm::vec2 min{0.0f}, max{0.0f};  // plan bounds of its cell
     eng::ObjectRef object;           // holds the chunk's colliders
+    std::vector<eng::ObjectRef> parts;          // objects with a MeshCollider, filled while shown
+    std::vector<const TriangleMesh*> sources;   // what each part takes (outlives the streamer)
   };
   std::vector<Chunk> chunks;
   float keep_radius = 300.0f;
@@ -39,6 +46,7 @@ class ColliderStreamer : public eng::Component {
   int shown_chunks() const;
 
  private:
+  static void show(Chunk& c, bool on);
   std::vector<eng::Vec3> bodies_;
   std::vector<std::int64_t> signature_, scratch_;
 };

@@ -288,11 +288,11 @@ std::optional<RoadNetwork> RoadNetwork::from_document(const content::Document& d
 }
 
 std::size_t RoadNetwork::estimated_collider_triangles(float chunk_size) const {
-  // Per road piece of at most 40 m: asphalt, kerbs, sidewalks and their walls, about a hundred
-  // triangles on the shipped roads; per node a 24-sided disc; lots two; buildings twelve;
-  // ground two per cell.
+  // Per road piece of at most 40 m: asphalt, kerbs, sidewalks and their walls, about twenty
+  // triangles, up to four times that where an edge is cut short at a junction; per node a
+  // 24-sided disc; lots two; buildings twelve; ground two per cell.
   double n = 0.0;
-  for (const auto& s : segments_) n += 160.0 * (std::ceil(s.length / 40.0) + double(s.points.size()));
+  for (const auto& s : segments_) n += 80.0 * (std::ceil(s.length / 40.0) + double(s.points.size()));
   n += 24.0 * double(nodes_.size()) + 2.0 * double(lots_.size()) + 12.0 * double(buildings_.size());
   const glm::vec2 side = extents_.max - extents_.min;
   n += 2.0 * std::ceil(double(side.x) / chunk_size) * std::ceil(double(side.y) / chunk_size);

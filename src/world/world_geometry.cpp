@@ -76,6 +76,30 @@ struct Builder {
     quad(k, a, b, c, d, uv, collider, nav_area);
   }
 
+  // A closed box without its bottom, standing on `base` (its foot's centre), turned by `heading` degrees.
+  void box(MaterialKind k, glm::vec3 base, glm::vec3 size, float heading) {
+    const glm::vec2 f = heading_direction(heading), r{f.y, -f.x};
+    const glm::vec2 c{base.x, base.z}, hx = r * (size.x / 2), hz = f * (size.z / 2);
+    const glm::vec2 corners[4] = {c - hx - hz, c - hx + hz, c + hx + hz, c + hx - hz};
+    const float y0 = base.y, y1 = base.y + size.y;
+    for (int i = 0; i < 4; ++i) wall(k, corners[(i + 1) % 4], corners[i], y0, y1, nullptr);
+    const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    quad(k, at(corners[0], y1), at(corners[1], y1), at(corners[2], y1), at(corners[3], y1), uv, nullptr, -1);
+  }
+
+  // A pointed crown of `sides` faces (trees): from a ring of `radius` at `base` up to `height` above it.
+  void crown(MaterialKind k, glm::vec3 base, float radius, float height, int sides, float turn) {
+    const glm::vec3 apex = base + glm::vec3(0, height, 0);
+    for (int i = 0; i < sides; ++i) {
+      const float a0 = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+      const float a1 = turn + 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
+      const glm::vec3 p0 = base + glm::vec3(std::cos(a0), 0, std::sin(a0)) * radius;
+      const glm::vec3 p1 = base + glm::vec3(std::cos(a1), 0, std::sin(a1)) * radius;
+      const glm::vec2 uv[4] = {{0, 0}, {0.5f, 1}, {0.5f, 1}, {1, 0}};
+      quad(k, p1, p0, apex, apex, uv, nullptr, -1);  // the second triangle is empty
+    }
+  }
+
   // Vertical face from p to q between heights y0 and y1, facing right of p->q.
   void wall(MaterialKind k, glm::vec2 p, glm::vec2 q, float y0, float y1, TriangleMesh* collider) {
     const float len = glm::distance(p, q);
@@ -196,7 +220,7 @@ float dist_to_polyline(glm::vec2 p, const std::vector<glm::vec2>& pts) {
 // metres; a kerb there would stand across the lanes a rig merges over. Each stretch is a piece of
 // the centre line, refined to about a metre near such overlaps.
 std::vector<std::vector<glm::vec2>> open_edge_runs(const RoadNetwork& net, const Segment& s, int self,
-                                                   const std::vector<glm::vec2>& line, float lateral) {
+                                                   const std::vector<glm::vec2>& line, float lateral, float max_len) {
   std::vector<const Segment*> others;
   for (int node : {s.from, s.to}) {
     if (node < 0 || node >= static_cast<int>(net.nodes().size())) continue;
@@ -236,6 +260,19 @@ std::vector<std::vector<glm::vec2>> open_edge_runs(const RoadNetwork& net, const
     for (int k = 1; k <= pieces; ++k) visit(a + (c - a) * (static_cast<float>(k) / pieces), dir);
   }
   if (runs.back().size() < 2) runs.pop_back();
+  // The metre steps only serve to find where a run ends: merge them back on straight stretches,
+  // so kerbs and sidewalks cost a few quads per piece, not one per metre.
+  for (auto& run : runs) {
+    std::vector<glm::vec2> merged{run.front()};
+    for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+      const glm::vec2 a = merged.back(), p = run[i], c = run[i + 1];
+      const float lac = glm::distance(a, c);
+      const bool straight = lac > 1e-4f && std::abs((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) / lac < 0.02f;
+      if (!straight || lac > max_len) merged.push_back(p);
+    }
+    merged.push_back(run.back());
+    run.swap(merged);
+  }
   return runs;
 }
 
@@ -251,7 +288,7 @@ void road(Builder& b, const Segment& s) {
     for (int side : {-1, 1}) {
       const float inner = hw * static_cast<float>(side), outer = (hw + kKerbTop) * static_cast<float>(side);
       const float far = (hw + kKerbTop + p.sidewalk) * static_cast<float>(side);
-      for (const auto& run : open_edge_runs(b.net, s, self, line, inner)) {
+      for (const auto& run : open_edge_runs(b.net, s, self, line, inner, b.opt.max_piece_length)) {
         wall_line(b, MaterialKind::Kerb, run, inner, 0.0f, p.kerb_height, side < 0, &b.road_collider);
         band(b, MaterialKind::Kerb, run, std::min(inner, outer), std::max(inner, outer), p.kerb_height, 1.0f,
              &b.road_collider, -1);
@@ -328,21 +365,82 @@ void spot_lines(Builder& b, const Spot& s) {
          at(endc + hw - w, y), uv, nullptr, -1);
 }
 
-void building(Builder& b, const Building& bl) {
+// How a district's buildings look: wall and roof kinds, and the metres one texture tile spans
+// across and up (the façade textures hold whole bays and floors).
+struct Style {
+  MaterialKind wall, roof;
+  float tile_u, tile_v;
+  bool pitched = false;
+  bool whole_height = false;  // one tile from the ground to the eaves (sheds)
+};
+
+Style style_of(const RoadNetwork& net, const Building& bl) {
+  const std::string* d = nullptr;
+  if (bl.block >= 0 && bl.block < static_cast<int>(net.blocks().size()))
+    d = &net.blocks()[static_cast<std::size_t>(bl.block)].district;
+  if (d && *d == "suburb") return {MaterialKind::HouseWall, MaterialKind::HouseRoof, 6.0f, 3.0f, true};
+  if (d && *d == "industrial") return {MaterialKind::Shed, MaterialKind::Roof, 8.0f, 1.0f, false, true};
+  if (d && *d == "port") return {MaterialKind::Container, MaterialKind::Container, 12.2f, 10.4f};
+  return {MaterialKind::Building, MaterialKind::Roof, 8.0f, 7.0f};
+}
+
+void building(Builder& b, const Building& bl, int index) {
+  const Style st = style_of(b.net, bl);
   const glm::vec2 f = heading_direction(bl.heading), r = right_of(f);
   const glm::vec2 hx = r * (bl.size.x / 2), hz = f * (bl.size.z / 2);
   const glm::vec2 c = bl.centre;
-  const glm::vec2 corners[4] = {c - hx - hz, c - hx + hz, c + hx + hz, c + hx - hz};  // counter-clockwise from above? see walls
-  const float h = bl.size.y;
+  const glm::vec2 corners[4] = {c - hx - hz, c - hx + hz, c + hx + hz, c + hx - hz};
+  const float h = bl.size.y, y0 = b.opt.ground_y;
+  // Neighbours differ: each building starts its façade at another bay (and a stack at another colour).
+  const float u0 = static_cast<float>((index * 7) % 5) * 0.5f;
+  const float v0 = st.wall == MaterialKind::Container ? static_cast<float>(index % 4) * 0.25f : 0.0f;
   for (int i = 0; i < 4; ++i) {
     // Walls face outward: from corner i+1 to i keeps the outside on the right.
     const glm::vec2 p = corners[(i + 1) % 4], q = corners[i];
     const float len = glm::distance(p, q);
-    const glm::vec2 uv[4] = {{0, 0}, {0, h / 8}, {len / 8, h / 8}, {len / 8, 0}};
-    b.quad(MaterialKind::Building, at(p, b.opt.ground_y), at(p, h), at(q, h), at(q, b.opt.ground_y), uv, nullptr, -1);
+    const float top = st.whole_height ? 1.0f : h / st.tile_v;
+    const glm::vec2 uv[4] = {{u0, v0}, {u0, v0 + top}, {u0 + len / st.tile_u, v0 + top}, {u0 + len / st.tile_u, v0}};
+    b.quad(st.wall, at(p, y0), at(p, h), at(q, h), at(q, y0), uv, nullptr, -1);
   }
-  b.flat_quad(MaterialKind::Building, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), 8.0f,
-              nullptr, -1);
+  if (st.pitched) {
+    // A gable roof along the longer side, with a little overhang.
+    const bool along_z = bl.size.z >= bl.size.x;
+    const glm::vec2 ridge_dir = along_z ? f : r, span_dir = along_z ? r : f;
+    const float half_len = (along_z ? bl.size.z : bl.size.x) / 2 + 0.4f;
+    const float half_span = (along_z ? bl.size.x : bl.size.z) / 2 + 0.5f;
+    const float rise = std::min(half_span * 0.7f, 4.5f);
+    const glm::vec2 e0 = c - ridge_dir * half_len, e1 = c + ridge_dir * half_len;
+    const float eave = h - 0.25f;
+    for (float side : {-1.0f, 1.0f}) {
+      const glm::vec2 o = span_dir * (half_span * side);
+      const float slope = std::hypot(half_span, rise);
+      const glm::vec2 uv[4] = {{0, 0}, {0, slope / 2}, {2 * half_len / 2, slope / 2}, {2 * half_len / 2, 0}};
+      glm::vec3 a = at(e0 + o, eave), bb = at(e0, eave + rise), cc = at(e1, eave + rise), d = at(e1 + o, eave);
+      if (glm::dot(glm::cross(bb - a, cc - a), glm::vec3(o.x, 0, o.y)) < 0) std::swap(a, d), std::swap(bb, cc);
+      b.quad(st.roof, a, bb, cc, d, uv, nullptr, -1);
+    }
+    for (float end : {-1.0f, 1.0f}) {  // the gables close the roof's ends, in the walls' colour
+      const glm::vec2 e = c + ridge_dir * ((half_len - 0.4f) * end);
+      glm::vec3 a = at(e - span_dir * (half_span - 0.5f), h), d = at(e + span_dir * (half_span - 0.5f), h);
+      const glm::vec3 top = at(e, eave + rise - 0.35f);
+      if (glm::dot(glm::cross(d - a, top - a), glm::vec3(ridge_dir.x, 0, ridge_dir.y) * end) < 0) std::swap(a, d);
+      const glm::vec2 uv[4] = {{0.1f, 0.9f}, {0.5f, 0.99f}, {0.5f, 0.99f}, {0.9f, 0.9f}};
+      b.quad(st.wall, a, d, top, top, uv, nullptr, -1);
+    }
+  } else if (st.wall == MaterialKind::Container) {
+    // The top of the stack in its top container's colour.
+    const float v = v0 + h / st.tile_v - 0.05f, u1 = u0 + bl.size.x / st.tile_u;
+    const glm::vec2 uv[4] = {{u0, v}, {u0, v}, {u1, v}, {u1, v}};
+    b.quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), uv, nullptr, -1);
+  } else {
+    b.flat_quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), 8.0f, nullptr, -1);
+    if (st.wall == MaterialKind::Building && h > 20.0f) {
+      // Plant on the towers' roofs: a lift house and a water tank.
+      const glm::vec2 m = c + hx * 0.3f - hz * 0.2f;
+      const float s = std::min(bl.size.x, bl.size.z) * 0.18f;
+      b.box(MaterialKind::Roof, {m.x, h, m.y}, {s, 3.0f, s}, bl.heading);
+    }
+  }
   b.out.building_colliders.push_back({{c.x, h / 2, c.y}, {bl.size.x / 2, h / 2, bl.size.z / 2}, bl.heading});
 }
 
@@ -358,6 +456,200 @@ void surfaces(Builder& b) {
   for (const auto& l : b.net.lots()) lot(b, l);
 }
 
+// Street furniture, batched into the chunks' meshes: lamps along streets and yards, trees along
+// suburban streets and in the country beside the highway, guard rails on the highway's edges.
+// Looks only: nothing here collides, so a rig that clips a kerb corner is not caught on a post.
+struct Scatter {
+  std::uint32_t s;
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s & 0xffffff) / 16777216.0f;
+  }
+};
+
+const std::string* district_at(const RoadNetwork& net, glm::vec2 p, float margin) {
+  for (const Block& bl : net.blocks())
+    if (p.x >= bl.min.x - margin && p.x <= bl.max.x + margin && p.y >= bl.min.y - margin && p.y <= bl.max.y + margin)
+      return &bl.district;
+  return nullptr;
+}
+
+void tree(Builder& b, glm::vec2 p, Scatter& rnd) {
+  const float h = 6.0f + rnd.next() * 5.0f, turn = rnd.next() * 3.0f;
+  b.box(MaterialKind::Trunk, at(p, b.opt.ground_y), {0.35f, h * 0.45f, 0.35f}, turn * 30.0f);
+  const bool round = rnd.next() < 0.5f;  // broadleaf or conifer
+  if (round) {
+    b.crown(MaterialKind::Foliage, at(p, h * 0.35f), h * 0.34f, h * 0.3f, 6, turn);
+    b.crown(MaterialKind::Foliage, at(p, h * 0.62f), h * 0.28f, h * 0.38f, 6, turn + 0.5f);
+  } else {
+    b.crown(MaterialKind::Foliage, at(p, h * 0.25f), h * 0.24f, h * 0.5f, 6, turn);
+    b.crown(MaterialKind::Foliage, at(p, h * 0.55f), h * 0.17f, h * 0.45f, 6, turn + 0.5f);
+  }
+}
+
+// A pole with an arm reaching over the road (`toward`) and the lamp under its end.
+void lamp(Builder& b, glm::vec2 p, glm::vec2 toward, float h) {
+  const float heading = glm::degrees(std::atan2(toward.x, toward.y));
+  b.box(MaterialKind::Metal, at(p, 0.0f), {0.2f, h, 0.2f}, heading);
+  const glm::vec2 mid = p + toward * 0.9f, end = p + toward * 1.8f;
+  b.box(MaterialKind::Metal, at(mid, h - 0.12f), {0.12f, 0.12f, 1.8f}, heading);
+  b.box(MaterialKind::LampGlow, at(end, h - 0.3f), {0.35f, 0.22f, 0.7f}, heading);
+}
+
+// A rail strip on posts along `line` at `lateral`, both faces.
+void guard_rail(Builder& b, const std::vector<glm::vec2>& line, float lateral) {
+  const auto edge = offset(line, lateral);
+  float since_post = 0.0f;
+  for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
+    b.wall(MaterialKind::Metal, edge[i], edge[i + 1], 0.45f, 0.8f, nullptr);
+    b.wall(MaterialKind::Metal, edge[i + 1], edge[i], 0.45f, 0.8f, nullptr);
+    const float len = glm::distance(edge[i], edge[i + 1]);
+    for (float d = 16.0f - since_post; d < len; d += 16.0f)
+      b.box(MaterialKind::Metal, at(glm::mix(edge[i], edge[i + 1], d / len), 0.0f), {0.12f, 0.75f, 0.12f}, 0.0f);
+    since_post = std::fmod(since_post + len, 16.0f);
+  }
+}
+
+// Things to steer by: the sea beyond the port with gantry cranes on its quay, a tower over the
+// city's middle, and tall signs over the fuel and service stations (u 0..0.5 of the sign
+// texture is fuel, 0.5..1 service).
+void sign_board(Builder& b, glm::vec2 p, float heading, float y0, glm::vec2 size, float u0) {
+  const glm::vec2 f = heading_direction(heading), r = right_of(f);
+  const glm::vec2 hx = r * (size.x / 2);
+  for (float side : {-1.0f, 1.0f}) {
+    const glm::vec2 c = p + f * (0.15f * side);
+    glm::vec3 a = at(c - hx * side, y0), bb = at(c - hx * side, y0 + size.y), cc = at(c + hx * side, y0 + size.y),
+              d = at(c + hx * side, y0);
+    const glm::vec2 uv[4] = {{u0, 0}, {u0, 1}, {u0 + 0.5f, 1}, {u0 + 0.5f, 0}};
+    if (glm::dot(glm::cross(bb - a, cc - a), glm::vec3(f.x, 0, f.y) * side) < 0) std::swap(a, d), std::swap(bb, cc);
+    b.quad(MaterialKind::Sign, a, bb, cc, d, uv, nullptr, -1);
+  }
+  b.box(MaterialKind::Metal, at(p, y0 + size.y), {size.x + 0.2f, 0.2f, 0.5f}, heading);
+}
+
+void landmarks(Builder& b) {
+  const RoadNetwork& net = b.net;
+
+  glm::vec2 port_lo{1e9f}, port_hi{-1e9f};
+  for (const Block& bl : net.blocks())
+    if (bl.district == "port") {
+      port_lo = glm::min(port_lo, bl.min);
+      port_hi = glm::max(port_hi, bl.max);
+    }
+  if (port_lo.x < port_hi.x) {
+    // The sea from just off the quay out past the map's edge; the quay wall drops to it.
+    const float shore = port_lo.x - 6.0f, y = -0.01f;
+    const float z0 = std::min(port_lo.y, net.extents().min.y) - 2000.0f, z1 = std::max(port_hi.y, net.extents().max.y) + 2000.0f;
+    for (float z = z0; z < z1; z += 500.0f) {
+      const float ze = std::min(z + 500.0f, z1);
+      b.flat_quad(MaterialKind::Water, at({shore - 4000.0f, z}, y), at({shore - 4000.0f, ze}, y), at({shore, ze}, y),
+                  at({shore, z}, y), 40.0f, nullptr, -1);
+    }
+    // Gantry cranes along the quay, their booms out over the water.
+    for (float z = port_lo.y + 120.0f; z < port_hi.y - 60.0f; z += 260.0f) {
+      const float x = port_lo.x + 4.0f;
+      for (float dz : {-6.0f, 6.0f})
+        for (float dx : {-7.0f, 7.0f}) b.box(MaterialKind::Crane, {x + dx, 0.0f, z + dz}, {1.2f, 34.0f, 1.2f}, 0.0f);
+      b.box(MaterialKind::Crane, {x, 32.0f, z - 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
+      b.box(MaterialKind::Crane, {x, 32.0f, z + 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
+      b.box(MaterialKind::Crane, {x - 12.0f, 36.0f, z}, {62.0f, 2.2f, 2.6f}, 90.0f);  // the boom, landward to seaward
+      b.box(MaterialKind::Shed, {x - 2.0f, 38.2f, z}, {6.0f, 3.5f, 5.0f}, 0.0f);      // machinery house
+      b.box(MaterialKind::LampGlow, {x - 42.0f, 38.2f, z}, {0.6f, 0.6f, 0.6f}, 0.0f);  // the boom's tip lamp
+    }
+  }
+  // The city's tower: a shaft, a pod and a mast with its beacon.
+  bool city = false;
+  glm::vec2 clo{1e9f}, chi{-1e9f};
+  for (const Block& bl : net.blocks())
+    if (bl.district == "city") {
+      city = true;
+      clo = glm::min(clo, bl.min);
+      chi = glm::max(chi, bl.max);
+    }
+  if (city) {
+    glm::vec2 c = (clo + chi) * 0.5f;
+    // Stand it on open ground near the middle: step away from roads and buildings.
+    for (int tries = 0; tries < 40 && net.distance_to_pavement(c) < 25.0f; ++tries) c += glm::vec2(17.0f, 11.0f);
+    b.box(MaterialKind::Kerb, at(c, 0.0f), {7.0f, 150.0f, 7.0f}, 45.0f);
+    b.box(MaterialKind::Building, at(c, 150.0f), {20.0f, 14.0f, 20.0f}, 45.0f);
+    b.box(MaterialKind::Roof, at(c, 164.0f), {22.0f, 1.0f, 22.0f}, 45.0f);
+    b.box(MaterialKind::Metal, at(c, 165.0f), {1.0f, 45.0f, 1.0f}, 0.0f);
+    b.box(MaterialKind::LampGlow, at(c, 210.0f), {1.6f, 1.6f, 1.6f}, 0.0f);
+  }
+  // Station signs: tall masts by the entrance, readable over the roofs.
+  for (const Lot& l : net.lots()) {
+    if (l.kind != LotKind::Fuel && l.kind != LotKind::Service) continue;
+    const glm::vec2 f = heading_direction(l.heading), r = right_of(f);
+    const glm::vec2 mast = l.entrance + r * (l.size.x / 2 + 3.0f) + f * 3.0f;
+    const float h = l.kind == LotKind::Fuel ? 14.0f : 18.0f;
+    b.box(MaterialKind::Metal, at(mast, 0.0f), {0.6f, h, 0.6f}, l.heading);
+    sign_board(b, mast, l.heading, h, {6.0f, 3.5f}, l.kind == LotKind::Fuel ? 0.0f : 0.5f);
+    if (l.kind == LotKind::Fuel) {
+      // The canopy over the pumps, high enough for any rig.
+      const glm::vec2 cc = l.centre;
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+          b.box(MaterialKind::Metal, at(cc + r * (sx * 12.0f) + f * (sz * 6.0f), 0.0f), {0.5f, 6.5f, 0.5f}, l.heading);
+      b.box(MaterialKind::Sign, at(cc, 6.5f), {30.0f, 1.0f, 16.0f}, l.heading);
+    }
+  }
+}
+
+void street_furniture(Builder& b) {
+  const RoadNetwork& net = b.net;
+  Scatter rnd{0x2545f491u};
+  for (std::size_t si = 0; si < net.segments().size(); ++si) {
+    const Segment& s = net.segments()[si];
+    const float hw = s.profile.width() / 2;
+    const float cut0 = net.junction_radius(s.from) + 10.0f, cut1 = net.junction_radius(s.to) + 10.0f;
+    const auto line = trimmed(s.points, cut0, cut1, 1e9f);
+    if (line.size() < 2) continue;
+    if (s.kind == RoadKind::Highway) {
+      const int self = static_cast<int>(si);
+      for (float side : {-1.0f, 1.0f})
+        for (const auto& run : open_edge_runs(net, s, self, line, side * (hw + 0.9f), b.opt.max_piece_length))
+          guard_rail(b, run, side * (hw + 0.9f));
+    }
+    // Walk the line in steps, dropping things at their spacing.
+    const bool lit = s.kind == RoadKind::Street || s.kind == RoadKind::Arterial || s.kind == RoadKind::Industrial ||
+                     s.kind == RoadKind::Port;
+    const float lamp_step = s.kind == RoadKind::Arterial ? 45.0f : 60.0f;
+    const float lamp_h = s.kind == RoadKind::Port || s.kind == RoadKind::Industrial ? 11.0f : 8.0f;
+    float walked = 0.0f, next_lamp = lamp_step * 0.5f, next_tree = 11.0f;
+    int lamp_count = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      const glm::vec2 a = line[i], c = line[i + 1];
+      const float len = glm::distance(a, c);
+      if (len < 1e-3f) continue;
+      const glm::vec2 fwd = (c - a) / len, right = right_of(fwd);
+      for (; lit && next_lamp < walked + len; next_lamp += lamp_step) {
+        const float side = (lamp_count++ % 2) ? 1.0f : -1.0f;
+        const float lateral = hw + (s.profile.sidewalk > 0.0f ? kKerbTop + 0.5f : 1.2f);
+        const glm::vec2 p = a + fwd * (next_lamp - walked) + right * (side * lateral);
+        if (net.distance_to_pavement(p) > 0.3f) lamp(b, p, -right * side, lamp_h);
+      }
+      const bool suburb_street = s.kind == RoadKind::Street;
+      const bool country = s.kind == RoadKind::Highway;
+      for (; (suburb_street || country) && next_tree < walked + len; next_tree += suburb_street ? 17.0f : 23.0f) {
+        const glm::vec2 base = a + fwd * (next_tree - walked);
+        for (float side : {-1.0f, 1.0f}) {
+          const float lateral = suburb_street ? hw + kKerbTop + s.profile.sidewalk + 1.8f : hw + 9.0f + rnd.next() * 30.0f;
+          const glm::vec2 p = base + right * (side * lateral) + fwd * (rnd.next() * 4.0f - 2.0f);
+          if (rnd.next() < (suburb_street ? 0.25f : 0.55f)) continue;
+          const std::string* d = district_at(net, p, suburb_street ? 20.0f : 0.0f);
+          if (suburb_street ? !(d && *d == "suburb") : d != nullptr) continue;
+          if (net.distance_to_pavement(p) < (suburb_street ? 2.5f : 8.0f)) continue;
+          bool on_lot = false;
+          for (const Lot& l : net.lots()) on_lot = on_lot || l.contains(p, 6.0f);
+          if (!on_lot) tree(b, p, rnd);
+        }
+      }
+      walked += len;
+    }
+  }
+}
 
 // The eight corners of a building's box and its twelve outward-facing triangles.
 void box_triangles(TriangleMesh& m, const BoxCollider& b) {
@@ -465,12 +757,41 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
   surfaces(b);
   for (const auto& a : net.anchors())
     for (const auto& s : a.spots) spot_lines(b, s);
-  for (const auto& bl : net.buildings()) building(b, bl);
-  // Ground: one quad per chunk, over the whole map.
+  for (std::size_t i = 0; i < net.buildings().size(); ++i) building(b, net.buildings()[i], static_cast<int>(i));
+  if (opt.street_furniture) {
+    street_furniture(b);
+    landmarks(b);
+  }
+  // Ground over the whole map, chunk by chunk: grass, with the blocks paved (plazas in the
+  // city, yards in industry and at the port; suburbs keep their gardens). Cut on the
+  // blocks' edges so that paving and grass share one plane without overlapping.
   for (auto& c : out.chunks) {
     const float y = opt.ground_y;
-    b.flat_quad(MaterialKind::Ground, at(c.min, y), at({c.min.x, c.max.y}, y), at(c.max, y), at({c.max.x, c.min.y}, y),
-                16.0f, &b.ground_collider, -1);
+    std::vector<std::pair<glm::vec4, MaterialKind>> pads;  // min x, min z, max x, max z
+    std::vector<float> xs{c.min.x, c.max.x}, zs{c.min.y, c.max.y};
+    constexpr float kVerge = 14.0f;  // paving reaches out to the roads around the block
+    for (const Block& bl : net.blocks()) {
+      const glm::vec2 bmin = bl.min - kVerge, bmax = bl.max + kVerge;
+      if (bl.district == "suburb" || bmax.x <= c.min.x || bmin.x >= c.max.x || bmax.y <= c.min.y || bmin.y >= c.max.y)
+        continue;
+      const glm::vec2 lo = glm::max(bmin, c.min), hi = glm::min(bmax, c.max);
+      pads.push_back({{lo.x, lo.y, hi.x, hi.y}, MaterialKind::Concrete});
+      xs.insert(xs.end(), {lo.x, hi.x});
+      zs.insert(zs.end(), {lo.y, hi.y});
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(zs.begin(), zs.end());
+    zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
+    for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const glm::vec2 lo{xs[i], zs[j]}, hi{xs[i + 1], zs[j + 1]}, mid = (lo + hi) * 0.5f;
+        MaterialKind k = MaterialKind::Ground;
+        for (const auto& [r, kind] : pads)
+          if (mid.x > r.x && mid.x < r.z && mid.y > r.y && mid.y < r.w) k = kind;
+        b.flat_quad(k, at(lo, y), at({lo.x, hi.y}, y), at(hi, y), at({hi.x, lo.y}, y),
+                    k == MaterialKind::Ground ? 16.0f : 4.0f, &b.ground_collider, -1);
+      }
   }
   std::erase_if(out.chunks, [](const GeometryChunk& c) {
     return std::all_of(c.meshes.begin(), c.meshes.end(), [](const MeshData& m) { return m.empty(); });

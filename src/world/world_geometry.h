@@ -17,8 +17,18 @@
 
 namespace world {
 
-enum class MaterialKind : uint8_t { Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground };
-inline constexpr std::size_t kMaterialKinds = 6;
+// Building is the city's towers; the other districts have their own walls and roofs. Street
+// furniture (trees, lamps, guard rails) is batched into its chunk's meshes like the roads.
+enum class MaterialKind : uint8_t {
+  Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground,
+  Roof, HouseWall, HouseRoof, Shed, Container, Foliage, Trunk, Metal, LampGlow,
+  Water, Crane, Sign, Concrete
+};
+inline constexpr std::size_t kMaterialKinds = 19;
+// Names by kind (the render meshes' and materials' names).
+inline constexpr const char* kMaterialNames[kMaterialKinds] = {
+    "Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground", "Roof", "HouseWall",
+    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete"};
 
 struct MeshData {
   std::vector<glm::vec3> positions;
@@ -81,6 +91,7 @@ struct GeometryOptions {
   float marking_y = 0.02f;      // lane paint above the asphalt
   float max_piece_length = 40.0f;  // long straights are cut so chunks and texture scales stay local
   bool lane_markings = true;
+  bool street_furniture = true;  // trees, lamps, guard rails
 };
 
 WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});

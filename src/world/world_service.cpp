@@ -12,6 +12,7 @@ void WorldService::set_network_file(std::filesystem::path file) {
   tried_network_ = tried_nav_ = false;
   network_.reset();
   geometry_.reset();
+  render_chunks_.reset();
   navmesh_.reset();
 }
 
@@ -30,8 +31,43 @@ const WorldGeometry* WorldService::geometry() {
     const RoadNetwork* net = network();
     if (!net) return nullptr;
     geometry_ = std::make_unique<WorldGeometry>(build_world_geometry(*net));
+    geometry_->nav_input = {};  // the navigation mesh bakes from its own copy, and is cached on disk
   }
   return geometry_.get();
+}
+
+namespace {
+eng::MeshPtr to_mesh(MeshData& d, const char* name) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = name;
+  m->vertices.resize(d.positions.size());
+  for (std::size_t i = 0; i < d.positions.size(); ++i) {
+    eng::Vertex& v = m->vertices[i];
+    v.position = d.positions[i];
+    if (i < d.normals.size()) v.normal = d.normals[i];
+    if (i < d.uvs.size()) v.uv = d.uvs[i];
+  }
+  m->indices = std::move(d.indices);
+  m->keep_cpu_copy = false;
+  m->changed();
+  d = {};
+  return m;
+}
+}  // namespace
+
+const std::vector<RenderChunk>* WorldService::render_chunks() {
+  if (render_chunks_) return &*render_chunks_;
+  if (!geometry()) return nullptr;
+  std::vector<RenderChunk> out;
+  out.reserve(geometry_->chunks.size());
+  for (GeometryChunk& c : geometry_->chunks) {
+    RenderChunk rc{c.min, c.max, {}};
+    for (std::size_t k = 0; k < kMaterialKinds; ++k)
+      if (!c.meshes[k].empty()) rc.meshes[k] = to_mesh(c.meshes[k], kMaterialNames[k]);
+    out.push_back(std::move(rc));
+  }
+  render_chunks_ = std::move(out);
+  return &*render_chunks_;
 }
 
 eng::nav::NavMesh* WorldService::navmesh() {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "platform/render/mesh.h"
 
 #include "platform/nav/nav_mesh.h"
 #include "platform/scene/world.h"
@@ -12,6 +15,12 @@
 #include "world/world_geometry.h"
 
 namespace world {
+
+// One square of the world's render meshes, one mesh per material kind (null where it has none).
+struct RenderChunk {
+  glm::vec2 min{0.0f}, max{0.0f};
+  std::array<eng::MeshPtr, kMaterialKinds> meshes;
+};
 
 class WorldService : public eng::Service {
  public:
@@ -25,7 +34,11 @@ class WorldService : public eng::Service {
 
   // Null, with an error logged once, when the network file is bad.
   const RoadNetwork* network();
+  // Render arrays are gone once render_chunks() has made the meshes from them.
   const WorldGeometry* geometry();
+  // The render meshes, made once and shared by every scene load; each frees its CPU copy once
+  // a renderer has uploaded it, so the world's looks are held once.
+  const std::vector<RenderChunk>* render_chunks();
   // Null when there is no network or the bake failed.
   eng::nav::NavMesh* navmesh();
 
@@ -36,6 +49,7 @@ class WorldService : public eng::Service {
   bool tried_network_ = false, tried_nav_ = false;
   std::optional<RoadNetwork> network_;
   std::unique_ptr<WorldGeometry> geometry_;
+  std::optional<std::vector<RenderChunk>> render_chunks_;
   std::unique_ptr<eng::nav::NavMesh> navmesh_;
 };
 

@@ -56,6 +56,9 @@ TEST(Options, BadValuesAreRefusedWithAMessage) {
       {{"--script", "--headless"}, "needs a value"},
       {{"--frames", "10", "--seconds", "2"}, "cannot be combined"},
       {{"--fly"}, "unknown option"},
+      {{"--content-server", "ftp://host"}, "--content-server takes"},
+      {{"--content-server", "https://host/a b"}, "--content-server takes"},
+      {{"--content-server", "https://host/?x=1"}, "--content-server takes"},
   };
   for (const auto& c : cases) {
     auto r = app::Parse(c.args);

@@ -69,3 +69,46 @@ TEST(Screenshot, FirstLevelShowsRoadTruckAndInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first press of View puts the camera in the cab: the dashboard fills the
+// foot of the picture and the road shows through the windscreen above it.
+TEST(Screenshot, CabViewShowsTheDashboardBelowTheWindscreen) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("screenshot-cab");
+  const fs::path& dir = folder.path();
+  fs::path shot = dir / "cab.png";
+  {
+    FILE* f = std::fopen((dir / "cab.jsonl").string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n"
+               "{\"at\": 1.5, \"invoke\": \"CameraControl\", \"op\": \"IndexUpdate\"}\n", f);
+    std::fclose(f);
+  }
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(bin) + " --data-dir " +
+                    dir.string() + " --scene 8 --level 1 --frames 200 --screenshot " + shot.string() + " --script " +
+                    (dir / "cab.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  auto dark_share = [&](int x0, int x1, int y0, int y1) {
+    int dark = 0, all = 0;
+    for (int y = y0; y < y1; y += 3)
+      for (int x = x0; x < x1; x += 3) {
+        const unsigned char* p = data + (static_cast<std::size_t>(y) * w + x) * 3;
+        dark += p[0] < 60 && p[1] < 60 && p[2] < 70;
+        ++all;
+      }
+    return static_cast<float>(dark) / static_cast<float>(all);
+  };
+  const float dashboard = dark_share(300, 980, 500, 540);
+  const float windscreen = dark_share(520, 820, 240, 380);
+  stbi_image_free(data);
+  EXPECT_GT(dashboard, 0.5f) << "no dashboard across the foot of the view";
+  EXPECT_LT(windscreen, 0.3f) << "the windscreen does not show the road";
+}
+
+}  // namespace

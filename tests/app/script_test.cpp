@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/script.h"
+#include "platform/services/ads.h"
 #include "frontend/main_menu.h"
 #include "scenes/scene_list.h"
 
@@ -29,6 +30,11 @@ TEST(Script, BadLinesNameTheLineAndTheReason) {
       {"{\"at\": 1, \"quit\": \"false\"}", "\"quit\" must be true or false"},
       {"{\"at\": 1, \"device\": {\"memory\": 900}}", "unknown device fact \"memory\""},
       {"{\"at\": 1, \"device\": {\"memory_mb\": 4294967296}}", "memory_mb must be"},
+      {"{\"at\": 1, \"ads\": true}", "\"ads\" must be an object"},
+      {"{\"at\": 1, \"ads\": {\"videos_ready\": 0}}", "videos_ready must be true or false"},
+      {"{\"at\": 1, \"ads\": {\"video_seconds\": -1}}", "video_seconds must be"},
+      {"{\"at\": 1, \"ads\": {\"video_seconds\": 1e9}}", "video_seconds must be"},
+      {"{\"at\": 1, \"ads\": {\"skip\": true}}", "unknown ads knob \"skip\""},
   };
   for (const auto& c : cases) {
     std::vector<app::ScriptAction> out;
@@ -51,6 +57,29 @@ TEST(Script, BadLinesNameTheLineAndTheReason) {
   ASSERT_TRUE(app::ParseScript("{\"at\": 1, \"quit\": false}\n{\"at\": 2, \"tap\": \"A\"}", out, error)) << error;
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].kind, app::ScriptAction::Tap);
+}
+
+TEST(Script, AdsKnobsReachTheAdsServiceAtTheirTime) {
+  std::vector<app::ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript("{\"at\": 0.1, \"ads\": {\"videos_ready\": false, \"video_seconds\": 4}}\n"
+                               "{\"at\": 0.2, \"ads\": {\"videos_ready\": true, \"complete_in_show\": true}}\n",
+                               actions, error))
+      << error;
+  eng::World w;
+  app::ScriptPlayer player(std::move(actions));
+  w.add_system(&player);
+  auto& ads = w.service<eng::AdsService>();
+  ads.initialize(true);
+  for (int i = 0; i < 9; ++i) w.frame();  // 0.15 s
+  ads.load_rewarded(2);
+  EXPECT_FALSE(ads.rewarded_available(2));
+  EXPECT_FLOAT_EQ(ads.video_seconds(), 4.0f);
+  for (int i = 0; i < 6; ++i) w.frame();
+  ads.load_rewarded(2);
+  ASSERT_TRUE(ads.show_rewarded(2));
+  EXPECT_EQ(ads.rewarded_completed_count(), 1);  // inside the show call
+  w.remove_system(&player);
 }
 
 TEST(Script, ActionsRunThroughTheGamesOwnOperationsAtTheirTime) {

@@ -82,7 +82,8 @@ TEST_F(Cargo, ContainerTextureGoesOnTheItemsOwnMaterial) {
     if (e.item_name == ItemName::SimpleContainer) container = &e;
   ASSERT_NE(container, nullptr);
   ASSERT_NE(container->container_texture, nullptr);
-  auto* r = container->item->get<eng::MeshRenderer>();
+  auto* r = container->item->get_in_children<eng::MeshRenderer>(true);  // on one of its pieces
+  ASSERT_NE(r, nullptr);
   eng::MaterialPtr shared = r->material();
   eng::GameObject* other = w.create("Other", trailer);
   other->add<eng::MeshRenderer>()->set_material(shared);

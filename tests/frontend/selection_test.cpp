@@ -134,6 +134,41 @@ TEST_F(Selection, VideoUnlocksOnceAndOfflineShowsTheConnectionError) {
   EXPECT_EQ(store->LevelStatus(2), 0);
 }
 
+// Whatever becomes of the video, the level stays locked unless it was watched
+// to the end, and its video button is still there to try again.
+TEST_F(Selection, AVideoThatIsNotWatchedToTheEndUnlocksNothing) {
+  struct Outcome {
+    const char* name;
+    void (eng::AdsService::*knob)(bool);
+    bool ready;
+    int unlocked;
+  };
+  const Outcome outcomes[] = {
+      {"closed early", &eng::AdsService::set_close_early, true, 0},
+      {"fails to play", &eng::AdsService::set_show_fails, true, 0},
+      {"none ready", nullptr, false, 0},
+      {"ends inside the show call", &eng::AdsService::set_complete_in_show, true, 1},
+  };
+  auto& ads = w.service<eng::AdsService>();
+  ads.initialize(true);
+  Seconds(0.1f);
+  LevelSelection* levels = Levels();
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.name);
+    store->LevelStatus(1, 0);
+    if (o.knob) (ads.*o.knob)(true);
+    ads.set_videos_ready(o.ready);
+    levels->ShowRewardedVideo(1);
+    Seconds(0.2f);
+    if (o.knob) (ads.*o.knob)(false);
+    ads.set_videos_ready(true);
+    ads.load_rewarded(LevelSelection::kPlacement);
+    EXPECT_EQ(store->LevelStatus(1), o.unlocked);
+    EXPECT_EQ(Shown(levels->level_btn[1].rewarded_video_btn), o.unlocked == 0);
+    EXPECT_FALSE(ads.showing().active);
+  }
+}
+
 TEST(LevelTimes, BestTimeShowsWholeMinutesAndSeconds) {
   EXPECT_EQ(LevelSelection::TimeText(95.7f), "01:35");
   EXPECT_EQ(LevelSelection::TimeText(0.0f), "00:00");

@@ -33,5 +33,7 @@ TEST(FuzzCorpus, ScriptParser) { run_corpus("script", fuzz::script); }
 TEST(FuzzCorpus, LevelCatalogue) { run_corpus("levels", fuzz::levels); }
 TEST(FuzzCorpus, TruckCatalogue) { run_corpus("vehicles", fuzz::vehicles); }
 TEST(FuzzCorpus, RoadNetwork) { run_corpus("road_network", fuzz::road_network); }
+TEST(FuzzCorpus, ZipArchive) { run_corpus("zip_archive", fuzz::zip_archive); }
+TEST(FuzzCorpus, Picture) { run_corpus("image", fuzz::image); }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "scenes/levels_scene.h"
 #include "support/gameplay_fixture.h"
 #include "vehicle/drive_fixture.h"
+#include "gameplay/service_station_handling.h"
 
 namespace {
 
@@ -206,14 +207,20 @@ TEST_F(DropBay, AWorkshopBayHandsTheTruckBack) {
                                               {4.0f, 20.0f}, static_cast<int>(ParkingType::WorkShopParking));
   bay->find("Spot/ParkingTrigger")->set_position(trigger->position());
   bay->find("AutoParkZone")->set_active(false);
+  // The world's service station serves this bay: its mechanics stand beside it.
+  ServiceStationHandling* station = hub->workshop_handling.get();
+  ASSERT_NE(station, nullptr);
+  station->object().set_position(Truck()->position());
+  station->object().set_rotation(Truck()->rotation());
   hub->vehicle_setting->ResumeVehicle();
   world.frame(0.1f);
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::GamePlayUI));
   EXPECT_EQ(Record().handbrake(), 1.0f);
-  Seconds(ParkingHandling::kWorkshopViewSeconds + 0.5f);
+  ASSERT_TRUE(station->serving());
+  for (int i = 0; i < 60 * 60 && station->serving(); ++i) world.frame();
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI));
   EXPECT_EQ(Record().handbrake(), 0.0f);
-  EXPECT_TRUE(world.log().contains("Workshop: no service station yet, the truck is handed back"));
+  EXPECT_TRUE(world.log().contains("Service station: service done"));
   EXPECT_EQ(world.analytics().count("CompleteLevel4"), 0);
 }
 

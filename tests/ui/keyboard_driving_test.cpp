@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driving/engine_sound.h"
+#include "driving/lights_handling.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/input.h"
@@ -99,6 +100,36 @@ TEST_F(Keys, EngineHumRisesWithTheRevsAndStopsWithTheEngine) {
   hub->truck_vehicle_controller->stop_engine();
   Frame();
   EXPECT_FALSE(source->is_playing());
+}
+
+}  // namespace
+
+namespace {
+
+// The lamp keys press the HUD's lamp switches, and only while the HUD is up.
+TEST_F(Keys, LampKeysSwitchTheLampsWhileTheHudIsUp) {
+  auto* lamps = hub->lights_handling.get();
+  ASSERT_NE(lamps, nullptr);
+  auto tap = [&](const char* k) {
+    in.key(k, true);
+    Frame();
+    in.key(k, false);
+    Frame();
+  };
+  ui->Dialogue(DialogueType::GamePlayUI, false);
+  tap("q");
+  EXPECT_FALSE(lamps->Left_Indicator());
+  ui->Dialogue(DialogueType::EngineStart, false);
+  ui->Dialogue(DialogueType::GamePlayUI, true);
+  tap("q");
+  EXPECT_TRUE(lamps->Left_Indicator());
+  tap("e");
+  EXPECT_TRUE(lamps->Right_Indicator());
+  EXPECT_FALSE(lamps->Left_Indicator());
+  tap("x");
+  EXPECT_TRUE(lamps->Alert_Indicator());
+  tap("l");
+  EXPECT_EQ(lamps->headlight_state, 1);
 }
 
 }  // namespace

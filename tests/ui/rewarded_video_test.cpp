@@ -36,6 +36,8 @@ struct PurposeCase {
   const char* command;
   std::function<void(Videos&)> setup;
   std::function<void(Videos&)> check;
+  // The offer's dialogue, still open when no reward came (its cancel button leads on).
+  DialogueType offer;
 };
 
 class VideoRewards : public Videos, public ::testing::WithParamInterface<PurposeCase> {};
@@ -69,7 +71,8 @@ const std::vector<PurposeCase> kPurposes = {
        EXPECT_FLOAT_EQ(f.hub->time_system->total_time, 420.0f);
        EXPECT_TRUE(f.hub->time_system->TimeResume());
        EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
-     }},
+     },
+     DialogueType::TimeRewardedVideo},
     {"HealthRefill", "ControlsHandling", "HealthVideo",
      [](Videos& f) {
        f.hub->damage_count = 0.0f;
@@ -80,7 +83,8 @@ const std::vector<PurposeCase> kPurposes = {
        EXPECT_FLOAT_EQ(f.hub->damage_count, 1.0f);
        EXPECT_FLOAT_EQ(f.ui->damage_bar->fill_amount, 1.0f);
        EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
-     }},
+     },
+     DialogueType::HealthRewardedVideo},
     {"FreeCash", "ControlsHandling", "FreeCashVideo",
      [](Videos& f) {
        f.store->Cash(20);
@@ -91,15 +95,68 @@ const std::vector<PurposeCase> kPurposes = {
        // 1000 more, which now covers the refill: paid for at once, once.
        EXPECT_EQ(f.store->Cash(), 1020 - f.hub->fuel_handling->fuel_cash);
        EXPECT_TRUE(f.hub->fuel_handling->refillbar);
-     }},
+     },
+     DialogueType::NotEnoughCash},
+    {"FuelRefill", "RefillFuel", "FuelVideo",
+     [](Videos& f) {
+       f.store->Cash(0);
+       f.ui->Dialogue(DialogueType::OutofFuel, true);
+     },
+     [](Videos& f) {
+       EXPECT_TRUE(f.hub->fuel_handling->refillbar);  // a free refill: the bar fills
+       EXPECT_EQ(f.store->Cash(), 0);
+     },
+     DialogueType::OutofFuel},
     {"ModeUnlock", "ControlsHandling", "ModeVideo",
      [](Videos& f) { f.ui->Dialogue(DialogueType::ModeVideoDialogue, true); },
      [](Videos& f) {
        EXPECT_FALSE(f.Shown(DialogueType::ModeVideoDialogue));
        EXPECT_TRUE(f.hub->time_system->TimeResume());
        EXPECT_EQ(f.hub->truck_vehicle_controller->input().handbrake(), 0.0f);
-     }},
+     },
+     DialogueType::ModeVideoDialogue},
 };
+
+// Some services end a cached video inside the show call itself: the flag is
+// already down by then, so the reward is paid, and only once.
+TEST_P(VideoRewards, AreGrantedOnceWhenTheVideoEndsInsideTheShowCall) {
+  LoadWithAds(2);
+  const PurposeCase& c = GetParam();
+  if (c.setup) c.setup(*this);
+  Ads().set_complete_in_show(true);
+  ui->invoke(c.op, c.command);
+  EXPECT_TRUE(Ads().reward_claimed());
+  EXPECT_EQ(ui->rewarded_video, RewardedVideo::None);
+  c.check(*this);
+  Frames(2);
+  c.check(*this);
+  EXPECT_EQ(Ads().rewarded_completed_count(), 1);
+}
+
+// A video closed early, failing to play or not ready grants nothing; the
+// offer stays open, so its cancel button leads on.
+TEST_P(VideoRewards, NoRewardWithoutACompletedVideoAndTheOfferStaysOpen) {
+  const PurposeCase& c = GetParam();
+  const std::pair<const char*, void (eng::AdsService::*)(bool)> knobs[] = {
+      {"closed early", &eng::AdsService::set_close_early},
+      {"fails to play", &eng::AdsService::set_show_fails},
+  };
+  LoadWithAds(2);
+  for (const auto& [name, knob] : knobs) {
+    SCOPED_TRACE(name);
+    if (c.setup) c.setup(*this);
+    const int cash = store->Cash();
+    (Ads().*knob)(true);
+    ui->invoke(c.op, c.command);
+    Frames(3);
+    (Ads().*knob)(false);
+    EXPECT_TRUE(Shown(c.offer));
+    EXPECT_FALSE(Ads().reward_claimed());
+    EXPECT_EQ(store->Cash(), cash);
+    EXPECT_FALSE(hub->fuel_handling->refillbar);
+    ui->Dialogue(c.offer, false);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Purposes, VideoRewards, ::testing::ValuesIn(kPurposes),
                          [](const ::testing::TestParamInfo<PurposeCase>& i) { return std::string(i.param.name); });
@@ -274,6 +331,8 @@ TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
   const Outcome outcomes[] = {
       {"watched", [](DoubleReward&) {}, true},
       {"closed early", [](DoubleReward& f) { f.Ads().set_close_early(true); }, false},
+      {"fails to play", [](DoubleReward& f) { f.Ads().set_show_fails(true); }, false},
+      {"ends inside the show call", [](DoubleReward& f) { f.Ads().set_complete_in_show(true); }, true},
       {"no video ready any more", [](DoubleReward& f) { f.Ads().set_videos_ready(false); }, false},
       {"offline",
        [](DoubleReward& f) { f.world.device().set_network(eng::NetworkReachability::NotReachable); }, false},
@@ -291,6 +350,8 @@ TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
       EXPECT_NE(ui->level_Complete_btns->find_child(b), nullptr) << b;
     EXPECT_EQ(store->Cash(), o.paid ? total + reward : total);
     Ads().set_close_early(false);
+    Ads().set_show_fails(false);
+    Ads().set_complete_in_show(false);
     Ads().set_videos_ready(true);
     world.device().set_network(eng::NetworkReachability::ViaLocalArea);
   }

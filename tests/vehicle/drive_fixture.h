@@ -9,6 +9,7 @@
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
 #include "frontend/level_selection.h"
+#include "gameplay/free_mode_handling.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 #include "scenes/game_systems.h"
@@ -35,6 +36,8 @@ class DriveFixture : public ::testing::Test {
     ui = hub->ui_manager.get();
     input = hub->mobile_Input.get();
     Road();
+    // A mode run would start the truck at a job yard: keep it on this road.
+    if (auto* free = hub->free_mode.get()) free->truck_positions.clear();
     world.frame();
     vc = hub->truck_vehicle_controller.get();
     ASSERT_NE(vc, nullptr);

@@ -26,7 +26,7 @@ struct StreamedGround {
         const float x0 = 512.0f * float(x), z0 = 512.0f * float(z);
         m->vertices = {{x0, 0, z0}, {x0, 0, z0 + 512}, {x0 + 512, 0, z0 + 512}, {x0 + 512, 0, z0}};
         m->indices = {0, 1, 2, 0, 2, 3};
-        streamer->chunks.push_back({{x0, z0}, {x0 + 512, z0 + 512}, c->ref()});
+        streamer->chunks.push_back({{x0, z0}, {x0 + 512, z0 + 512}, c->ref(), {}, {}});
       }
   }
   GameObject* ball(Vec3 at) {

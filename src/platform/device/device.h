@@ -72,6 +72,10 @@ class Device {
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
+  // The app's persistent data folder (downloads live under it); empty when none.
+  const std::string& persistent_data_path() const { return data_path_; }
+  void set_persistent_data_path(std::string p) { data_path_ = std::move(p); }
+
  private:
   int memory_mb_ = 4096;
   std::string processor_;
@@ -89,6 +93,7 @@ class Device {
   std::function<void(float, float, int)> rumbler_;
   int rumbles_ = 0;
   bool quit_requested_ = false;
+  std::string data_path_;
 };
 
 // Total system memory of this machine in MB, or 0 when unknown.

@@ -2,6 +2,7 @@
 // The mini-map package: a map that follows a target and the markers it shows.
 // The renderer draws the map from `MiniMap`'s camera and every marker on it.
 #include <string>
+#include <vector>
 
 #include "platform/scene/world.h"
 
@@ -18,6 +19,8 @@ class MapMarker : public Component {
   void remove_from_map() { removed_ = true; }
   bool removed() const { return removed_; }
   bool visible() const { return is_shown() && !removed_; }
+  void on_shown() override;
+  void on_hidden() override;
 
  private:
   bool removed_ = false;
@@ -31,5 +34,8 @@ class MiniMap : public Component {
   bool rotate_with_target = true;
   void set_follow_target(GameObject* o) { follow_target = o; }
 };
+
+// The markers of a world that are shown and not removed, for the maps to draw.
+std::vector<MapMarker*> visible_markers(const World& world);
 
 }  // namespace eng

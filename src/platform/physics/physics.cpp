@@ -165,6 +165,7 @@ void Impl::rebuild_body(BodyRec* b) {
     const Collider& cc = *c->comp;
     Vec3 p = inv * (cc.object().transform_point(cc.center) - origin);
     Quat q = inv * cc.object().rotation();
+    c->shape->setUserIndex(cc.contact_group);
     compound->addChildShape(btTransform(bt(q), bt(p)), c->shape.get());
     c->child_index = idx++;
     friction += cc.friction;
@@ -328,6 +329,9 @@ PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(wo
   m.dyn->setForceUpdateAllAabbs(false);
   m.dyn->setInternalTickCallback(pre_tick, &m, true);
   m.dyn->getPairCache()->setOverlapFilterCallback(&m.pair_filter);
+  // Bullet asks these for every pair of body parts it is about to test.
+  gCompoundCompoundChildShapePairCallback = &physics_detail::parts_may_touch;
+  gCompoundChildShapePairCallback = &physics_detail::parts_may_touch;
   for (auto& mask : m.layer_masks) mask = kAllLayers;
   auto& slot = world.service<physics_detail::PhysicsSlot>();
   if (slot.system) world.log().error("PhysicsSystem: a second system for one world replaces the first");

@@ -24,6 +24,8 @@
 // - Collision enter fills CollisionInfo's point, normal (pointing from the
 //   other collider towards the one told), impulse and relative velocity
 //   (this side's velocity minus the other's at the contact).
+// - Contact groups (Collider::contact_group) drop the contacts of two bodies'
+//   colliders that share a nonzero group, and only those.
 // - Layers are the objects' layers 0..31; two layers collide unless
 //   set_layer_collision turned the pair off. Queries take a mask of layer
 //   bits and ignore trigger volumes unless asked.
@@ -107,6 +109,10 @@ class Collider : public Component {
   Vec3 center{0.0f};       // offset in the object's local space
   float friction = 0.7f;
   float restitution = 0.0f;
+  // Colliders of two different rigid bodies in the same nonzero contact group
+  // never touch each other (the parts that overlap at a coupling); each still
+  // touches everything else. Applied when its body is (re)built.
+  int contact_group = 0;
 
   ColliderShape shape() const { return shape_; }
   // The body it moves with, or null for a static collider.

@@ -6,6 +6,8 @@
 // queries.cpp (ray and sphere casts).
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <cstdint>
 #include <map>
@@ -143,6 +145,13 @@ struct PairFilter : btOverlapFilterCallback {
              static_cast<const btCollisionObject*>(b->m_clientObject)->isStaticObject());
   }
 };
+
+// Two parts of different bodies in one positive contact group do not touch. A body's part shape
+// carries its collider's group in its user index; other shapes keep Bullet's -1.
+inline bool parts_may_touch(const btCollisionShape* a, const btCollisionShape* b) {
+  int ga = a->getUserIndex(), gb = b->getUserIndex();
+  return ga <= 0 || ga != gb;
+}
 
 // The world's slot for its physics system: one per world, so two worlds never share physics.
 struct PhysicsSlot : Service {

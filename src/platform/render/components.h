@@ -70,6 +70,7 @@ class Camera : public Component {
   std::uint32_t culling_mask = 0xffffffffu;  // layers drawn
   bool allow_msaa = true;                    // anti-aliasing (also bounded by quality)
   TexturePtr target_texture;                 // null: the screen
+  bool fog = true;                           // false: no fog (a map seen from far above)
 
   Mat4 view_matrix() const;
   Mat4 projection_matrix(float aspect) const { return projection_matrix(aspect, far_clip); }

@@ -155,6 +155,12 @@ uniform vec3 u_sun_color;
 uniform vec4 u_fog;  // on, amount
 uniform vec3 u_fog_color;
 out vec4 o_color;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
 void main() {
   vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
   vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
@@ -162,6 +168,14 @@ void main() {
   vec3 c = d.y > 0.0 ? mix(u_horizon, u_top, pow(d.y, 0.6)) : mix(u_horizon, u_ground, pow(-d.y, 0.4));
   float s = max(dot(d, u_sun_dir), 0.0);
   c += u_sun_color * (pow(s, 800.0) * 2.0 + pow(s, 12.0) * 0.15);
+  if (d.y > 0.01) {
+    // Clouds on a plane overhead, thinning towards the horizon, lit by the sun.
+    vec2 q = d.xz / d.y * 1.6;
+    float n = noise(q) * 0.6 + noise(q * 2.7 + 3.1) * 0.3 + noise(q * 7.3) * 0.1;
+    float cover = smoothstep(0.52, 0.78, n) * smoothstep(0.01, 0.25, d.y);
+    vec3 cloud = mix(u_horizon, vec3(1.0), 0.75) * (0.75 + 0.35 * length(u_sun_color) * (0.6 + 0.4 * s));
+    c = mix(c, cloud, cover * 0.85);
+  }
   if (u_fog.x > 0.5) c = mix(c, u_fog_color, pow(1.0 - abs(d.y), 6.0) * u_fog.y);
   o_color = vec4(c, 1.0);
 }

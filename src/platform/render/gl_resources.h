@@ -34,6 +34,7 @@ class GpuCache {
     std::weak_ptr<eng::Mesh> owner;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint32_t version = ~0u;
+    std::uint32_t count = 0;  // indices uploaded
   };
   struct Tex {
     std::weak_ptr<Texture> owner;
@@ -47,6 +48,13 @@ class GpuCache {
   Mesh& mesh(const MeshPtr& m) {
     Mesh& g = meshes_[m.get()];
     if (g.owner.lock() != m || g.version != m->version) {
+      // Freed after another renderer's upload: nothing to draw from here.
+      if (m->released()) {
+        g.owner = m;
+        g.version = m->version;
+        g.count = 0;
+        return g;
+      }
       if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -62,6 +70,12 @@ class GpuCache {
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
                    m->indices.data(), GL_STATIC_DRAW);
       vertex_layout();
+      g.count = static_cast<std::uint32_t>(m->indices.size());
+      if (!m->keep_cpu_copy && !m->indices.empty()) {
+        m->released_indices = g.count;
+        std::vector<Vertex>().swap(m->vertices);
+        std::vector<std::uint32_t>().swap(m->indices);
+      }
     }
     return g;
   }

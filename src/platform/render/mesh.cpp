@@ -6,6 +6,7 @@
 namespace eng {
 
 void Mesh::changed() {
+  released_indices = 0;  // new contents supersede what was freed
   if (vertices.empty()) {
     bounds_min = bounds_max = Vec3(0);
   } else {
@@ -19,7 +20,7 @@ void Mesh::changed() {
 }
 
 SubMesh Mesh::submesh(int i) const {
-  if (submeshes.empty()) return {0, static_cast<std::uint32_t>(indices.size())};
+  if (submeshes.empty()) return {0, static_cast<std::uint32_t>(index_count())};
   if (i < 0 || i >= static_cast<int>(submeshes.size())) return {};
   return submeshes[static_cast<std::size_t>(i)];
 }

@@ -30,6 +30,13 @@ struct Mesh {
   std::vector<SubMesh> submeshes;  // empty: one sub-mesh over every index
   Vec3 bounds_min{0}, bounds_max{0};
   std::uint32_t version = 0;
+  // False: the renderer frees the CPU arrays once it has uploaded them (big
+  // static meshes held once, on the GPU side); counts and bounds stay.
+  bool keep_cpu_copy = true;
+  std::uint32_t released_indices = 0;  // index count when the arrays were freed
+
+  std::size_t index_count() const { return indices.empty() ? released_indices : indices.size(); }
+  bool released() const { return indices.empty() && released_indices > 0; }
 
   // Call after editing: recomputes bounds and asks for a new upload.
   void changed();

@@ -1,4 +1,5 @@
 #include "platform/render/renderer.h"
+#include "platform/render/precipitation.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,7 @@ FrameScene collect(World& world) {
   std::vector<MeshRenderer*> renderers = shown_components<MeshRenderer>();
   f.items.reserve(renderers.size());
   for (const MeshRenderer* mr : renderers) {
-    if (!mr->enabled() || !mr->mesh || mr->mesh->indices.empty()) continue;
+    if (!mr->enabled() || !mr->mesh || mr->mesh->index_count() == 0) continue;
     Mat4 m = mr->object().local_to_world();
     Vec3 c = (mr->mesh->bounds_min + mr->mesh->bounds_max) * 0.5f;
     Vec3 h = (mr->mesh->bounds_max - mr->mesh->bounds_min) * 0.5f;
@@ -219,10 +220,11 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
     auto& g = gpu.mesh(it.mr->mesh);
+    if (g.count == 0) continue;
     Mat4 mvp = s.light_vp * it.model;
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.mr->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT, nullptr);
     ++stats.draw_calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -298,7 +300,7 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform3fv(p.amb_sky, 1, glm::value_ptr(amb_sky));
   glUniform3fv(p.amb_ground, 1, glm::value_ptr(amb_ground));
   glUniform3fv(p.cam_pos, 1, glm::value_ptr(v.position));
-  float fog_mode = !rs.fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
+  float fog_mode = !rs.fog || !v.cam->fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
   glUniform4f(p.fog, fog_mode, rs.fog_start, rs.fog_end, rs.fog_density);
   glUniform3fv(p.fog_color, 1, glm::value_ptr(rgb(rs.fog_color)));
   glUniform1i(p.tex, 0);
@@ -439,7 +441,7 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
     const Mesh& mesh = *it.mr->mesh;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       SubMesh sm = mesh.submesh(s);
-      if (sm.count == 0) continue;
+      if (sm.count == 0 || sm.first + sm.count > g.count) continue;
       const Material& m = material_for(*it.mr, s);
       if (m.transparent) {
         out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
@@ -539,6 +541,20 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list) {
     draw_range(mr.mesh->submesh(t.sub));
     ++draw.stats().draw_calls;
   }
+}
+
+// Rain or snow around the camera, over everything else of the scene.
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+  const Precipitation* p = Precipitation::active();
+  if (!p || v.to_texture) return;
+  std::vector<Vertex> verts;
+  const GameObject& cam = v.cam->object();
+  p->build(v.position, cam.right(), cam.up(), time, verts);
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.double_sided = true;
+  draw.draw_dynamic(verts, m);
 }
 
 // ---- present ----
@@ -668,6 +684,7 @@ void Renderer::render(World& world, int width, int height) {
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent);
+    precipitation_pass(draw, view, world.time());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);

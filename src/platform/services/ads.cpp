@@ -2,7 +2,6 @@
 
 namespace eng {
 
-
 AdsService::AdsService(World& world) : world_(world) { world_.add_system(this); }
 
 AdsService::~AdsService() { world_.remove_system(this); }
@@ -44,14 +43,19 @@ void AdsService::load_rewarded(int placement) {
 }
 
 bool AdsService::rewarded_available(int placement) const {
-  return initialized_ && videos_ready_ && !overlay_.active && loaded_.count(placement) > 0;
+  return initialized_ && videos_ready_ && !overlay_.active && failed_placement_ < 0 && loaded_.count(placement) > 0;
 }
 
 bool AdsService::show_rewarded(int placement) {
   record("show_rewarded " + std::to_string(placement));
   if (!rewarded_available(placement)) return false;
   loaded_.erase(placement);
+  if (show_fails_) {
+    failed_placement_ = placement;
+    return true;
+  }
   overlay_ = {true, placement, video_seconds_, video_seconds_};
+  if (complete_in_show_) finish_video(!close_early_);
   return true;
 }
 
@@ -88,6 +92,13 @@ void AdsService::input(World& world) {
       record("initialized");
       initialized_event.emit();
     }
+  }
+  if (failed_placement_ >= 0) {
+    int placement = failed_placement_;
+    failed_placement_ = -1;
+    if (videos_ready_) loaded_.insert(placement);
+    record("rewarded_failed " + std::to_string(placement));
+    rewarded_failed.emit(placement);
   }
   if (!overlay_.active) return;
   overlay_.remaining_seconds -= world.delta_time();

@@ -21,6 +21,10 @@
 //   placement; one closed early (close(), or set_close_early) raises the
 //   rewarded-closed event instead (the SDK's "dismissed without reward").
 //   Either way the placement is loaded again when videos are ready.
+// - Knobs: set_videos_ready(false) makes every placement unavailable;
+//   set_show_fails makes an accepted show fail to play (rewarded-failed event
+//   on the next frame, no reward); set_complete_in_show makes a video end
+//   inside the show call itself, as some SDKs do with cached videos.
 // - Listeners connect to `initialized_event`, `rewarded_completed` and `rewarded_closed` (signals
 //   with scoped connections: a listener's connection ends with it).
 // - Every request is recorded in requests() ("show_banner 3", ...).
@@ -76,6 +80,8 @@ class AdsService : public Service, public System {
   std::size_t rewarded_subscribers() const { return rewarded_completed.size(); }
   // Raised with the placement of a video closed before its end (no reward).
   Signal<int> rewarded_closed;
+  // Raised with the placement of an accepted video that could not play (no reward).
+  Signal<int> rewarded_failed;
   const Overlay& showing() const { return overlay_; }
   // The player closes the video before its end: no completion.
   void close();
@@ -96,6 +102,8 @@ class AdsService : public Service, public System {
   void set_videos_ready(bool ready) { videos_ready_ = ready; }
   void set_close_early(bool v) { close_early_ = v; }
   void set_initialization_fails(bool v) { init_fails_ = v; }
+  void set_show_fails(bool v) { show_fails_ = v; }
+  void set_complete_in_show(bool v) { complete_in_show_ = v; }
   // 0: a shown video ends on the next frame (headless); > 0: overlay length.
   void set_video_seconds(float s) { video_seconds_ = s < 0.0f ? 0.0f : s; }
   float video_seconds() const { return video_seconds_; }
@@ -120,6 +128,9 @@ class AdsService : public Service, public System {
   std::set<int> loaded_;
   bool videos_ready_ = true;
   bool close_early_ = false;
+  bool show_fails_ = false;
+  bool complete_in_show_ = false;
+  int failed_placement_ = -1;  // a failed show reports on the next frame
   float video_seconds_ = 0.0f;
   Overlay overlay_;
   int completed_ = 0;

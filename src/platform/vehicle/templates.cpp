@@ -78,6 +78,7 @@ ObjectTemplate truck_template(const TruckParams& in) {
     vehicle_root(root, p.name, p.tag_root, p.layer, p.mass, p.center_of_mass);
 
     GameObject* body = collider_child(root, "Body", p.body_tag, p.layer, p.chassis_size, p.chassis_center, false);
+    body->get<BoxCollider>()->contact_group = p.coupling_contact_group;
     GameObject* cab = root.world().create("Cab", body);
     cab->set_tag(p.body_tag);
     cab->set_layer(p.layer);
@@ -122,7 +123,8 @@ ObjectTemplate trailer_template(const TrailerParams& in) {
     }
     World& w = root.world();
     vehicle_root(root, p.name, p.tag, p.layer, p.mass, p.center_of_mass);
-    collider_child(root, "Body", p.tag, p.layer, p.deck_size, p.deck_center, false);
+    collider_child(root, "Body", p.tag, p.layer, p.deck_size, p.deck_center, false)->get<BoxCollider>()->contact_group =
+        p.coupling_contact_group;
 
     // The wheels carry the share of the weight behind the kingpin.
     float wheel_z = 0.0f;
@@ -135,6 +137,7 @@ ObjectTemplate trailer_template(const TrailerParams& in) {
     GameObject* point = w.create("CouplingPoint", &root);
     point->set_local_position(p.coupling_point);
     GameObject* legs = collider_child(root, "LandingLegs", p.tag, p.layer, p.legs_size, p.legs_center, false);
+    legs->get<BoxCollider>()->contact_group = p.coupling_contact_group;
 
     GameObject* lights = w.create("Lights", &root);
     for (const char* n : {"BrakeLights", "ReverseLights", "LeftIndicator", "RightIndicator"}) {

@@ -71,6 +71,8 @@ struct TruckParams {
   float high_speed_steer_angle = 5.0f;
   float crossover_speed = 20.0f;
   float no_trailer_power_reduction = 0.0f;
+  // The chassis under a coupled trailer's nose never touches it (the rest of the cab does).
+  int coupling_contact_group = 1;
 };
 
 struct TrailerParams {
@@ -92,6 +94,8 @@ struct TrailerParams {
   float max_brake_force = 100000.0f;
   float handbrake_force = 120000.0f;
   float drag_area = 2.0f;
+  // Deck and legs never touch the tractor's chassis in the same group; they do touch its cab.
+  int coupling_contact_group = 1;
 };
 
 // Bad numbers (negative mass, no wheels) fall back to the defaults with a

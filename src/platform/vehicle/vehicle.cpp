@@ -472,8 +472,9 @@ void TrailerHandler::attach_trailer() {
   if (!j) j = tobj.add<PointJoint>();
   j->connected_body = vc->body();
   j->anchor = tobj.inverse_transform_point(point->position());
-  // The two bodies overlap around the coupling by design: no contact there.
-  j->enable_collision = false;
+  // The rest of the two touch (a jackknifed trailer stops at the cab); the parts
+  // around the coupling share a contact group and do not.
+  j->enable_collision = true;
   j->break_force = break_force;
   j->set_enabled(true);
   j->refresh();

@@ -167,6 +167,33 @@ TEST_F(Physics, LayerPairsTurnedOffPassThrough) {
   EXPECT_TRUE(physics.layers_collide(3, 4));
 }
 
+// A box dropped on a two-part body: it rests on the part of another group and
+// falls through the part of its own group (which still stands on the ground).
+TEST_F(Physics, PartsInOneContactGroupPassThroughEachOtherOnly) {
+  struct Case {
+    int dropped_group, lower_group;
+    bool rests;
+  };
+  for (Case c : {Case{0, 0, true}, Case{1, 0, true}, Case{1, 2, true}, Case{1, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.dropped_group) + " on " + std::to_string(c.lower_group));
+    GameObject* base = world.create("Base");
+    base->set_position({0, 0.5f, 0});
+    base->add<Rigidbody>()->mass = 100.0f;
+    base->add<BoxCollider>(Vec3(4, 1, 4))->contact_group = c.lower_group;
+    GameObject* top = box("Top", {0, 2.0f, 0});
+    top->get<BoxCollider>()->contact_group = c.dropped_group;
+    run(2);
+    EXPECT_NEAR(base->position().y, 0.5f, 0.05f);  // the ground holds either group
+    if (c.rests)
+      EXPECT_NEAR(top->position().y, 1.5f, 0.05f);
+    else
+      EXPECT_NEAR(top->position().y, 0.5f, 0.05f);  // down through the base, onto the ground
+    world.destroy(base);
+    world.destroy(top);
+    run(0.1f);
+  }
+}
+
 TEST_F(Physics, RayAndSphereCastsHonourLayerMasksAndTriggers) {
   GameObject* near_box = world.create("Near");
   near_box->set_position({0, 1, 5});

@@ -219,3 +219,60 @@ TEST(Controls, KeyboardDrivesTheInputRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The relative yaw of the trailer against the truck, degrees (0 in line).
+float fold_angle(const Rig& r) {
+  Vec3 a = r.truck->forward(), b = r.trailer->forward();
+  return glm::degrees(std::atan2(a.x * b.z - a.z * b.x, glm::dot(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z))));
+}
+
+// Backed with full lock, a coupled trailer folds round the kingpin until it meets
+// the cab and stops there; with the two bodies' contacts off it folds on through.
+TEST(Coupling, AJackknifedTrailerStopsAtTheCab) {
+  struct Case {
+    const char* name;
+    bool touch;
+  };
+  for (Case c : {Case{"parts touch", true}, Case{"no contact at all", false}}) {
+    SCOPED_TRACE(c.name);
+    CouplingRig r;
+    r.back_in();
+    ASSERT_TRUE(r.handler->attached());
+    if (!c.touch) {
+      r.handler->joint()->enable_collision = false;
+      r.handler->joint()->refresh();
+    }
+    // Backing with full lock folds the trailer round the kingpin.
+    r.vc->input().set_steering(1.0f);
+    r.vc->input().set_throttle(-0.6f);
+    float worst = 0.0f, at_rest = 0.0f, low = 360.0f, high = 0.0f;
+    bool lifted = false;
+    for (int i = 0; i < 20 * 60; ++i) {
+      if (i == 16 * 60) r.vc->input().set_throttle(0.0f);
+      r.world.frame();
+      ASSERT_TRUE(finite(r.trailer->position()));
+      worst = std::max(worst, std::abs(fold_angle(r)));
+      lifted = lifted || r.truck->position().y > 1.0f;
+      if (i >= 17 * 60) {  // standing: the fold must hold still, not shake against the cab
+        low = std::min(low, std::abs(fold_angle(r)));
+        high = std::max(high, std::abs(fold_angle(r)));
+      }
+    }
+    at_rest = std::abs(fold_angle(r));
+    if (c.touch) {
+      // The deck's side meets the cab's rear corner at about 132 degrees.
+      EXPECT_LT(worst, 140.0f);
+      EXPECT_GT(worst, 120.0f);
+      EXPECT_NEAR(at_rest, worst, 3.0f);  // held at the cab, not bounced off it
+      EXPECT_LT(high - low, 0.2f);
+      EXPECT_FALSE(lifted);
+      EXPECT_LT(glm::distance(r.fifth_wheel(), r.kingpin()), 0.1f);
+    } else {
+      EXPECT_GT(worst, 160.0f);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The autopilot's eyes on the traffic: it stops at a stop line whose light is red or turning
+// red (unless too close to stop), before a closed toll barrier, and behind a car in its way.
+#include <cmath>
+
+#include "app/autopilot.h"
+#include "platform/packages/traffic_spawner.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "core/game_play_info.h"
+#include "driving/lights_handling.h"
+#include "traffic/signals_and_turn_rules.h"
+#include "traffic/signals_handling.h"
+#include "traffic/toll_plaza.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr float kFront = 4.0f;  // truck origin to its front bumper
+constexpr float kSignalSpeed = 8.5f;  // m/s past a green light
+
+struct Ahead {
+  float along, lateral;
+};
+Ahead Relative(P2 from, P2 dir, P2 p) {
+  P2 d = p - from;
+  return {glm::dot(d, dir), glm::dot(d, P2(dir.y, -dir.x))};
+}
+
+bool Yellow(const SignalsHandling& s, eng::GameObject& pole) {
+  eng::GameObject* lamp = pole.child(4);
+  auto* r = lamp ? lamp->get<eng::MeshRenderer>() : nullptr;
+  return r && s.signals_materials.size() > 4 && r->material() == s.signals_materials[4];
+}
+
+}  // namespace
+
+float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading, float speed, std::string* why) {
+  const P2 dir = Dir(heading);
+  const P2 front = Plan(truck.position()) + dir * kFront;
+  float best = 1e9f;
+  auto hold = [&](float d, const char* reason) {
+    if (d < best) {
+      best = d;
+      if (why) *why = reason;
+    }
+  };
+  // Stopping distance braking hard: closer than this to a line turning red, go on.
+  const float can_stop = speed * speed / (2.0f * 5.0f);
+
+  if (eng::GameObject* junctions = world.find("Junctions"))
+    for (eng::GameObject* j : junctions->children()) {
+      auto* s = j->get<SignalsHandling>();
+      if (!s) continue;
+      for (auto& pref : s->poles) {
+        eng::GameObject* pole = pref.get();
+        eng::GameObject* line = pole ? pole->child(6) : nullptr;
+        if (!line) continue;
+        float approach = HeadingOf(*pole) + 180.0f;
+        if (std::abs(AngleDiff(heading, approach)) > 40.0f) continue;
+        Ahead a = Relative(front, dir, Plan(line->position()));
+        if (a.along < -1.0f || a.along > 60.0f || std::abs(a.lateral) > 9.0f) continue;
+        bool stop = line->compare_tag("Red") || Yellow(*s, *pole);
+        float to_line = a.along - 2.0f;
+        if (stop && to_line > can_stop - 0.5f) hold(to_line, "a red light");
+        // Up to a signal slowly enough to stop when it turns.
+        if (!stop && to_line > 0.0f) hold(to_line + kSignalSpeed * kSignalSpeed / (2.0f * 2.2f), "a signal");
+      }
+    }
+
+  if (eng::GameObject* plazas = world.find("TollPlazas"))
+    for (eng::GameObject* p : plazas->children())
+      for (eng::GameObject* gate : p->children()) {
+        auto* barrier = gate->get<EnteranceHandling>();
+        if (!barrier || barrier->anim.empty()) continue;
+        BarrierArm* arm = barrier->anim[0].get();
+        if (!arm || std::abs(arm->angle()) > 70.0f) continue;
+        if (std::abs(AngleDiff(heading, HeadingOf(*gate))) > 40.0f) continue;
+        Ahead a = Relative(front, dir, Plan(gate->position()));
+        if (a.along < -0.5f || a.along > 50.0f || std::abs(a.lateral) > 8.0f) continue;
+        hold(a.along - 3.0f, "a closed barrier");
+      }
+
+  if (auto* spawner = world.find_component<eng::TrafficSpawner>()) {
+    auto look = [&](const std::vector<eng::ObjectRef>& cars) {
+      for (const auto& c : cars) {
+        const eng::GameObject* car = c.get();
+        if (!car || !car->active_in_hierarchy()) continue;
+        Ahead a = Relative(front, dir, Plan(car->position()));
+        // Cars going its way it follows; one crossing or coming the other way it lets pass while
+        // it moves. One that stopped for the truck waits for the truck to go first.
+        const bool same_way = std::abs(AngleDiff(heading, HeadingOf(*car))) < 60.0f;
+        auto* rb = car->get<eng::Rigidbody>();
+        const bool moving = rb && glm::length(rb->velocity()) > 1.5f;
+        const float range = same_way ? 35.0f : moving ? 16.0f : -10.0f;
+        if (a.along < -1.5f || a.along > range || std::abs(a.lateral) > 2.7f) continue;
+        hold(a.along - 2.2f - 4.5f, "a car ahead");
+      }
+    };
+    look(spawner->cars());
+    look(spawner->others);
+  }
+  return best;
+}
+
+// In a turn zone, the indicator of the side the route turns to; off again outside.
+void Autopilot::Signal(const Frame& f) {
+  LightsHandling* lights = f.hub->lights_handling.get();
+  auto* judge = world_.find_component<IndicatorHandling>();
+  if (!lights || !judge) return;
+  int want = 0;  // -1 left, +1 right
+  if (judge->TurnCheck() && follower_.path().size() >= 2) {
+    // The heading of the path 30 m ahead of the truck against the truck's.
+    const auto& path = follower_.path();
+    P2 me = Plan(f.truck->position());
+    std::size_t k = 0;
+    float best = 1e9f;
+    for (std::size_t i = 0; i < path.size(); ++i)
+      if (float d = glm::distance(path[i], me); d < best) best = d, k = i;
+    float travelled = 0.0f;
+    std::size_t j = k;
+    while (j + 1 < path.size() && travelled < 30.0f) travelled += glm::distance(path[j], path[j + 1]), ++j;
+    if (j > k) {
+      float turn = AngleDiff(HeadingOf(path[j] - path[j > 0 ? j - 1 : 0]), f.heading);
+      if (turn > 25.0f) want = 1;
+      if (turn < -25.0f) want = -1;
+    }
+  }
+  if (want < 0 && !lights->Left_Indicator()) lights->invoke("LeftIndicator");
+  if (want > 0 && !lights->Right_Indicator()) lights->invoke("RightIndicator");
+  if (want == 0 && lights->Left_Indicator()) lights->invoke("LeftIndicator");
+  if (want == 0 && lights->Right_Indicator()) lights->invoke("RightIndicator");
+}
+
+void Autopilot::WatchTraffic(const Frame& f) {
+  Signal(f);
+  float d = 1e9f;
+  std::string why;
+  if (clock_ >= ignore_holds_until_) d = TrafficHold(world_, *f.truck, f.heading, std::abs(f.v), &why);
+  follower_.hold_distance = d;
+  const bool holding = d < 3.0f && std::abs(f.v) < 0.5f;
+  if (holding && !holding_) world_.log().info("Autopilot: waiting for " + why);
+  holding_ = holding;
+  held_for_ = holding ? held_for_ + f.dt : 0.0;
+  // Never wait for ever: after a minute, drive on for a while.
+  if (held_for_ > 60.0) {
+    world_.log().warning("Autopilot: waited a minute for " + why + ", driving on");
+    ignore_holds_until_ = clock_ + 15.0;
+    held_for_ = 0.0;
+  }
+}
+
+}  // namespace autopilot

@@ -1,0 +1,61 @@
+#pragma once
+// The truck-rent screen: every truck of the catalogue on the turntable, rent
+// packages paid in cash, and the rent period counted in real time from the
+// moment of renting. Only this screen compares it with the clock, for the
+// truck on display; a rented truck wears paint 1 and rim set 1 here.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/ui_types.h"
+#include "garage/selection_ui.h"
+#include "platform/scene/world.h"
+
+class TruckRentHandling : public eng::Component {
+  ENG_COMPONENT(TruckRentHandling)
+  ENG_OPERATIONS(TruckRentHandling)
+ public:
+  static constexpr int kFreeCash = 1000;
+  static constexpr int kVideoPlacement = 3;
+
+  std::vector<eng::ObjectRef> vehicle_positions;
+  SelectionUI selectionUI;
+  eng::ObjectRef rotate_wheel;
+  eng::ObjectRef camera_position;
+  eng::ObjectRef rent_btn;
+  eng::ObjectRef timer;
+  eng::Ref<eng::ui::Text> rent_time;
+  eng::ObjectRef rent_package;  // the package dialogue
+  std::vector<RentPackageUI> rent_package_ui;
+  eng::ObjectRef particles;
+  RewardedVideo rewarded = RewardedVideo::FreeCash;
+  int current_vehicle = 0;
+  std::chrono::system_clock::time_point prev_time{}, current_time{};
+  std::chrono::system_clock::duration difference{};
+  eng::ObjectRef main_camera;
+
+  void on_shown() override;
+  void on_hidden() override;
+  void on_first_run() override;
+  void on_frame() override;
+
+  bool UpdateTotalEarning(int price, ArithmeticOperators operators, bool update_cash);
+  void VehicleChange(int index);
+  void IndexChange(int value);
+  void UpdateAllInfo();
+  void VehicleInfoUpdate();
+  void VehicleEngineProperties(int temp);
+  void RotatingWheel(bool value);
+  void RentDialogue(bool value);
+  void RentPackageUpdate();
+  void Select(int index);
+  void TimeCalculate();
+  void RentTimeOut();
+  void ControlHandlig(const std::string& name);
+  void FreeCash();
+
+ private:
+  void CameraSetting();
+  void VideoComplete();
+  eng::Connection video_;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// The traffic package: AI cars that drive a lane graph near the camera.
+//
+//   TrafficLanes    plain lane graph: each lane a polyline in driving order with the lanes a car
+//                   may take at its end, and an optional gate (a light group) that holds cars at
+//                   the lane's end while closed. The game fills it and opens and closes gates.
+//   TrafficCar      one car: a dynamic rigid body driven along its lane with a finite force, so
+//                   the truck can hit and shove it. Stop() / Resume() / set_speed() act like a
+//                   navigation agent. It keeps its distance from the car ahead in its lane, from
+//                   the `obstacles` of its spawner and from a closed gate.
+//   TrafficSpawner  on a camera's object (or its child): keeps `amount` x `cars_per_amount`
+//                   cars on lanes between `spawn_min` and `spawn_max` metres from the camera,
+//                   placing new ones out of view, and despawns those beyond `despawn_radius` or
+//                   out of view beyond `despawn_hidden`. Cars are pooled: a despawned car is
+//                   hidden and used again.
+//
+// Cars run in the physics step, before Bullet integrates; positions in metres, y up.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/device/random.h"
+#include "platform/scene/world.h"
+
+namespace eng {
+
+class Rigidbody;
+
+struct TrafficLane {
+  std::vector<Vec3> points;
+  std::vector<int> next;   // lanes that go on from the end
+  int gate = -1;           // light group holding cars at the end; -1 none
+  float speed = 11.0f;     // m/s
+  std::vector<float> along;  // cumulative length per point (finish())
+  float length() const { return along.empty() ? 0.0f : along.back(); }
+};
+
+class TrafficLanes {
+ public:
+  std::vector<TrafficLane> lanes;
+  std::vector<std::uint8_t> gate_open;  // per gate; a missing gate counts as open
+
+  // Computes lengths and the spatial index; call after filling `lanes`.
+  void finish();
+  bool gate_is_open(int gate) const {
+    return gate < 0 || gate >= static_cast<int>(gate_open.size()) || gate_open[static_cast<std::size_t>(gate)] != 0;
+  }
+  // Point and unit direction at `s` metres along lane `lane` (clamped to it).
+  Vec3 point_at(int lane, float s, Vec3* direction = nullptr) const;
+  // Lane sample points (every `kSampleStep` metres) within `radius` of p in plan.
+  struct Sample {
+    int lane;
+    float s;
+    Vec3 position;
+  };
+  void samples_near(Vec3 p, float radius, std::vector<Sample>& out) const;
+  // Nearest lane position to p within radius (lane -1 when none).
+  Sample nearest(Vec3 p, float radius) const;
+  static constexpr float kSampleStep = 15.0f;
+
+ private:
+  std::vector<Sample> samples_;
+  std::vector<std::uint32_t> cell_start_, cell_items_;
+  Vec2 grid_min_{0.0f};
+  int grid_x_ = 0, grid_z_ = 0;
+  float cell_ = 100.0f;
+};
+
+class TrafficSpawner;
+
+class TrafficCar : public Component {
+  ENG_COMPONENT(TrafficCar)
+ public:
+  int lane = -1;
+  float s = 0.0f;               // metres along the lane
+  float max_speed = 30.0f;      // the agent's speed cap; the lane's speed caps it too
+  float acceleration = 3.0f;    // m/s^2
+  float braking = 7.0f;         // m/s^2
+  float gap = 4.0f;             // metres kept to what is ahead, bumper to bumper
+  float length = 4.4f;
+  float max_force = 14000.0f;   // N the drive can push with: a hit car gives way
+  bool stopped = false;
+
+  void Stop() { stopped = true; }
+  void Resume() { stopped = false; }
+  void set_speed(float v) { max_speed = v; }
+  // Drives past what blocks it by a lane width to the left, for `metres` of travel.
+  void GoRound(float metres = 35.0f);
+  float speed() const { return speed_; }
+  bool going_round() const { return round_left_ > 0.0f; }
+  // Knocked off its lane (by the truck): it stands until despawned.
+  bool lost() const { return lost_; }
+  void Knock() { lost_ = true; }
+
+  // Puts the car at lane position (lane, s), standing.
+  void Place(int lane_index, float along);
+  // Drives on `spawner`'s lanes without being one of its pooled cars (a car of a fixed group).
+  void Attach(TrafficSpawner* spawner);
+  // Where a group car stands each time it is shown (-1: where it is).
+  int home_lane = -1;
+  float home_s = 0.0f;
+
+  void on_shown() override;
+  void on_physics_step() override;
+
+ private:
+  friend class TrafficSpawner;
+  float speed_ = 0.0f;
+  float round_left_ = 0.0f, offset_ = 0.0f;
+  bool lost_ = false;
+  TrafficSpawner* spawner_ = nullptr;
+};
+
+class TrafficSpawner : public Component {
+  ENG_COMPONENT(TrafficSpawner)
+ public:
+  std::shared_ptr<TrafficLanes> lanes;
+  ObjectTemplate car_template;  // root gets a Rigidbody, a collider and a TrafficCar if it lacks them
+  int amount = 0;               // the setting (0 none)
+  int cars_per_amount = 5;
+  int max_cars = 60;
+  float spawn_min = 100.0f, spawn_max = 230.0f;
+  float despawn_radius = 260.0f;
+  float despawn_hidden = 240.0f;  // out of view and this far: gone (beyond where cars are placed)
+  float spacing = 18.0f;         // no new car this close to another car or an obstacle
+  double check_period = 0.25;
+  std::vector<ObjectRef> obstacles;  // what cars keep clear of (the truck and its trailer)
+  std::vector<ObjectRef> others;     // attached cars that are not pooled, seen by the pooled ones
+  ObjectRef view;                    // the camera object; default: this object
+
+  int target_cars() const;
+  int active_cars() const;
+  const std::vector<ObjectRef>& cars() const { return pool_; }
+  // Spawns and despawns now, as a check would.
+  void update_now();
+
+  void on_first_run() override;
+  void on_physics_step() override;
+  void on_destroyed() override;
+
+  // Something in front of `car` within `range`: the distance to it (bumper gap), else a large value.
+  float clearance_ahead(const TrafficCar& car, float range) const;
+  // The package's own draws (turns, spawn places), so traffic leaves the game's sequence alone.
+  std::size_t pick(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random_.range(0, static_cast<int>(n))); }
+
+ private:
+  GameObject* make_car();
+  bool spot_is_free(Vec3 p);
+  double next_check_ = 0.0;
+  std::vector<ObjectRef> pool_;
+  Random random_{7};
+  std::vector<Vec3> scratch_;
+};
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+#include "scenes/cab_interior.h"
+
+#include <cmath>
+
+#include "cameras/camera_cabin.h"
+#include "platform/render/components.h"
+#include "platform/render/mesh.h"
+#include "vehicle/vehicles.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+
+constexpr eng::Color kPlastic{0.16f, 0.17f, 0.19f, 1};
+constexpr eng::Color kTrim{0.32f, 0.33f, 0.36f, 1};
+constexpr eng::Color kLining{0.62f, 0.6f, 0.56f, 1};
+constexpr eng::Color kSeat{0.2f, 0.22f, 0.3f, 1};
+
+// Resting look: a little down onto the dashboard; toward the left mirror when it is on.
+constexpr float kRestPitch = -8.0f;
+constexpr float kRestYawMirror = -12.0f;
+
+eng::Quat Pitch(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(1, 0, 0)); }
+
+eng::MaterialPtr Plain() { return eng::make_material({1, 1, 1, 1}); }
+
+eng::MeshRenderer* Model(GameObject* o, eng::MeshPtr mesh, std::vector<eng::MaterialPtr> mats) {
+  auto* r = o->add<eng::MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->materials = std::move(mats);
+  r->cast_shadows = false;
+  return r;
+}
+
+GameObject* Child(eng::World& w, GameObject* parent, const std::string& name, Vec3 at) {
+  GameObject* o = w.create(name, parent);
+  o->set_local_position(at);
+  return o;
+}
+
+// The cab shell seen from inside (the outside model's faces point away from
+// the driver): floor, roof lining, back wall, doors, pillars, dashboard and
+// seats. Sub-mesh 0 is lit, 1 the glowing dials and screen.
+eng::MeshPtr CabShell(Vec3 eye) {
+  eng::MeshBuilder b("cab_interior");
+  const float x = eye.x;
+  b.color(kTrim).box({0, 1.55f, 2.1f}, {2.3f, 0.08f, 2.3f});  // floor
+  b.color(kLining).box({0, 3.28f, 2.1f}, {2.4f, 0.06f, 2.4f});  // roof lining
+  b.color(kLining).box({0, 2.3f, 0.95f}, {2.4f, 2.6f, 0.06f});  // back wall
+  for (float side : {-1.0f, 1.0f}) {
+    b.color(kTrim).box({side * 1.2f, 1.85f, 2.1f}, {0.06f, 0.65f, 2.3f});   // door panel below the window
+    b.color(kPlastic).box({side * 1.17f, 2.2f, 2.3f}, {0.08f, 0.06f, 1.6f});  // arm rest
+    b.color(kLining).box({side * 1.2f, 3.18f, 2.1f}, {0.06f, 0.18f, 2.3f});  // above the window
+    b.color(kLining).box({side * 1.2f, 2.6f, 1.3f}, {0.06f, 1.2f, 0.8f});    // behind the window
+    // A-pillar, leaning back toward the roof.
+    b.color(kPlastic).box({side * 1.12f, 2.7f, 3.18f}, {0.12f, 1.1f, 0.12f}, Pitch(-14.0f));
+  }
+  b.color(kPlastic).box({0, 3.08f, 3.22f}, {2.3f, 0.1f, 0.12f});  // windscreen header
+  // Dashboard with its sloping top and the dial hood in front of the driver.
+  b.color(kPlastic).box({0, 2.0f, 3.05f}, {2.3f, 0.5f, 0.5f});
+  b.color(kPlastic).box({0, 2.27f, 3.02f}, {2.3f, 0.06f, 0.56f}, Pitch(-10.0f));
+  b.color(kPlastic).box({x, 2.38f, 2.93f}, {0.62f, 0.14f, 0.26f});
+  b.color(kTrim).box({0.05f, 2.0f, 2.78f}, {0.42f, 0.44f, 0.06f});  // centre stack
+  // Seats.
+  for (float sx : {x, -x}) {
+    b.color(kSeat).box({sx, 1.92f, 2.0f}, {0.56f, 0.14f, 0.56f});
+    b.color(kSeat).box({sx, 2.38f, 1.72f}, {0.56f, 0.8f, 0.12f}, Pitch(-8.0f));
+    b.color(kSeat).box({sx, 2.9f, 1.68f}, {0.32f, 0.2f, 0.1f});  // head rest
+  }
+  b.color(kPlastic).box({0, 1.75f, 2.4f}, {0.3f, 0.35f, 0.7f});  // gear tunnel
+  b.next_submesh();
+  // Two dials and the route screen, lit from within.
+  for (float dx : {-0.15f, 0.15f})
+    b.color({0.9f, 0.95f, 1.0f, 1}).cylinder({x + dx, 2.36f, 2.795f}, {0, 0, 1}, 0.085f, 0.01f, 20);
+  b.color({0.25f, 0.6f, 0.95f, 1}).box({0.05f, 2.12f, 2.748f}, {0.32f, 0.16f, 0.01f});
+  b.next_submesh();
+  return b.build();
+}
+
+// A rim with a hub and three spokes, facing along the object's z (its steering axis).
+eng::MeshPtr WheelRim() {
+  eng::MeshBuilder b("cab_steering_wheel");
+  constexpr int kPieces = 18;
+  constexpr float kRadius = 0.2f;
+  b.color({0.1f, 0.1f, 0.11f, 1});
+  for (int i = 0; i < kPieces; ++i) {
+    float a = static_cast<float>(i) * 2.0f * 3.14159265f / kPieces;
+    eng::Quat turn = glm::angleAxis(a, Vec3(0, 0, 1));
+    b.box(turn * Vec3(kRadius, 0, 0), {0.035f, 0.075f, 0.035f}, turn);
+  }
+  b.cylinder({0, 0, 0}, {0, 0, 1}, 0.06f, 0.06f, 12);
+  for (float deg : {0.0f, 180.0f, 270.0f}) {
+    eng::Quat turn = glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1));
+    b.box(turn * Vec3(kRadius * 0.5f, 0, 0), {kRadius, 0.03f, 0.02f}, turn);
+  }
+  b.next_submesh();
+  return b.build();
+}
+
+bool HasModel(GameObject* o) {
+  if (o->get<eng::MeshRenderer>()) return true;
+  for (GameObject* c : o->children())
+    if (HasModel(c)) return true;
+  return false;
+}
+
+// A mirror: the glass facing the driver shows what a camera under it sees
+// behind the truck, flipped left to right as a mirror shows it.
+void MirrorView(eng::World& w, GameObject* mirror, Vec3 eye, float side) {
+  Vec3 at = mirror->local_position();
+  auto target = eng::textures::render_target(192, 256, mirror->name() + "View");
+  GameObject* glass = Child(w, mirror, "Glass", Vec3(0.0f));
+  glass->set_local_rotation(glm::quatLookAtLH(glm::normalize(eye - at), eng::kUp));
+  eng::MeshBuilder b("mirror_glass");
+  const float hw = 0.13f, hh = 0.2f;
+  b.color({1, 1, 1, 1}).quad({-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0});
+  b.next_submesh();
+  auto mat = eng::make_material({1, 1, 1, 1}, target);
+  mat->unlit = true;
+  mat->double_sided = true;
+  mat->set_texture_scale("_MainTex", {-1, 1});
+  mat->main_texture_offset = {1, 0};
+  Model(glass, b.build(), {mat});
+  GameObject* cam_obj = Child(w, mirror, "MirrorCamera", {side * 0.1f, 0.0f, -0.1f});
+  // Backward along the truck, turned a little outward.
+  cam_obj->set_local_euler({4.0f, 180.0f - side * 12.0f, 0.0f});
+  auto* cam = cam_obj->add<eng::Camera>();
+  cam->field_of_view = 32.0f;
+  cam->near_clip = 0.5f;
+  cam->far_clip = 400.0f;
+  cam->depth = -1.0f;
+  cam->allow_msaa = false;
+  cam->target_texture = target;
+}
+
+}  // namespace
+
+void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 eye) {
+  // Always there: from outside the cab body hides it.
+  GameObject* cab = Child(w, truck, "CabInterior", Vec3(0.0f));
+  auto glow = eng::make_material({1, 1, 1, 1});
+  glow->emission = {0.55f, 0.6f, 0.65f, 1};
+  Model(cab, CabShell(eye), {Plain(), glow});
+  // The cab's windows are see-through tinted glass, so the road shows from the seat.
+  if (GameObject* body = truck->find_child("Model"))
+    if (auto* r = body->get<eng::MeshRenderer>(); r && r->materials.size() > 1 && r->materials[1]) {
+      eng::Material& glass = *r->materials[1];
+      glass.transparent = true;
+      glass.color.a = 0.35f;
+      glass.smoothness = 0.9f;
+    }
+
+  GameObject* pivot = Child(w, truck, "CabinPivot", eye);
+  GameObject* cam = Child(w, pivot, "DashboardCamera", Vec3(0.0f));
+  auto* look = cam->add<CameraCabin>();
+  look->stableY = kRestPitch;
+  look->stableX = 0.0f;
+  look->stableX_mirror = kRestYawMirror;
+  look->mouseLook = {0.0f, kRestPitch};
+  cam->set_active(false);
+  info.dashboard_camera = cam;
+
+  if (GameObject* wheel = truck->find_child("SteeringWheel"); wheel && !HasModel(wheel)) {
+    // The rim sits on the steering axis, a hand's reach in front of the driver.
+    GameObject* rim = Child(w, wheel, "Rim", {0.0f, 0.0f, -0.62f});
+    Model(rim, WheelRim(), {Plain()});
+  }
+
+  int side = -1;
+  for (GameObject* mirror : {info.side_mirrors_left.get(), info.side_mirrors_right.get()}) {
+    if (mirror) {
+      MirrorView(w, mirror, eye, static_cast<float>(side));
+      // The housing and arm stay on the truck in every view.
+      Vec3 at = mirror->local_position();
+      GameObject* housing = Child(w, truck, mirror->name() + "Housing", at);
+      eng::MeshBuilder b("mirror_housing");
+      b.color({0.12f, 0.12f, 0.13f, 1}).box({0, 0, 0.06f}, {0.32f, 0.46f, 0.08f});
+      b.box({-static_cast<float>(side) * 0.18f, -0.15f, 0.02f}, {0.3f, 0.04f, 0.04f});
+      b.next_submesh();
+      Model(housing, b.build(), {Plain()});
+    }
+    side = 1;
+  }
+}
+
+}  // namespace scenes

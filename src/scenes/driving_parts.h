@@ -1,0 +1,27 @@
+#pragma once
+// The driving systems' pieces of the gameplay scene: the refuelling stations
+// in the world and the modelled wheel in each truck's cab.
+#include <string>
+
+#include "platform/render/components.h"
+#include "platform/scene/world.h"
+
+namespace scenes {
+
+// One station on each fuel-station place of the road network: canopy, pumps,
+// the refuelling volume over the lane between the pumps and a spinning marker.
+// Returns the holder (null without a road network).
+eng::GameObject* BuildFuelStations(eng::World& w, eng::GameObject* parent);
+
+// A trailer's load of one cargo kind as `count` pieces in a row on the deck
+// (whose top is the holder's origin), strapped down until a hard jolt breaks
+// them loose; a piece that then strikes the ground counts as lost.
+// Built hidden; the cargo dressing shows it.
+eng::GameObject* BuildCargoLoad(eng::World& w, eng::GameObject* parent, const std::string& name,
+                                const std::string& model, eng::Color color, int count);
+
+// Dresses a truck's "SteeringWheel" object as a wheel on a tilted column: its
+// own y axis is the column, so turning it about y turns the wheel.
+void CabSteeringWheel(eng::World& w, eng::GameObject* steering_wheel);
+
+}  // namespace scenes

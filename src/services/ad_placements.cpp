@@ -1,0 +1,19 @@
+#include "services/ad_placements.h"
+
+#include "platform/services/ads.h"
+
+void Banner::on_shown() {
+  world().log().info(std::string(isBanner ? "True" : "False") + " Banner " + std::to_string(index));
+  auto& ads = world().service<eng::AdsService>();
+  if (!ads.initialized()) return;
+  if (isBanner) {
+    ads.show_banner(index);
+  } else {
+    ads.hide_banner();
+  }
+}
+
+void ShowAds::on_shown() {
+  auto& ads = world().service<eng::AdsService>();
+  if (ads.initialized()) ads.show_interstitial(index);
+}

@@ -1,0 +1,58 @@
+#include "traffic/activation_zones.h"
+
+#include "core/game_play_info.h"
+
+void ActiveDeactiveAssets::AssetsHandling(bool value) {
+  for (auto& a : assets_list)
+    if (eng::GameObject* o = a.get()) o->set_active(value);
+}
+
+void ActiveDeactiveAssets::on_trigger_enter(const eng::CollisionInfo& other) {
+  if (other.tag != "PlayerBody") return;
+  if (GamePlayInfo* hub = GamePlayInfo::instance.get()) {
+    hub->truck_station_trigger = true;
+    if (!assets_list.empty()) hub->truck_station_pointer = assets_list.back();
+  }
+  AssetsHandling(true);
+}
+
+void ActiveDeactiveAssets::on_trigger_exit(const eng::CollisionInfo& other) {
+  if (other.tag != "PlayerBody") return;
+  if (GamePlayInfo* hub = GamePlayInfo::instance.get()) hub->truck_station_trigger = false;
+  AssetsHandling(false);
+}
+
+void ActiveObject::on_trigger_enter(const eng::CollisionInfo& other) {
+  if (other.tag != "PlayerBody") return;
+  if (eng::GameObject* o = active_object.get()) o->set_active(true);
+  world().destroy(&object());
+}
+
+void TV_Deactive::VehicleSetting(bool value, const eng::MaterialPtr& mat) {
+  for (auto& c : body_colliders)
+    if (eng::BoxCollider* b = c.get()) b->set_enabled(value);
+  if (auto* rb = object().get<eng::Rigidbody>()) rb->set_kinematic(!value);
+  for (auto& m : meshes)
+    if (eng::MeshRenderer* r = m.get()) r->set_material(mat);
+}
+
+void TV_Deactive::on_shown() {
+  transparent_mat = std::make_shared<eng::Material>(reference_mat ? *reference_mat : eng::Material{});
+  transparent_mat->color = {1, 1, 1, 1};
+  transparent_mat->transparent = true;
+  VehicleSetting(false, transparent_mat);
+  check = false;
+  alpha = 1.0f;
+}
+
+void TV_Deactive::on_frame() {
+  if (check) return;
+  alpha += (0.0f - alpha) * 0.7f * world().delta_time();
+  if (transparent_mat) transparent_mat->color.a = alpha;
+  if (alpha < 0.05f) {
+    check = true;
+    object().set_active(false);
+    VehicleSetting(true, traffic_mat);
+    set_enabled(false);
+  }
+}
