@@ -14,6 +14,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "support/gameplay_fixture.h"
+#include "traffic/weather_controller.h"
 #include "world/world_service.h"
 
 namespace {
@@ -40,8 +41,9 @@ class WorldLook : public GameplayFixture {
   void Open(int level) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Load(level);
-    // Only the world: no interface over it.
+    // Only the world: no interface over it, under a clear noon sky whatever the level's weather.
     if (ui) ui->object().set_active(false);
+    if (auto* weather = dynamic_cast<WeatherController*>(hub->weather_maker.get())) weather->WeatherUpdate(WeatherType::Sunny);
     backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "look", true});
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
     world.set_quality_level(2);

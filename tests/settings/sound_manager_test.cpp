@@ -129,7 +129,9 @@ TEST_F(SceneAmbience, TheLevelsWeatherSoundsAroundTheTruck) {
     Load(c.level);
     SoundManager* sound = SoundManager::instance.get();
     ASSERT_NE(sound, nullptr);
-    auto* weather = dynamic_cast<WeatherAmbience*>(hub->weather_maker.get());
+    // The weather's controller holds the hub's slot; the ambience sits on the same object.
+    ASSERT_NE(hub->weather_maker.get(), nullptr);
+    auto* weather = hub->weather_maker->object().get<WeatherAmbience>();
     ASSERT_NE(weather, nullptr);
     EXPECT_EQ(WeatherAmbience::Rainy(weather->weather), c.rain);
     ASSERT_EQ(sound->runtime_background_sound.size(), 4u);
