@@ -27,6 +27,7 @@
 #include "traffic/traffic_groups.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/weather_controller.h"
+#include "world/collider_streamer.h"
 #include "world/world_service.h"
 
 namespace scenes {
@@ -396,6 +397,10 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   GameObject* traffic_root = w.create("Traffic", root);
   const Looks& k = SharedLooks();
 
+  // AI cars keep their height without the ground: the world's collider chunks stream around the
+  // rig and the rest of what needs ground, not around every car.
+  for (GameObject* r : w.roots())
+    if (auto* streamer = r->get_in_children<world::ColliderStreamer>(true)) streamer->body_layers &= ~eng::layer_bit(kLayerTraffic);
   if (auto* physics = eng::PhysicsSystem::of(w)) {
     physics->set_layer_collision(kLayerTraffic, kLayerGround, false);  // cars hold their height themselves
     physics->set_layer_collision(kLayerTraffic, kLayerBarrier, false);
@@ -412,6 +417,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;
+  setup->apply_weather = !run::IsModeRun();  // a mode run draws its own (FreeModeHandling)
   if (LevelDesigning* lv = hub.levels_designing.get(); lv && !run::IsModeRun() && run::current_level >= 0 &&
                                                           run::current_level < static_cast<int>(lv->levels.size()))
     setup->weather_type = lv->levels[static_cast<std::size_t>(run::current_level)].weather_type;

@@ -50,7 +50,7 @@ void ColliderStreamer::on_first_run() {
 void ColliderStreamer::on_physics_step() {
   eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world());
   if (!physics) return;
-  physics->body_positions(bodies_);
+  physics->body_positions(bodies_, body_layers);
   scratch_.clear();
   for (const eng::Vec3& p : bodies_) {
     scratch_.push_back(static_cast<std::int64_t>(std::floor(p.x / cell)));
@@ -63,7 +63,7 @@ void ColliderStreamer::on_physics_step() {
 
 void ColliderStreamer::update_now() {
   bodies_.clear();
-  if (eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world())) physics->body_positions(bodies_);
+  if (eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world())) physics->body_positions(bodies_, body_layers);
   if (bodies_.empty()) return;
   for (Chunk& c : chunks) {
     eng::GameObject* o = c.object.get();

@@ -37,6 +37,8 @@ class ColliderStreamer : public eng::Component {
   float keep_radius = 300.0f;
   float release_radius = 450.0f;
   float cell = 32.0f;
+  // Layers of the bodies that need ground (AI cars that hold their own height need none).
+  std::uint32_t body_layers = 0xffffffffu;
 
   void on_first_run() override;
   void on_physics_step() override;

@@ -73,7 +73,7 @@ void SkyWeather::Apply() {
     if (auto* l = s->get<Light>()) {
       Color noon{1.0f, 0.96f, 0.9f, 1.0f}, evening{1.0f, 0.62f, 0.35f, 1.0f}, moon{0.55f, 0.62f, 0.85f, 1.0f};
       l->color = day > 0.05f ? mix(noon, evening, dusk) : moon;
-      l->intensity = std::max(0.08f, 1.15f * day * (1.0f - 0.65f * cover));
+      l->intensity = std::max(0.05f, 1.15f * day * (1.0f - 0.65f * cover));
       l->shadows = day > 0.2f;
     }
   }
@@ -88,8 +88,8 @@ void SkyWeather::Apply() {
   rs.sky_top = top;
   rs.sky_horizon = hor;
   rs.sky_ground = mix(Color{0.05f, 0.05f, 0.06f, 1}, Color{0.42f, 0.42f, 0.40f, 1}, day);
-  rs.ambient_sky = mix(Color{0.10f, 0.12f, 0.2f, 1}, mix(Color{0.55f, 0.6f, 0.7f, 1}, Color{0.62f, 0.64f, 0.68f, 1}, cover), day);
-  rs.ambient_ground = mix(Color{0.05f, 0.05f, 0.06f, 1}, Color{0.3f, 0.28f, 0.25f, 1}, day);
+  rs.ambient_sky = mix(Color{0.035f, 0.045f, 0.09f, 1}, mix(Color{0.55f, 0.6f, 0.7f, 1}, Color{0.62f, 0.64f, 0.68f, 1}, cover), day);
+  rs.ambient_ground = mix(Color{0.015f, 0.015f, 0.02f, 1}, Color{0.3f, 0.28f, 0.25f, 1}, day);
   rs.ambient_intensity = 1.0f;
   rs.fog = true;
   rs.fog_mode = FogMode::Linear;

@@ -406,10 +406,11 @@ void PhysicsSystem::flush() {
   impl_->flush();
 }
 
-void PhysicsSystem::body_positions(std::vector<Vec3>& out) const {
+void PhysicsSystem::body_positions(std::vector<Vec3>& out, std::uint32_t layer_mask) const {
   out.clear();
   for (auto& b : impl_->bodies)
-    if (b->comp && (b->in_world || b->comp->is_shown())) out.push_back(b->comp->object().position());
+    if (b->comp && (b->in_world || b->comp->is_shown()) && (layer_mask & layer_bit(b->comp->object().layer())))
+      out.push_back(b->comp->object().position());
 }
 
 PhysicsStats PhysicsSystem::stats() const {

@@ -263,8 +263,8 @@ class PhysicsSystem : public System {
   void flush();
   PhysicsStats stats() const;
   // World positions of the shown rigid bodies (dynamic and kinematic, awake or asleep, also
-  // those shown since the last step), written into `out`.
-  void body_positions(std::vector<Vec3>& out) const;
+  // those shown since the last step) whose object's layer is in `layer_mask`, written into `out`.
+  void body_positions(std::vector<Vec3>& out, std::uint32_t layer_mask = kAllLayers) const;
 
   // Engine-side (vehicle package): work run inside every Bullet step, before
   // the bodies are integrated. Bullet access itself is in physics_bullet.h.
