@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 #include "assists/rig_reading.h"
 #include "core/game_play_info.h"
 #include "platform/physics/physics.h"
@@ -70,8 +70,17 @@ float ParkingSensor::Measure(eng::VehicleController& vc) {
 void ParkingSensor::on_frame() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr;
-  const bool on = vc && vc->active() && vc->gear() < 0 && assists::Setting(world().prefs(), assists::kParkingSensor) == 1;
-  distance_ = on ? Measure(*vc) : kInfinity;
+  const bool sensor = assists::Setting(world().prefs(), assists::kParkingSensor) == 1;
+  const bool gauge = assists::Setting(world().prefs(), assists::kAudioCues) == 1;
+  const bool on = vc && vc->active() && vc->gear() < 0 && (sensor || gauge);
+  distance_ = on && sensor ? Measure(*vc) : kInfinity;
+  // As an audio cue, the coupling gauge: the hitch's distance to the kingpin it backs onto.
+  if (on && gauge) {
+    assists::LiveRig rig = assists::ReadRig(*vc);
+    if (!rig.model.coupled && rig.kingpin_near)
+      distance_ = std::min(distance_, std::sqrt((rig.kingpin.x - rig.pose.hitch.x) * (rig.kingpin.x - rig.pose.hitch.x) +
+                                                (rig.kingpin.y - rig.pose.hitch.y) * (rig.kingpin.y - rig.pose.hitch.y)));
+  }
   interval_ = on ? IntervalFor(distance_) : 0.0f;
   if (interval_ <= 0.0f) {
     since_ = 0.0f;

@@ -2,7 +2,9 @@
 // The parking sensor: while the truck reverses, a beep that quickens as the
 // rig's tail nears an obstacle behind it (a ray from the tail, the rig itself
 // and the trailer being backed onto left out), a steady tone at the last
-// half metre. On while the "ParkingSensor" setting is.
+// half metre. On while the "ParkingSensor" setting is. With the "AudioCues"
+// setting it also beeps the coupling gauge: backing onto a trailer, the
+// hitch's distance to the kingpin counts as the obstacle's.
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
 

@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 #include "core/game_play_info.h"
 #include "core/run.h"
 #include "navigation/shortest_path_handling.h"

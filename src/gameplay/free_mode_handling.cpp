@@ -38,11 +38,14 @@ void FreeModeHandling::on_first_run() {
 
   weather = static_cast<WeatherType>(world().random().range(0, kWeatherKinds));
   world().log().info("Free roaming: weather " + std::string(eng::enum_name(weather)));
-  if (auto* sky = h->weather_maker.get(); sky && sky->is_shown())
-    if (auto* ambience = dynamic_cast<WeatherAmbience*>(sky)) {
+  // The sky takes it through whatever weather controller the hub has; the weather's sounds follow.
+  if (eng::Component* sky = h->weather_maker.get(); sky && sky->is_shown()) {
+    if (sky->has_operation("WeatherUpdate")) sky->invoke("WeatherUpdate", std::string(eng::enum_name(weather)));
+    if (auto* ambience = sky->object().get<WeatherAmbience>()) {
       ambience->weather = weather;
       if (auto* truck = h->truck.get()) ambience->AttachTo(*truck);
     }
+  }
 
   if (auto* ui = h->view.get()) ui->StartGame();
   start_routine(WeatherSoundLater());

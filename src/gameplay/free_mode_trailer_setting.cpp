@@ -58,6 +58,7 @@ void FreeModeTrailerSetting::on_trigger_enter(const eng::CollisionInfo& other) {
   h->free_mode_trailer = this;
   if (other.tag != "PlayerBody") return;
   GameplayView* ui = h->view.get();
+  if (ui && ui->IsDialogueShown(DialogueType::JobSelection)) return;  // another of the truck's colliders
   if (ui) ui->Dialogue(DialogueType::JobSelection, true);
   if (auto* setting = h->vehicle_setting.get()) setting->StopVehicle();
   PointerAnimation(false);

@@ -5,12 +5,14 @@
 #include "gameplay/vehicle_setting.h"
 
 void FuelRefillTrigger::on_trigger_enter(const eng::CollisionInfo& other) {
-  if (other.tag != "PlayerBody") return;
+  // The truck's parts enter together: the first one counts.
+  if (other.tag != "PlayerBody" || !object().active_self()) return;
   GamePlayInfo* h = GamePlayInfo::instance.get();
   if (!h) return;
   if (auto* v = h->view.get()) v->Dialogue(DialogueType::OutofFuel, true);
   if (auto* s = h->vehicle_setting.get()) s->StopVehicle();
-  world().log().info("Fuel: refuelling point " + object().name() + " reached");
+  eng::GameObject* station = object().parent();
+  world().log().info("Fuel: " + (station ? station->name() : object().name()) + " reached");
   object().set_active(false);
 }
 

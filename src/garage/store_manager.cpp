@@ -6,25 +6,24 @@
 #include "garage/selection_ui.h"
 #include "garage/vehicle_selection.h"
 #include "platform/services/ads.h"
+#include "services/rewarded_video_handling.h"
 
 using garage::SetShown;
 
 namespace garage {
-bool ShowRewardedVideo(eng::World& world, int placement) {
-  if (world.device().network() == eng::NetworkReachability::NotReachable) {
-    world.log().info("Error. Check internet connection!");
+RewardedVideoHandling* Videos(eng::Component& screen, int placement, RewardedVideo purpose,
+                              std::function<void()> complete, std::function<void()> grant) {
+  auto* v = screen.object().get<RewardedVideoHandling>();
+  if (!v) v = screen.object().add<RewardedVideoHandling>(placement);
+  v->on_complete = std::move(complete);
+  v->on_no_connection = [&w = screen.world()] {
     if (auto* s = StoreManager::instance.get())
       s->ShowConnectionError();
     else
-      world.log().warning("No connection-error panel: the store is not loaded");
-    return false;
-  }
-  auto& ads = world.service<eng::AdsService>();
-  if (!ads.initialized()) return false;
-  // A screen that opened before the plug-ins started asks for its video now.
-  if (!ads.rewarded_available(placement)) ads.load_rewarded(placement);
-  ads.set_reward_claimed(false);
-  return ads.show_rewarded(placement);
+      w.log().warning("No connection-error panel: the store is not loaded");
+  };
+  v->Offer(purpose, std::move(grant));
+  return v;
 }
 }  // namespace garage
 
@@ -36,6 +35,7 @@ void StoreManager::on_created() {
   }
   instance = this;
   world().dont_destroy_on_load(&object());
+  SetUpVideos();  // made now, resting until an offer of its own
 }
 
 void StoreManager::on_destroyed() {
@@ -51,9 +51,30 @@ void StoreManager::on_shown() {
 // The store lives through every scene, gameplay included: it listens for a
 // finished video only while its own offer is pending, so the gameplay's
 // offers keep their one listener.
-void StoreManager::on_hidden() {
-  video_.disconnect();
-  closed_.disconnect();
+void StoreManager::on_hidden() { StopListening(); }
+
+void StoreManager::StopListening() {
+  if (auto* v = videos.get()) v->set_enabled(false);
+}
+
+void StoreManager::SetUpVideos() {
+  eng::Ref<StoreManager> self(this);
+  RewardedVideoHandling* v = garage::Videos(
+      *this, kVideoPlacement, RewardedVideo::StoreFreeCash,
+      [self] {
+        if (auto* s = self.get()) s->VideoComplete();
+      },
+      [self] {
+        if (auto* s = self.get()) s->GrantFreeCash();
+      });
+  v->on_closed = [self] {
+    if (auto* s = self.get()) {
+      s->rewarded_video = RewardedVideo::None;
+      s->StopListening();
+    }
+  };
+  v->set_enabled(false);
+  videos = eng::Ref<RewardedVideoHandling>(v);
 }
 
 void StoreManager::StoreDialogue(bool value) {
@@ -88,17 +109,14 @@ void StoreManager::DialogueBatches(int value) {
 
 void StoreManager::showRewardedVideo() {
   rewarded_video = RewardedVideo::StoreFreeCash;
-  auto& ads = world().service<eng::AdsService>();
-  eng::Ref<StoreManager> self(this);
-  if (!video_.connected())
-    video_ = ads.rewarded_completed.connect([self](int) {
-      if (auto* s = self.get()) s->VideoComplete();
-    });
-  if (!closed_.connected())
-    closed_ = ads.rewarded_closed.connect([self](int) {
-      if (auto* s = self.get()) s->rewarded_video = RewardedVideo::None;
-    });
-  if (!garage::ShowRewardedVideo(world(), kVideoPlacement)) rewarded_video = RewardedVideo::None;
+  if (!videos) SetUpVideos();
+  RewardedVideoHandling* v = videos.get();
+  // Listens while the offer is pending; offline it is not even woken.
+  if (world().device().network() != eng::NetworkReachability::NotReachable) v->set_enabled(true);
+  if (v->Show() != VideoRequest::Shown) {
+    rewarded_video = RewardedVideo::None;
+    StopListening();
+  }
 }
 
 void StoreManager::ShowConnectionError() {
@@ -109,8 +127,14 @@ void StoreManager::ShowConnectionError() {
 void StoreManager::CloseConnectionError() { SetShown(connection_error, false); }
 
 void StoreManager::VideoComplete() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.reward_claimed() || rewarded_video != RewardedVideo::StoreFreeCash) return;
+  if (rewarded_video != RewardedVideo::StoreFreeCash || !videos) return;
+  if (videos->Grant(rewarded_video)) {
+    rewarded_video = RewardedVideo::None;
+    StopListening();
+  }
+}
+
+void StoreManager::GrantFreeCash() {
   eng::GameObject* events = world().find("EventHandling");
   VehicleSelection* garage_screen = events ? events->get<VehicleSelection>() : nullptr;
   if (garage_screen) {
@@ -119,8 +143,6 @@ void StoreManager::VideoComplete() {
     long long cash = static_cast<long long>(d->Cash()) + kFreeCash;
     d->Cash(cash > INT_MAX ? INT_MAX : static_cast<int>(cash));
   }
-  rewarded_video = RewardedVideo::None;
-  ads.set_reward_claimed(true);
   world().log().info("Store: free cash paid");
 }
 

@@ -3,10 +3,13 @@
 // the "Store" buttons of the front end. Three pages and a free-cash video.
 // It also owns the connection-error panel every rewarded-video offer of the
 // front end shows when the device has no network.
+#include <functional>
 #include <vector>
 
 #include "core/ui_types.h"
 #include "platform/scene/world.h"
+
+class RewardedVideoHandling;
 
 class StoreManager : public eng::Component {
   ENG_COMPONENT(StoreManager)
@@ -22,6 +25,7 @@ class StoreManager : public eng::Component {
   eng::ObjectRef connection_error;
   int current_index = 0;
   RewardedVideo rewarded_video = RewardedVideo::None;
+  eng::Ref<RewardedVideoHandling> videos;  // enabled only while its own offer is pending
 
   void on_created() override;
   void on_shown() override;
@@ -36,15 +40,16 @@ class StoreManager : public eng::Component {
 
  private:
   void VideoComplete();
-  eng::Connection video_, closed_;
+  void SetUpVideos();
+  void StopListening();
+  void GrantFreeCash();
 };
 
 namespace garage {
-// The rewarded-video request of the front end's free-cash offers: without
-// network it logs "Error. Check internet connection!" and shows the store's
-// connection-error panel; otherwise, once the ads plug-ins started, it clears
-// the shared reward flag and shows placement `placement`. True when a video
-// started.
-bool ShowRewardedVideo(eng::World& world, int placement);
+// The garage screens' rewarded-video handling on `screen`'s object (made on
+// first use) at `placement`: a connection error shows the store's panel, a
+// completion calls `complete`, and `grant` pays `purpose`.
+RewardedVideoHandling* Videos(eng::Component& screen, int placement, RewardedVideo purpose,
+                              std::function<void()> complete, std::function<void()> grant);
 }  // namespace garage
 

@@ -4,6 +4,7 @@
 #include "garage/store_manager.h"
 #include "garage/vehicle_selection.h"
 #include "platform/services/ads.h"
+#include "services/rewarded_video_handling.h"
 #include "settings/sound_manager.h"
 #include "vehicle/vehicles.h"
 
@@ -18,15 +19,22 @@ constexpr int kRentRims = 1;
 }  // namespace
 
 void TruckRentHandling::on_shown() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.initialized()) ads.load_rewarded(kVideoPlacement);
+  if (videos) return;
   eng::Ref<TruckRentHandling> self(this);
-  video_ = ads.rewarded_completed.connect([self](int) {
-    if (auto* r = self.get()) r->VideoComplete();
-  });
+  videos = garage::Videos(
+      *this, kVideoPlacement, RewardedVideo::FreeCash,
+      [self] {
+        if (auto* r = self.get()) r->VideoComplete();
+      },
+      [self] {
+        if (auto* r = self.get()) {
+          r->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add, true);
+          if (garage::IsShown(r->rent_package)) r->RentPackageUpdate();
+        }
+      });
 }
 
-void TruckRentHandling::on_hidden() { video_.disconnect(); }
+void TruckRentHandling::on_hidden() {}
 
 void TruckRentHandling::on_first_run() {
   UpdateTotalEarning(0, ArithmeticOperators::None, false);
@@ -229,16 +237,12 @@ void TruckRentHandling::ControlHandlig(const std::string& name) {
 void TruckRentHandling::FreeCash() {
   garage::ClickSound();
   rewarded = RewardedVideo::FreeCash;
-  garage::ShowRewardedVideo(world(), kVideoPlacement);
+  if (auto* v = videos.get()) v->Show();
 }
 
 void TruckRentHandling::VideoComplete() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.reward_claimed() || rewarded != RewardedVideo::FreeCash) return;
-  UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add, true);
-  if (garage::IsShown(rent_package)) RentPackageUpdate();
-  rewarded = RewardedVideo::None;
-  ads.set_reward_claimed(true);
+  if (rewarded != RewardedVideo::FreeCash) return;
+  if (auto* v = videos.get(); v && v->Grant(rewarded)) rewarded = RewardedVideo::None;
 }
 
 eng::OperationTable TruckRentHandling::describe_operations() {

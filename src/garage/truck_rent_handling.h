@@ -11,6 +11,8 @@
 #include "garage/selection_ui.h"
 #include "platform/scene/world.h"
 
+class RewardedVideoHandling;
+
 class TruckRentHandling : public eng::Component {
   ENG_COMPONENT(TruckRentHandling)
   ENG_OPERATIONS(TruckRentHandling)
@@ -57,5 +59,5 @@ class TruckRentHandling : public eng::Component {
  private:
   void CameraSetting();
   void VideoComplete();
-  eng::Connection video_;
+  eng::Ref<RewardedVideoHandling> videos;  // the protocol on this object; grants FreeCash
 };

@@ -5,6 +5,7 @@
 #include "garage/store_manager.h"
 #include "platform/packages/camera_rig.h"
 #include "platform/services/ads.h"
+#include "services/rewarded_video_handling.h"
 #include "settings/sound_manager.h"
 #include "vehicle/vehicles.h"
 
@@ -22,15 +23,22 @@ void ApplyPlayerQuality(eng::World& world) {
 }
 
 void VehicleSelection::on_shown() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.initialized()) ads.load_rewarded(kVideoPlacement);
+  if (videos) return;
   eng::Ref<VehicleSelection> self(this);
-  video_ = ads.rewarded_completed.connect([self](int) {
-    if (auto* g = self.get()) g->VideoComplete();
-  });
+  videos = garage::Videos(
+      *this, kVideoPlacement, RewardedVideo::FreeCash,
+      [self] {
+        if (auto* g = self.get()) g->VideoComplete();
+      },
+      [self] {
+        if (auto* g = self.get()) {
+          g->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add);
+          g->ShowCashDialogue(false);
+        }
+      });
 }
 
-void VehicleSelection::on_hidden() { video_.disconnect(); }
+void VehicleSelection::on_hidden() {}
 
 void VehicleSelection::on_first_run() {
   OptionsSelect(0);
@@ -193,16 +201,12 @@ void VehicleSelection::FreeCash() {
 
 void VehicleSelection::WatchVideo() {
   rewarded = RewardedVideo::FreeCash;
-  garage::ShowRewardedVideo(world(), kVideoPlacement);
+  if (auto* v = videos.get()) v->Show();
 }
 
 void VehicleSelection::VideoComplete() {
-  auto& ads = world().service<eng::AdsService>();
-  if (ads.reward_claimed() || rewarded != RewardedVideo::FreeCash) return;
-  UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add);
-  ShowCashDialogue(false);
-  rewarded = RewardedVideo::None;
-  ads.set_reward_claimed(true);
+  if (rewarded != RewardedVideo::FreeCash) return;
+  if (auto* v = videos.get(); v && v->Grant(rewarded)) rewarded = RewardedVideo::None;
 }
 
 eng::OperationTable VehicleSelection::describe_operations() {

@@ -11,6 +11,8 @@
 #include "garage/selection_ui.h"
 #include "platform/scene/world.h"
 
+class RewardedVideoHandling;
+
 class VehicleSelection : public eng::Component {
   ENG_COMPONENT(VehicleSelection)
   ENG_OPERATIONS(VehicleSelection)
@@ -93,7 +95,7 @@ class VehicleSelection : public eng::Component {
   void TakeRimOutOfBasket(int rim);
   bool Owned() const;
   eng::Routine CameraZoom(int index);
-  eng::Connection video_;
+  eng::Ref<RewardedVideoHandling> videos;  // the protocol on this object; grants FreeCash
 };
 
 // Applies the player's graphics quality before the gameplay loads (the menus draw at 3).

@@ -172,6 +172,24 @@ void FullScreenMapHandling::on_late_frame() {
   if (auto* line = route_line.get()) line->start_width = line->end_width = std::max(6.0f, camera_size() * 0.012f);
 }
 
+void MapDrag::drag_begin(eng::Vec2 point, eng::Vec2) {
+  last_ = point;
+  dragging_ = true;
+}
+
+void MapDrag::drag_move(eng::Vec2 point) {
+  FullScreenMapHandling* m = map.get();
+  if (!dragging_ || !m || !m->is_open()) return;
+  const int screen_h = world().device().screen_height();
+  if (screen_h <= 0) return;
+  // Screen points run up from the bottom edge; the map's camera has +x to the right and +z up.
+  const float metres_per_pixel = 2.0f * m->camera_size() / static_cast<float>(screen_h);
+  eng::Vec2 d = (point - last_) * metres_per_pixel;
+  last_ = point;
+  if (auto* x = m->x_position.get(); x && x->object().active_self()) x->set_value(x->value() - d.x);
+  if (auto* z = m->z_position.get(); z && z->object().active_self()) z->set_value(z->value() - d.y);
+}
+
 eng::OperationTable FullScreenMapHandling::describe_operations() {
   return eng::OperationTable()
       .add("MapOpenClose", &FullScreenMapHandling::MapOpenClose)

@@ -13,6 +13,23 @@
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
+class FullScreenMapHandling;
+
+// Dragging the map: the world under the finger follows it, within the pan
+// sliders' ranges (so nothing moves while zoomed out past panning).
+class MapDrag : public eng::ui::Draggable {
+  ENG_COMPONENT(MapDrag)
+ public:
+  eng::Ref<FullScreenMapHandling> map;
+  void drag_begin(eng::Vec2 point, eng::Vec2 center) override;
+  void drag_move(eng::Vec2 point) override;
+  void drag_end() override { dragging_ = false; }
+
+ private:
+  eng::Vec2 last_{0.0f};
+  bool dragging_ = false;
+};
+
 class FullScreenMapHandling : public eng::Component {
   ENG_COMPONENT(FullScreenMapHandling)
   ENG_OPERATIONS(FullScreenMapHandling)

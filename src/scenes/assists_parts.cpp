@@ -1,3 +1,4 @@
+#include "assists/accessibility.h"
 #include "assists/parking_sensor.h"
 #include "assists/reversing_assist.h"
 #include "assists/reversing_guide.h"
@@ -23,7 +24,7 @@ eng::GameObject* PanelOf(UIManager& ui, DialogueType t) {
 
 void BuildAssists(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObject* root) {
   eng::GameObject* aids = w.create("DrivingAids", root);
-  w.create("ReversingGuide", aids)->add<ReversingGuide>();
+  auto* guide = w.create("ReversingGuide", aids)->add<ReversingGuide>();
   w.create("ParkingSensor", aids)->add<ParkingSensor>();
   auto* reversing = w.create("ReversingAssist", aids)->add<ReversingAssist>();
   auto* route = w.create("RouteAssist", aids)->add<RouteAssist>();
@@ -45,6 +46,10 @@ void BuildAssists(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObje
     note->set_active(false);
     route->note = reversing->note = note;
   }
+  auto* access = w.create("Accessibility", aids)->add<AccessibilityOptions>();
+  access->guide = guide;
+  access->canvas = &ui.object();
+  for (const ::Prompt& p : ui.prompts) access->prompts.push_back(p.ui_element);
 }
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cameras/camera_cabin.h"
+#include "content/status.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "vehicle/vehicles.h"
@@ -18,10 +19,6 @@ constexpr eng::Color kPlastic{0.16f, 0.17f, 0.19f, 1};
 constexpr eng::Color kTrim{0.32f, 0.33f, 0.36f, 1};
 constexpr eng::Color kLining{0.62f, 0.6f, 0.56f, 1};
 constexpr eng::Color kSeat{0.2f, 0.22f, 0.3f, 1};
-
-// Resting look: a little down onto the dashboard; toward the left mirror when it is on.
-constexpr float kRestPitch = -8.0f;
-constexpr float kRestYawMirror = -12.0f;
 
 eng::Quat Pitch(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(1, 0, 0)); }
 
@@ -138,11 +135,18 @@ void MirrorView(eng::World& w, GameObject* mirror, Vec3 eye, float side) {
 
 }  // namespace
 
-void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 eye) {
+content::CabView LoadCabView(eng::World& w) {
+  content::Loaded<content::CabView> v = content::LoadCabView(content::Dir() + "/vehicles/cab.json");
+  if (!v.status.ok) w.log().error("Cab view: " + v.status.message());
+  return v.data;
+}
+
+void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 anchor, const content::CabView& view) {
+  const Vec3 eye = anchor + Vec3(view.eye_offset[0], view.eye_offset[1], view.eye_offset[2]);
   // Always there: from outside the cab body hides it.
   GameObject* cab = Child(w, truck, "CabInterior", Vec3(0.0f));
   auto glow = eng::make_material({1, 1, 1, 1});
-  glow->emission = {0.55f, 0.6f, 0.65f, 1};
+  glow->emission = {0.25f, 0.3f, 0.35f, 1};
   Model(cab, CabShell(eye), {Plain(), glow});
   // The cab's windows are see-through tinted glass, so the road shows from the seat.
   if (GameObject* body = truck->find_child("Model"))
@@ -156,10 +160,16 @@ void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 
   GameObject* pivot = Child(w, truck, "CabinPivot", eye);
   GameObject* cam = Child(w, pivot, "DashboardCamera", Vec3(0.0f));
   auto* look = cam->add<CameraCabin>();
-  look->stableY = kRestPitch;
-  look->stableX = 0.0f;
-  look->stableX_mirror = kRestYawMirror;
-  look->mouseLook = {0.0f, kRestPitch};
+  look->stableY = view.rest_pitch;
+  look->stableX = view.rest_yaw;
+  look->stableX_mirror = view.rest_yaw_mirror;
+  look->minY = view.min_pitch;
+  look->maxY = view.max_pitch;
+  look->minX = view.min_yaw;
+  look->maxX = view.max_yaw;
+  look->sensiticity = view.sensitivity;
+  look->smoothing = view.smoothing;
+  look->mouseLook = {view.rest_yaw, view.rest_pitch};
   cam->set_active(false);
   info.dashboard_camera = cam;
 

@@ -4,15 +4,21 @@
 // door panels, a steering-wheel model when the truck's "SteeringWheel" has
 // none, and the two side mirrors, each a glass showing what a camera behind
 // it sees.
+#include "content/cab_view.h"
 #include "platform/scene/world.h"
 
 struct VehicleInfo;
 
 namespace scenes {
 
-// `eye` is the driver's eye point in the truck's space. Fills the record's
+// `anchor` is the truck's dashboard anchor (truck space); `view` puts the
+// driver's eye relative to it and sets the look-around. Fills the record's
 // `dashboard_camera` (the camera under the pivot) and puts a mirror view into
-// `side_mirrors_left` and `side_mirrors_right` (which must exist).
-void BuildCabInterior(eng::World& w, eng::GameObject* truck, VehicleInfo& info, eng::Vec3 eye);
+// `side_mirrors_left` and `side_mirrors_right` (when they exist).
+void BuildCabInterior(eng::World& w, eng::GameObject* truck, VehicleInfo& info, eng::Vec3 anchor,
+                      const content::CabView& view);
+
+// content/vehicles/cab.json, or its defaults (a refusal is logged).
+content::CabView LoadCabView(eng::World& w);
 
 }  // namespace scenes

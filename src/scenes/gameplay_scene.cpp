@@ -155,6 +155,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   hub->fuel_handling->fuel_cash = 500;
   hub->fuel_handling->required_distance = 5.0f;
   hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
+  hub->lights_handling->headlight_intensity = 3.0f;  // our lights add to the sun: 10 washes the road out
   // The cab view turns it on.
   hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
   hub->steering_wheel_rotation->set_enabled(false);

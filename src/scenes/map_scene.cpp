@@ -218,6 +218,12 @@ void BuildFullScreenMap(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObj
   full->anchor_max = {1.0f, 1.0f};
   full->size = {0.0f, 0.0f};
   handling->map = map;
+  // Behind the controls: a drag anywhere else pans the map.
+  GameObject* drag = w.create("MapDragArea", map);
+  auto* drag_rect = drag->add<eng::ui::RectTransform>();
+  drag_rect->anchor_min = {0.0f, 0.0f};
+  drag_rect->anchor_max = {1.0f, 1.0f};
+  drag->add<MapDrag>()->map = handling;
   MapButton(w, map, "MapCloseButton", "Close", {1, 1}, {-20, -20}, {170, 70}, *handling, "MapOpenClose", "false");
   MapButton(w, map, "MapZoomIn", "+", {1, 0.5f}, {-20, 90}, {80, 80}, *handling, "CameraSize", "-1");
   MapButton(w, map, "MapZoomOut", "-", {1, 0.5f}, {-20, -90}, {80, 80}, *handling, "CameraSize", "1");

@@ -8,6 +8,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "settings/assist_settings.h"
 #include "ui/set_screen_resolution.h"
 
 namespace scenes {
@@ -227,7 +228,12 @@ void ResolutionPanel(const Builder& b, GameObject* panel, GameObject* card) {
 
 }  // namespace
 
-std::vector<SettingToggle> ExtraSettingToggles() { return {}; }
+std::vector<SettingToggle> ExtraSettingToggles() {
+  std::vector<SettingToggle> out;
+  for (const assists::SettingEntry& e : assists::Settings())
+    out.push_back({std::string(e.key) + "Switch", std::string(e.label), std::string(e.key)});
+  return out;
+}
 
 SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const SettingClose& close) {
   content::UiContent looks = SettingLooks(w);

@@ -20,7 +20,7 @@ struct SettingClose {
 // and hides) and the panel component on it, with `setting_panel` = `panel`.
 SettingPanelHandling* BuildSettingPanel(eng::World& w, eng::GameObject* panel, const SettingClose& close);
 
-// Further switches the panel builds after its own three (none yet).
+// Further switches the panel builds after its own three: the driving aids and accessibility options.
 std::vector<SettingToggle> ExtraSettingToggles();
 
 // The gameplay scene's panel on the interface canvas, over every dialogue,

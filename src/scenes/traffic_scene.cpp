@@ -418,6 +418,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;
+  setup->apply_weather = !run::IsModeRun();  // a mode run draws its own (FreeModeHandling)
   if (LevelDesigning* lv = hub.levels_designing.get(); lv && !run::IsModeRun() && run::current_level >= 0 &&
                                                           run::current_level < static_cast<int>(lv->levels.size()))
     setup->weather_type = lv->levels[static_cast<std::size_t>(run::current_level)].weather_type;

@@ -272,7 +272,7 @@ GameObject* ShowroomTruck(eng::World& w, GameObject* parent, const eng::TruckPar
 }
 
 VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, int index,
-                       const std::vector<LightMaterials>& lamp_mats, bool drivable) {
+                       const std::vector<LightMaterials>& lamp_mats, bool drivable, const content::CabView& cab_view) {
   eng::TruckParams p;
   p.name = "Truck" + std::to_string(index);
   p.mass = s.mass;
@@ -385,8 +385,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.camera_angles = TruckCameraAnchors(w, truck);
   info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left, false);
   info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right, false);
-  // The driver's eye sits back from the anchor, so the dashboard fills the foot of the view.
-  BuildCabInterior(w, truck, info, s.dashboard_camera + Vec3(0.0f, -0.05f, -0.75f));
+  BuildCabInterior(w, truck, info, s.dashboard_camera, cab_view);
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
@@ -417,8 +416,9 @@ Vehicles* BuildVehicles(eng::World& w, GamePlayInfo& hub, GameObject* root, cons
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   GameObject* holder = Child(w, root, "Vehicles");
+  const content::CabView cab_view = LoadCabView(w);
   for (std::size_t i = 0; i < data.trucks.size(); ++i)
-    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, true));
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, true, cab_view));
 
   if (auto* setting = hub.vehicle_setting.get()) setting->trailer = GameTrailerTemplate(data.trailer);
 
@@ -460,8 +460,9 @@ Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* hol
                                 const content::VehicleCatalogueData& data) {
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
+  const content::CabView cab_view = LoadCabView(w);
   for (std::size_t i = 0; i < data.trucks.size(); ++i)
-    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false));
+    cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false, cab_view));
   return cat;
 }
 

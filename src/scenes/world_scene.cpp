@@ -98,8 +98,12 @@ eng::GameObject* BuildWorld(eng::World& w) {
       auto* r = part->add<eng::MeshRenderer>();
       r->mesh = chunk.meshes[k];
       r->set_material(mats[k]);
-      // Walls, roofs and street furniture cast shadows; the flat surfaces only take them.
-      r->cast_shadows = k >= static_cast<std::size_t>(world::MaterialKind::Roof) || k == static_cast<std::size_t>(world::MaterialKind::Building);
+      // Buildings and cranes cast shadows; flat surfaces and the thin street furniture (whole
+      // chunks of it per draw) only take them, which keeps the shadow pass cheap.
+      using K = world::MaterialKind;
+      const auto kind = static_cast<K>(k);
+      r->cast_shadows = kind == K::Building || kind == K::Roof || kind == K::HouseWall || kind == K::HouseRoof ||
+                        kind == K::Shed || kind == K::Container || kind == K::Crane;
     }
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/pref_store.h"
 #include "temp_folder.h"
@@ -35,9 +36,39 @@ TEST(FreeRoamRun, AutopilotPlaysTwoJobsInOneRunAndEachIsPaid) {
   EXPECT_EQ(Count(all, "\"name\":\"EngineStart\",\"shown\":true"), 1);
   EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":true"), 2);
   EXPECT_EQ(Count(all, "\"name\":\"LevelComplete\",\"shown\":true"), 2);
-  EXPECT_EQ(Count(all, "\"change\":5500"), 2) << "job reward 5000 and parking bonus 500, twice";
+  // Each job pays the reward 5000 and the parking bonus 500, with the incentives earned on the way.
+  std::vector<int> changes;
+  for (auto at = all.find("\"type\":\"cash\""); at != std::string::npos; at = all.find("\"type\":\"cash\"", at + 1))
+    changes.push_back(std::stoi(all.substr(all.find("\"change\":", at) + 9)));
+  ASSERT_EQ(changes.size(), 2u);
+  for (int c : changes) EXPECT_GE(c, 5500);
   eng::PrefStore store((dir / "prefs.sqlite3").string());
-  EXPECT_EQ(store.get_int("TotalEarning"), 11000);
+  EXPECT_EQ(store.get_int("TotalEarning"), changes[0] + changes[1]);
+}
+
+// A player's own hands: drive into the yard's pointer, pick the second job.
+TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("free-roam-pick");
+  const fs::path& dir = folder.path();
+  {
+    std::ofstream script(dir / "pick.jsonl");
+    script << "{\"at\": 0.5, \"tap\": \"EngnieStartButton\"}\n"
+           << "{\"at\": 2.0, \"press\": \"ThrottlePedal\"}\n"
+           << "{\"at\": 6.0, \"release\": \"ThrottlePedal\"}\n"
+           << "{\"at\": 12.0, \"tap\": \"JobOption1\"}\n";
+  }
+  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 14 --data-dir " +
+                    dir.string() + " --script " + (dir / "pick.jsonl").string() + " --trace " +
+                    (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+  std::ifstream in(dir / "trace.jsonl");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":true"), 1);
+  EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":false"), 1);
+  // The seeded start is yard 10, whose second option is a container.
+  EXPECT_EQ(Count(all, "Free roaming: job SimpleContainer at job_spot_10"), 1);
 }
 
 }  // namespace

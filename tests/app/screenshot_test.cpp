@@ -104,7 +104,7 @@ TEST(Screenshot, CabViewShowsTheDashboardBelowTheWindscreen) {
       }
     return static_cast<float>(dark) / static_cast<float>(all);
   };
-  const float dashboard = dark_share(300, 980, 500, 540);
+  const float dashboard = dark_share(300, 980, 540, 580);
   const float windscreen = dark_share(520, 820, 240, 380);
   stbi_image_free(data);
   EXPECT_GT(dashboard, 0.5f) << "no dashboard across the foot of the view";

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "assists/assist_settings.h"
+#include "settings/assist_settings.h"
 #include "assists/parking_sensor.h"
 #include "assists/reversing_guide.h"
 #include "core/game_play_info.h"
@@ -115,6 +115,29 @@ TEST(ParkingSensor, BeepsFasterAsTheTailNearsAWallAndNotWhenSwitchedOff) {
     EXPECT_GT(intervals.front(), 0.3f);
     EXPECT_LT(intervals.back(), 0.1f) << "a steady tone right at the wall";
     EXPECT_GT(r.sensor->beeps(), beeps_before + 5);
+  }
+}
+
+// With audio cues on, the coupling gauge beeps too: faster as the hitch nears the kingpin.
+TEST(ParkingSensor, AudioCuesBeepTheCouplingGauge) {
+  for (int cues : {0, 1}) {
+    SCOPED_TRACE(cues);
+    AidsRig r(5.0f);
+    r.world.prefs().set_int(assists::kParkingSensor, 0);
+    r.world.prefs().set_int(assists::kAudioCues, cues);
+    r.vc->input().set_throttle(-0.1f);
+    std::vector<float> intervals;
+    for (int i = 0; i < 60 * 20 && !r.vc->trailer_handler()->attached(); ++i) {
+      r.world.frame();
+      if (r.sensor->interval() > 0) intervals.push_back(r.sensor->interval());
+    }
+    ASSERT_TRUE(r.vc->trailer_handler()->attached());
+    if (!cues) {
+      EXPECT_TRUE(intervals.empty());
+      continue;
+    }
+    ASSERT_GT(intervals.size(), 10u);
+    EXPECT_LT(intervals.back(), intervals.front());
   }
 }
 

@@ -137,3 +137,30 @@ TEST_F(FullScreenMap, AManualTargetLeadsTheRouteUntilRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FullScreenMap, DraggingMovesTheMapWithTheFingerWithinThePanRange) {
+  eng::GameObject* area = map->map->find_child("MapDragArea");
+  ASSERT_NE(area, nullptr);
+  auto* drag = area->get<MapDrag>();
+  ASSERT_NE(drag, nullptr);
+  map->MapOpenClose(true);
+  drag->drag_begin({600, 300}, {640, 360});
+  drag->drag_move({700, 300});  // zoomed out: nothing pans
+  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);
+
+  map->camer_size_slider->set_value(20);  // 2000 m half-height over 720 pixels
+  const float per_pixel = 2.0f * 2000.0f / static_cast<float>(world.device().screen_height());
+  drag->drag_begin({600, 300}, {640, 360});
+  drag->drag_move({700, 250});
+  EXPECT_NEAR(Cam().object().position().x, -3882.0f - 100.0f * per_pixel, 0.01f);
+  EXPECT_NEAR(Cam().object().position().z, 211.0f + 50.0f * per_pixel, 0.01f);
+  drag->drag_move({2700, 250});  // far past the range: stops at its end
+  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f - 1020.0f);
+  drag->drag_end();
+  drag->drag_move({600, 250});
+  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f - 1020.0f);
+}
+
+}  // namespace

@@ -4,11 +4,14 @@
 // LONGHAUL_SHOTS to a folder to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "support/gameplay_fixture.h"
 #include "world/world_service.h"
@@ -62,6 +65,28 @@ class WorldLook : public GameplayFixture {
       if (eng::GameObject* t = world.find("Truck" + std::to_string(i)); t && t->active_in_hierarchy()) return t;
     return nullptr;
   }
+  // Puts the truck on the road at `p` facing `dir` and lets it settle there.
+  eng::GameObject* PlaceTruck(glm::vec2 p, glm::vec2 dir) {
+    eng::GameObject* truck = Truck();
+    if (!truck) return nullptr;
+    const eng::Quat turn = glm::angleAxis(std::atan2(dir.x, dir.y), eng::Vec3(0, 1, 0));
+    if (auto* rb = truck->get<eng::Rigidbody>()) rb->teleport({p.x, 0.6f, p.y}, turn, false);
+    Frames(40);
+    return truck;
+  }
+  // The nearest road of `kinds` to `near`: its middle and direction.
+  std::pair<glm::vec2, glm::vec2> RoadNear(glm::vec2 near, std::initializer_list<world::RoadKind> kinds) {
+    const world::RoadNetwork* net = world.service<world::WorldService>().network();
+    const world::Segment* best = nullptr;
+    float d = 1e9f;
+    for (const auto& s : net->segments())
+      if (std::find(kinds.begin(), kinds.end(), s.kind) != kinds.end() && s.points.size() >= 2)
+        for (const auto& q : s.points)
+          if (float e = glm::distance(q, near); e < d) d = e, best = &s;
+    if (!best) return {near, {0, 1}};
+    const glm::vec2 a = best->points.front(), b = best->points.back();
+    return {(a + b) * 0.5f, glm::normalize(b - a)};
+  }
   std::unique_ptr<eng::SdlBackend> backend;
   eng::Camera* cam = nullptr;
 };
@@ -96,31 +121,56 @@ TEST_F(WorldLook, TheTruckCloseUpShowsCabGlassTyresAndLamps) {
       << "no glass";
 }
 
-TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndStreetLamps) {
+TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndTheRigInIt) {
   Open(6);
   const world::RoadNetwork* net = world.service<world::WorldService>().network();
   ASSERT_NE(net, nullptr);
   const world::Anchor* drop = net->anchor("drop_parking_06");  // in the city
   ASSERT_NE(drop, nullptr);
-  // Down the nearest city street, from a lamp's height.
-  const world::Segment* street = nullptr;
-  float best = 1e9f;
-  for (const auto& s : net->segments())
-    if (s.kind == world::RoadKind::Street || s.kind == world::RoadKind::Arterial)
-      for (const auto& q : s.points)
-        if (float d = glm::distance(q, glm::vec2(drop->position.x, drop->position.z)); d < best) best = d, street = &s;
-  ASSERT_NE(street, nullptr);
-  const glm::vec2 a = street->points.front(), b = street->points.back(), dir = glm::normalize(b - a);
-  const glm::vec2 mid = (a + b) * 0.5f;
-  Shot s = Take({mid.x - dir.x * 60, 7.0f, mid.y - dir.y * 60}, {mid.x + dir.x * 60, 9.0f, mid.y + dir.y * 60}, "city_street");
+  // Down the nearest city street from a lamp's height, the rig on it ahead.
+  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  const glm::vec2 right{dir.y, -dir.x};
+  eng::GameObject* truck = PlaceTruck(mid + dir * 12.0f + right * 2.0f, dir);
+  ASSERT_NE(truck, nullptr);
+  const eng::Vec3 eye{mid.x - dir.x * 14, 6.0f, mid.y - dir.y * 14}, ahead{mid.x + dir.x * 80, 6.0f, mid.y + dir.y * 80};
+  Shot s = Take(eye, ahead, "city_street");
   // Façades on both sides: light walls and bluish glass above the street.
   EXPECT_GT(s.share(0.0f, 0.1f, 0.3f, 0.6f, Bluish) + s.share(0.7f, 0.1f, 1.0f, 0.6f, Bluish), 0.03f) << "no windows";
   EXPECT_GT(s.share(0.0f, 0.1f, 1.0f, 0.6f, [](eng::Color c) { return c.r > 0.45f && c.g > 0.42f && std::abs(c.r - c.b) < 0.2f; }),
             0.05f)
       << "no walls";
-  // The road below: grey asphalt in the lower middle.
-  EXPECT_GT(s.share(0.35f, 0.75f, 0.65f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+  // The road below: grey asphalt low in the frame.
+  EXPECT_GT(s.share(0.3f, 0.85f, 0.7f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
             0.4f);
+  // And the rig stands out in the street ahead.
+  truck->set_active(false);
+  Shot empty = Take(eye, ahead, "city_street_empty");
+  truck->set_active(true);
+  int changed = 0, n = 0;
+  for (int y = 250; y < 600; y += 4)
+    for (int x = 400; x < 900; x += 4, ++n) {
+      eng::Color a = s.at(x, y), b = empty.at(x, y);
+      changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.1f;
+    }
+  EXPECT_GT(changed, n / 20) << "no rig on the street";
+}
+
+TEST_F(WorldLook, TheHighwayRunsBetweenGuardRailsAndTrees) {
+  Open(6);
+  const world::RoadNetwork* net = world.service<world::WorldService>().network();
+  ASSERT_NE(net, nullptr);
+  auto [mid, dir] = RoadNear(net->extents().centre, {world::RoadKind::Highway});
+  const glm::vec2 right{dir.y, -dir.x};
+  ASSERT_NE(PlaceTruck(mid + right * 5.0f, dir), nullptr);
+  const glm::vec2 eye = mid - dir * 16.0f + right * 5.0f;
+  Shot s = Take({eye.x, 5.5f, eye.y}, {mid.x + dir.x * 60 + right.x * 5, 2.0f, mid.y + dir.y * 60 + right.y * 5}, "highway");
+  EXPECT_GT(s.share(0.2f, 0.6f, 0.8f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+            0.3f)
+      << "no carriageway";
+  // Trees: foliage is darker than the grass around it.
+  EXPECT_GT(s.share(0.0f, 0.2f, 1.0f, 0.7f, [](eng::Color c) { return c.g > c.r + 0.06f && c.g > c.b + 0.06f && c.g < 0.4f; }),
+            0.002f)
+      << "no trees";
 }
 
 TEST_F(WorldLook, ThePortShowsContainerStacksCranesAndWater) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/cab_view.h"
 #include "content/scenery.h"
 #include "core/data_storage.h"
 #include "platform/device/device.h"
@@ -132,6 +133,21 @@ TEST(SceneryTable, BadEntriesAreRefusedWithTheirKey) {
     EXPECT_TRUE(t.data.kinds.empty());
     for (const auto& row : t.data.levels) EXPECT_TRUE(row.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CabViewContent, TheShippedFileLoadsAndABadLimitIsRefusedWithItsKey) {
+  content::Loaded<content::CabView> shipped = content::LoadCabView(content::Dir() + "/vehicles/cab.json");
+  ASSERT_TRUE(shipped.status.ok) << shipped.status.message();
+  EXPECT_LT(shipped.data.min_yaw, 0.0f);
+  EXPECT_GT(shipped.data.max_yaw, 0.0f);
+  content::Loaded<content::CabView> bad = content::ParseCabView(R"({"max_pitch": -10})", "cab.json");
+  EXPECT_FALSE(bad.status.ok);
+  EXPECT_EQ(bad.status.key, "max_pitch");
+  EXPECT_FLOAT_EQ(bad.data.max_pitch, 15.0f) << "the defaults stand in";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A local HTTP server for download tests: serves files from a folder and a
 few hostile answers. Prints its port on the first line, then serves until
-killed.
+killed. With CERT and KEY files after the folder it speaks TLS with them.
 
   /files/NAME   the file NAME of the folder (404 when missing)
 Every special answer also answers the paths below it (/stall/x.zip).
@@ -75,5 +75,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if len(sys.argv) > 3:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -99,4 +99,9 @@ bool decode_date(std::int64_t value, std::chrono::system_clock::time_point& utc)
   return true;
 }
 
+void Device::rumble(float low, float high, int ms) {
+  ++rumbles_;
+  if (rumbler_) rumbler_(low, high, ms);
+}
+
 }  // namespace eng

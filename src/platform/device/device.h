@@ -63,6 +63,12 @@ class Device {
   void open_url(const std::string& url);
   void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
   const std::string& last_opened_url() const { return last_url_; }
+  // Asks the game controllers to rumble: motor strengths 0..1 for `ms`
+  // milliseconds. The window backend supplies the rumbler (SDL's, where a
+  // controller has motors); without one the request is only counted.
+  void rumble(float low, float high, int ms);
+  void set_rumbler(std::function<void(float, float, int)> r) { rumbler_ = std::move(r); }
+  int rumble_count() const { return rumbles_; }
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
@@ -84,6 +90,8 @@ class Device {
   bool has_utc_override_ = false;
   std::string last_url_;
   std::function<void(const std::string&)> url_opener_;
+  std::function<void(float, float, int)> rumbler_;
+  int rumbles_ = 0;
   bool quit_requested_ = false;
   std::string data_path_;
 };

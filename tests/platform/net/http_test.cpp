@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/temp_folder.h"
@@ -71,6 +72,19 @@ TEST_F(Http, AddressesThatAreNotHttpAndClosedPortsAreNetworkErrors) {
   eng::HttpResult r = eng::HttpGet("http://127.0.0.1:1/x.zip", Tight());
   EXPECT_EQ(r.error, eng::HttpError::Network);
   EXPECT_FALSE(r.error_text.empty());
+}
+
+// A server whose certificate nobody vouches for is refused: TLS is verified.
+TEST_F(Http, ASelfSignedServerIsRefused) {
+  const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
+                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " > /dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+  testing_support::LocalHttpServer tls(dir.str(), cert, key);
+  eng::HttpResult r = eng::HttpGet(tls.url("/files/good.zip"), Tight());
+  EXPECT_EQ(r.error, eng::HttpError::Network);
+  EXPECT_NE(r.error_text.find("certificate"), std::string::npos) << r.error_text;
+  EXPECT_TRUE(r.body.empty());
 }
 
 TEST_F(Http, TheServiceAnswersOnTheMainThreadAndAbortsWhatIsLeftWhenItGoes) {

@@ -52,6 +52,11 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options)
     world_.log().info("Open URL " + url);
     if (!opt_.offscreen && SDL_OpenURL(url.c_str()) != 0) world_.log().warning("Open URL failed: " + std::string(SDL_GetError()));
   });
+  world_.device().set_rumbler([this](float low, float high, int ms) {
+    auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+    for (void* c : controllers_)
+      SDL_GameControllerRumble(static_cast<SDL_GameController*>(c), motor(low), motor(high), static_cast<Uint32>(std::max(ms, 0)));
+  });
   SDL_InitSubSystem(SDL_INIT_SENSOR);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -123,6 +128,7 @@ SdlBackend::SdlBackend(World& world, SdlBackendOptions options)
 
 SdlBackend::~SdlBackend() {
   world_.device().set_url_opener({});
+  world_.device().set_rumbler({});
   if (render_system_) world_.remove_system(render_system_.get());
   if (audio_system_) world_.remove_system(audio_system_.get());
   if (audio_dev_) SDL_CloseAudioDevice(audio_dev_);

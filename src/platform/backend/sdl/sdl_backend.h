@@ -16,7 +16,8 @@
 // repeat). The device facts follow the window: screen size, accelerometer
 // (the device's sensor, or a game controller's where SDL reports one);
 // a screen size the game sets on the device resizes the window; quitting
-// the window requests quit; an address the game opens goes to the browser.
+// the window requests quit; an address the game opens goes to the browser;
+// a rumble the game asks for goes to every controller that has motors.
 // Audio: the mixer plays through the default device; when none opens (or
 // audio is off) the game runs silent and says so once in the log.
 // Every input event and device change goes through feed() (see input_feed.h),

@@ -1,7 +1,8 @@
 #pragma once
 // The stored settings of the driving aids and accessibility options: keys,
 // first-run values and the labels a settings panel shows. Every key is an
-// int; a value outside its range reads its first-run value.
+// int, off (0) until the player turns it on, as the settings panel's switches
+// read an absent key; a value outside its range reads its first-run value.
 #include <string_view>
 #include <vector>
 
