@@ -512,8 +512,9 @@ void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
     float len = glm::distance(a, b);
     if (len < 1e-3f) continue;
     P2 dir = (b - a) / len;
-    // Along the leg, clear of its ends (the turns), in the right-hand lane of the road under it.
-    for (float s = std::min(10.0f, len * 0.5f); s < len - 9.0f; s += std::min(20.0f, std::max(len - 20.0f - s, 1.0f))) {
+    // Along the leg, 20 m clear of its ends (the turns, taken smoothly enough for the cargo), in
+    // the right-hand lane of the road under it.
+    for (float s = std::min(20.0f, len * 0.5f); s < len - 19.0f; s += 20.0f) {
       P2 q;
       if (snap(a + dir * s, dir, q)) out.push_back(q);
     }

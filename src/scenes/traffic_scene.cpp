@@ -276,7 +276,7 @@ eng::ObjectTemplate TrafficCarTemplate() {
 
             GameObject* front = w.create("FrontVolume", &root);
             front->set_layer(kLayerTraffic);
-            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 6.0f), Vec3(0, 1.0f, 5.3f), true);
+            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, 7.3f), true);
             front->add<TrafficStop>();
 
             GameObject* wheels = w.create("Wheels", &root);
@@ -411,9 +411,10 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   auto* sky = sky_obj->add<eng::SkyWeather>();
   if (GameObject* sun = w.find("Sun")) sky->sun = sun->ref();
   GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
+  // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
   auto* weather = weather_obj->add<WeatherController>();
   weather->sky = sky;
-  hub.weather_maker = weather;
+  if (!hub.weather_maker) hub.weather_maker = weather;
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/audio_source.h"
+#include "platform/physics/physics.h"
 #include "settings/sound_manager.h"
 #include "traffic/activation_zones.h"
 
@@ -139,4 +140,7 @@ eng::Routine TrafficStop::StartTimer() {
 void TrafficCollision::on_collision_enter(const eng::CollisionInfo& other) {
   if (other.tag != "PlayerBody" && other.tag != "Player" && other.tag != "Semi Trailer") return;
   if (auto* car = object().get<eng::TrafficCar>()) car->Knock();
+  // It gives way at once: a ghost that fades, so it never keeps shoving the rig or its cargo.
+  if (auto* rb = object().get<eng::Rigidbody>()) rb->set_velocity(eng::Vec3(0.0f));
+  if (auto* fade = object().get<TV_Deactive>(); fade && !fade->enabled()) fade->set_enabled(true);
 }

@@ -365,7 +365,7 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
   cars(others);
   // Going round, the car's own offset clears it of what it goes round.
   for (const auto& ob : obstacles)
-    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) consider(o->position(), 5.0f, 1.3f);
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) consider(o->position(), 8.0f, 1.6f);
   return best;
 }
 
