@@ -136,7 +136,7 @@ void BuildSignals(eng::World& w, const world::RoadNetwork& net, int node, const 
     vec2 r(d.y, -d.x);
     const float half = a.road_width * 0.5f;
     vec2 s{a.stop_line.x, a.stop_line.z};
-    vec2 base = s + r * (half + 0.8f);
+    vec2 base = s + r * (half + 2.0f);  // back on the pavement, clear of a turning trailer
     vec2 over = s + r * (half * 0.5f);
     const float face = a.heading + 180.0f;
     GameObject* pole = w.create("Pole " + std::to_string(i), dressing);

@@ -14,6 +14,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "support/gameplay_fixture.h"
+#include "platform/packages/sky_weather.h"
 #include "traffic/weather_controller.h"
 #include "world/world_service.h"
 
@@ -43,6 +44,7 @@ class WorldLook : public GameplayFixture {
     Load(level);
     // Only the world: no interface over it, under a clear noon sky whatever the level's weather.
     if (ui) ui->object().set_active(false);
+    Frames(2);  // the level's own weather is set as the run starts
     if (auto* weather = dynamic_cast<WeatherController*>(hub->weather_maker.get())) weather->WeatherUpdate(WeatherType::Sunny);
     backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "look", true});
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
@@ -56,6 +58,12 @@ class WorldLook : public GameplayFixture {
   Shot Take(eng::Vec3 from, eng::Vec3 to, const std::string& name) {
     cam->object().set_position(from);
     cam->object().look_at(to);
+    // Clear air for the shot, whatever fog the level's weather or quality asked for.
+    if (eng::GameObject* o = world.find("Sky"))
+      if (auto* sky = o->get<eng::SkyWeather>()) {
+        sky->dense_fog = false;
+        sky->Apply();
+      }
     for (int i = 0; i < 3; ++i) backend->step();
     Shot s;
     s.px = backend->capture(s.w, s.h);

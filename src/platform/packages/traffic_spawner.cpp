@@ -364,8 +364,10 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
   cars(pool_);
   cars(others);
   // Going round, the car's own offset clears it of what it goes round.
+  // A rig is long and turns across lanes: its whole length counts, not just its middle.
   for (const auto& ob : obstacles)
-    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) consider(o->position(), 8.0f, 1.6f);
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy())
+      for (float k = -8.0f; k <= 8.0f; k += 2.0f) consider(o->position() + o->forward() * k, 1.2f, 1.6f);
   return best;
 }
 
