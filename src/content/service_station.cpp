@@ -13,15 +13,15 @@ Loaded<ServiceStationData> FromDocument(const Document& doc) {
   Value mechanics = root.get("mechanics");
   for (std::size_t i = 0, n = mechanics.elements(0, 16); i < n; ++i) {
     Value m = mechanics[i];
-    MechanicSpec spec;
-    spec.type = m.text("type", 32);
-    if (spec.type != "EngineOilDrop" && spec.type != "TyreOpening" && spec.type != "EngineCheck")
+    MechanicPlan mechanic;
+    mechanic.type = m.text("type", 32);
+    if (mechanic.type != "EngineOilDrop" && mechanic.type != "TyreOpening" && mechanic.type != "EngineCheck")
       m.fail("must be EngineOilDrop, TyreOpening or EngineCheck", "type");
-    spec.task = m.text("task", 64);
-    spec.seconds = m.number("seconds", 0.0, 60.0);
+    mechanic.task = m.text("task", 64);
+    mechanic.seconds = m.number("seconds", 0.0, 60.0);
     auto home = m.numbers<3>("home", -100.0, 100.0);
-    spec.home = {home[0], home[1], home[2]};
-    out.data.mechanics.push_back(spec);
+    mechanic.home = {home[0], home[1], home[2]};
+    out.data.mechanics.push_back(mechanic);
   }
   Value levels = root.find("levels");
   for (std::size_t i = 0, n = levels.elements(0, 64); i < n; ++i) out.data.levels.push_back(levels[i].as_integer(0, 63));

@@ -11,7 +11,7 @@
 
 namespace content {
 
-struct MechanicSpec {
+struct MechanicPlan {
   std::string type;  // EngineOilDrop, TyreOpening or EngineCheck
   std::string task;  // the task's animation flag
   float seconds = 3.0f;
@@ -19,7 +19,7 @@ struct MechanicSpec {
 };
 
 struct ServiceStationData {
-  std::vector<MechanicSpec> mechanics;
+  std::vector<MechanicPlan> mechanics;
   std::vector<int> levels;  // career levels with a service stop before the drop point
 };
 

@@ -20,6 +20,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/screen_builder.h"
 #include "scenes/vehicles_scene.h"
 #include "services/start_up.h"
 
@@ -33,54 +34,6 @@ using eng::Vec3;
 using eng::World;
 namespace ui = eng::ui;
 
-struct Builder {
-  World& w;
-  const content::UiContent& looks;
-
-  GameObject* Widget(GameObject* parent, const std::string& name, const std::string& look_id) const {
-    return ui::make_widget(w, parent, name, looks.Widget(look_id));
-  }
-  GameObject* Widget(GameObject* parent, const std::string& id) const { return Widget(parent, id, id); }
-  GameObject* Text(GameObject* parent, const std::string& name, const std::string& look_id,
-                   const std::string& text_id) const {
-    GameObject* o = Widget(parent, name, look_id);
-    if (auto* t = o->get<ui::Text>()) t->text = looks.Text(text_id);
-    return o;
-  }
-  // A button named `name`, styled by the "buttons" entry `id`, calling `op`(`arg`) on `target`.
-  GameObject* Button(GameObject* parent, const std::string& name, const std::string& id, eng::Component* target,
-                     const std::string& op, const std::string& arg, Vec2 anchor, Vec2 at, Vec2 size) const {
-    const content::UiButtonLook& l = looks.Button(id);
-    ui::Look look;
-    look.anchor = anchor;
-    look.position = at;
-    look.size = size;
-    look.sprite = l.sprite;
-    look.color = l.color;
-    look.label = l.label;
-    look.font_size = l.font_size;
-    look.text_color = l.text_color;
-    GameObject* o = ui::make_widget(w, parent, name, look);
-    o->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(target), op, arg, {}});
-    return o;
-  }
-  GameObject* Button(GameObject* parent, const std::string& id, eng::Component* target, const std::string& op,
-                     const std::string& arg, Vec2 anchor, Vec2 at, Vec2 size) const {
-    return Button(parent, id, id, target, op, arg, anchor, at, size);
-  }
-  // A dimmed full-screen panel with a card titled `title_id`, hidden.
-  GameObject* CardPanel(GameObject* parent, const std::string& name, const std::string& card_look,
-                        const std::string& title_id, const std::string& body_id, GameObject** card_out) const {
-    GameObject* panel = Widget(parent, name, "MessagePanel");
-    panel->add<ui::Button>();  // a button that does nothing keeps taps off the screen below
-    GameObject* card = Widget(panel, "Card", card_look);
-    Text(card, "Title", "CardTitle", title_id);
-    if (!body_id.empty()) Text(card, "Body", "CardBody", body_id);
-    panel->set_active(false);
-    if (card_out) *card_out = card;
-    return panel;
-  }
-};
 
 content::UiContent Looks(World& w) {
   RegisterInterfaceSprites();
@@ -161,7 +114,7 @@ Showroom BuildShowroom(World& w, const char* name) {
 }
 
 // The engine bars: fitted fill over the previewed kit's, one row per property.
-void Bars(const Builder& b, GameObject* canvas, SelectionUI& ui, bool upgrades) {
+void Bars(const Screen& b, GameObject* canvas, SelectionUI& ui, bool upgrades) {
   GameObject* panel = b.Widget(canvas, "PropertiesPanel");
   b.Widget(panel, "PropertiesTitle");
   for (Properties p : eng::enum_values<Properties>()) {
@@ -194,7 +147,7 @@ void Bars(const Builder& b, GameObject* canvas, SelectionUI& ui, bool upgrades) 
 }
 
 // An option button with its pressed highlight (first child) and fitted mark.
-ButtonInfo Option(const Builder& b, GameObject* panel, const std::string& name, eng::Component* target,
+ButtonInfo Option(const Screen& b, GameObject* panel, const std::string& name, eng::Component* target,
                   const std::string& op, int arg, int slot, eng::Color color, const std::string& label) {
   GameObject* o = b.Widget(panel, name, "GarageOption");
   auto* rect = o->get<ui::RectTransform>();
@@ -221,7 +174,7 @@ ButtonInfo Option(const Builder& b, GameObject* panel, const std::string& name, 
 }
 
 // Price, buy, fit and fitted along the bottom of a tab panel.
-PurchasingUI Purchasing(const Builder& b, GameObject* panel, eng::Component* target, const std::string& buy_op,
+PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* target, const std::string& buy_op,
                         const std::string& fit_op) {
   PurchasingUI p;
   p.price = b.Widget(panel, "Price", "OptionPrice")->get<ui::Text>();
@@ -237,7 +190,7 @@ PurchasingUI Purchasing(const Builder& b, GameObject* panel, eng::Component* tar
 void BuildGarage(World& w, eng::SceneLoader&) {
   EnsureAppWide(w);  // a run started past the main menu
   content::UiContent looks = Looks(w);
-  Builder b{w, looks};
+  Screen b{w, looks};
   Showroom room = BuildShowroom(w, "Garage");
 
   GameObject* canvas = w.create("GarageCanvas");
@@ -329,7 +282,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
 void BuildTruckRent(World& w, eng::SceneLoader&) {
   EnsureAppWide(w);  // a run started past the main menu
   content::UiContent looks = Looks(w);
-  Builder b{w, looks};
+  Screen b{w, looks};
   Showroom room = BuildShowroom(w, "TruckRent");
 
   GameObject* canvas = w.create("TruckRentCanvas");
@@ -383,7 +336,7 @@ eng::ObjectTemplate StoreManagerTemplate() {
   t.build = [](GameObject& root) {
     World& w = root.world();
     content::UiContent looks = Looks(w);
-    Builder b{w, looks};
+    Screen b{w, looks};
     ui::apply_look(root, looks.Widget("StoreCanvas"));
     root.add<ui::Canvas>()->sorting_order = 40;  // over every screen that opens it
     auto* store = root.add<StoreManager>();
@@ -421,7 +374,7 @@ void RegisterClaimSprites() {
   eng::sprites::make_and_register("ClaimDone", Shape::RoundedBox, {{0.12f, 0.3f, 0.18f, 1}, {0.2f, 0.68f, 0.32f, 1}});
 }
 
-DailyRewardBtnInfo DayCard(const Builder& b, GameObject* parent, const std::string& name, DailyReward* reward,
+DailyRewardBtnInfo DayCard(const Screen& b, GameObject* parent, const std::string& name, DailyReward* reward,
                            Vec2 at) {
   DailyRewardBtnInfo c;
   GameObject* card = b.Widget(parent, name, "DayCard");
@@ -451,7 +404,7 @@ DailyRewardBtnInfo DayCard(const Builder& b, GameObject* parent, const std::stri
 
 void BuildDailyReward(World& w, GameObject* canvas) {
   content::UiContent looks = Looks(w);
-  Builder b{w, looks};
+  Screen b{w, looks};
   RegisterClaimSprites();
   GameObject* holder = w.create("DailyReward", canvas);
   auto* reward = holder->add<DailyReward>();

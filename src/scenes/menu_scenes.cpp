@@ -19,6 +19,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/screen_builder.h"
 #include "scenes/setting_panel_scene.h"
 #include "services/ad_placements.h"
 #include "services/cross_promotion.h"
@@ -33,62 +34,6 @@ using eng::GameObject;
 using eng::World;
 namespace ui = eng::ui;
 
-// What each front-end builder works with: the looks of the screens.
-struct Screen {
-  World& w;
-  const content::UiContent& looks;
-
-  GameObject* Widget(GameObject* parent, const std::string& name, const std::string& look_id) const {
-    return ui::make_widget(w, parent, name, looks.Widget(look_id));
-  }
-  GameObject* Widget(GameObject* parent, const std::string& id) const { return Widget(parent, id, id); }
-  // A text widget whose words come from the "texts" entry `text_id`.
-  GameObject* Text(GameObject* parent, const std::string& name, const std::string& look_id,
-                   const std::string& text_id) const {
-    GameObject* o = Widget(parent, name, look_id);
-    if (auto* t = o->get<ui::Text>()) t->text = looks.Text(text_id);
-    return o;
-  }
-  // A button named `id`, styled by its "buttons" entry, calling `op`(`arg`) on `target`.
-  GameObject* Button(GameObject* parent, const std::string& id, eng::Component* target, const std::string& op,
-                     const std::string& arg = {}, eng::Vec2 anchor = {0.5f, 0.5f}, eng::Vec2 at = {0, 0},
-                     eng::Vec2 size = {280, 84}) const {
-    const content::UiButtonLook& l = looks.Button(id);
-    ui::Look look;
-    look.anchor = anchor;
-    look.position = at;
-    look.size = size;
-    look.sprite = l.sprite;
-    look.color = l.color;
-    look.label = l.label;
-    look.font_size = l.font_size;
-    look.text_color = l.text_color;
-    GameObject* o = ui::make_widget(w, parent, id, look);
-    o->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(target), op, arg, {}});
-    return o;
-  }
-  // A full-screen canvas under a new root.
-  GameObject* Canvas(const std::string& name, int order = 0) const {
-    GameObject* root = w.create(name);
-    ui::apply_look(*root, looks.Widget("MenuCanvas"));
-    root->add<ui::Canvas>()->sorting_order = order;
-    return root;
-  }
-  // The sky, road and title every menu screen stands on.
-  void Backdrop(GameObject* canvas) const {
-    GameObject* bg = Widget(canvas, "Backdrop");
-    Widget(bg, "Horizon");
-    Widget(bg, "Road");
-    Widget(bg, "RoadLine");
-  }
-  // A centred card with a title and a body, inside a full-screen dimmed panel.
-  GameObject* Card(GameObject* panel, const std::string& title_id, const std::string& body_id) const {
-    GameObject* card = Widget(panel, "Card");
-    Text(card, "Title", "CardTitle", title_id);
-    Text(card, "Body", "CardBody", body_id);
-    return card;
-  }
-};
 
 // The button with its spot on this screen (the download is made app-wide first, before the canvas).
 void CrossPromotionButton(const Screen& s, GameObject* canvas, GameObject* more_games) {

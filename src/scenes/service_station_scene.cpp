@@ -33,16 +33,16 @@ void BuildServiceStation(eng::World& w, GamePlayInfo& hub, eng::GameObject* root
   auto* service = station->add<ServiceStationHandling>();
   auto overalls = eng::make_material({0.95f, 0.45f, 0.1f, 1.0f});
   int i = 0;
-  for (const content::MechanicSpec& spec : data.mechanics) {
+  for (const content::MechanicPlan& mechanic : data.mechanics) {
     MechanicInfo m;
-    m.mechanic_type = eng::enum_from_name<MechanicType>(spec.type).value_or(MechanicType::EngineOilDrop);
-    m.task_name = spec.task;
-    m.task_anim_time = spec.seconds;
+    m.mechanic_type = eng::enum_from_name<MechanicType>(mechanic.type).value_or(MechanicType::EngineOilDrop);
+    m.task_name = mechanic.task;
+    m.task_anim_time = mechanic.seconds;
     eng::GameObject* home = w.create("MechanicPlace" + std::to_string(i), station);
-    home->set_local_position(spec.home);
+    home->set_local_position(mechanic.home);
     m.return_back_target = home;
     eng::GameObject* figure = w.create("Mechanic" + std::to_string(i), station);
-    figure->set_local_position(spec.home);
+    figure->set_local_position(mechanic.home);
     eng::GameObject* body = w.create("Body", figure);
     body->set_local_position({0.0f, 0.9f, 0.0f});
     auto* r = body->add<eng::MeshRenderer>();
