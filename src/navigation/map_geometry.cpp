@@ -5,12 +5,14 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "world/sea.h"
+
 namespace maps {
 
 namespace {
 
 // Layers of the flat map, a little apart so the top-down camera sorts them.
-constexpr float kGroundY = 0.0f, kDistrictY = 0.2f, kLotY = 0.4f, kBuildingY = 0.6f, kRoadY = 0.8f, kHighwayY = 1.0f;
+constexpr float kGroundY = 0.0f, kWaterY = 0.1f, kShoreY = 0.15f, kDistrictY = 0.2f, kLotY = 0.4f, kBuildingY = 0.6f, kRoadY = 0.8f, kHighwayY = 1.0f;
 
 eng::Vec3 At(glm::vec2 p, float y) { return {p.x, kMapPlaneY + y, p.y}; }
 
@@ -41,6 +43,11 @@ eng::MeshPtr BuildMapMesh(const world::RoadNetwork& net, const MapLook& look) {
   const world::Extents& e = net.extents();
   glm::vec2 size = e.max - e.min;
   b.color(look.ground).plane(At((e.min + e.max) * 0.5f, kGroundY), size + glm::vec2(400.0f));
+  if (std::optional<world::Sea> sea = world::FindSea(net)) {
+    b.color(look.water).plane(At((sea->min + sea->max) * 0.5f, kWaterY), sea->max - sea->min);
+    const glm::vec2 line{look.shore_width, sea->max.y - sea->min.y};
+    b.color(look.shore).plane(At({sea->shore() - line.x * 0.5f, (sea->min.y + sea->max.y) * 0.5f}, kShoreY), line);
+  }
   for (const world::Block& bl : net.blocks())
     b.color(DistrictColour(look, bl.district)).plane(At((bl.min + bl.max) * 0.5f, kDistrictY), bl.max - bl.min);
   b.color(look.lot);

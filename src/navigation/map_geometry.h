@@ -1,7 +1,7 @@
 #pragma once
 // The world as the maps draw it: a flat plane of plain colours high above the
 // world (ground, districts, lots, building footprints, roads drawn a little
-// wider than they are so they read at every zoom), on a layer only the map
+// wider than they are so they read at every zoom, the sea), on a layer only the map
 // cameras draw. The route and the markers are drawn just above it.
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
@@ -20,6 +20,9 @@ struct MapLook {
   eng::Color suburb{0.47f, 0.55f, 0.42f, 1.0f};
   eng::Color industrial{0.52f, 0.5f, 0.46f, 1.0f};
   eng::Color port{0.42f, 0.5f, 0.58f, 1.0f};
+  eng::Color water{0.2f, 0.42f, 0.68f, 1.0f};
+  eng::Color shore{0.62f, 0.75f, 0.86f, 1.0f};  // a light line along the quay
+  float shore_width = 8.0f;
   eng::Color lot{0.66f, 0.66f, 0.62f, 1.0f};
   eng::Color building{0.83f, 0.8f, 0.74f, 1.0f};
   eng::Color road{0.16f, 0.17f, 0.2f, 1.0f};

@@ -9,6 +9,7 @@
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
+#include "navigation/full_screen_map_handling.h"
 #include "navigation/shortest_path_handling.h"
 
 namespace {
@@ -137,9 +138,14 @@ void UIManager::EngnieStart() {
 
 eng::Routine UIManager::EngineStartDelay() {
   co_await eng::wait_seconds(1.0f);
-  Dialogue(DialogueType::GamePlayUI, true);
-  ReleaseTruck();
-  if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+  GamePlayInfo* h = hub();
+  // A map opened meanwhile keeps the screen; closing it brings the HUD back and lets the truck go.
+  FullScreenMapHandling* full_map = h ? h->full_screen_map.get() : nullptr;
+  if (!full_map || !full_map->is_open()) {
+    Dialogue(DialogueType::GamePlayUI, true);
+    ReleaseTruck();
+    if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+  }
 }
 
 void UIManager::TutorialResume() {

@@ -164,3 +164,18 @@ TEST_F(FullScreenMap, DraggingMovesTheMapWithTheFingerWithinThePanRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD comes up a second after the engine starts; a map opened in that second keeps the screen.
+TEST_F(FullScreenMap, AMapOpenedAsTheEngineStartsKeepsTheScreenUntilClosed) {
+  ui->EngnieStart();
+  map->MapOpenClose(true);
+  Seconds(1.5f);
+  EXPECT_TRUE(Shown(DialogueType::FullScreenMapUI));
+  EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
+  map->MapOpenClose(false);
+  EXPECT_TRUE(Shown(DialogueType::GamePlayUI));
+}
+
+}  // namespace
