@@ -3,6 +3,8 @@
 // world (ground, districts, lots, building footprints, roads drawn a little
 // wider than they are so they read at every zoom, the sea), on a layer only the map
 // cameras draw. The route and the markers are drawn just above it.
+#include <vector>
+
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "world/road_network.h"
@@ -31,8 +33,13 @@ struct MapLook {
   float min_road_width = 10.0f;
 };
 
-// Sub-meshes in draw order; one unlit material (vertex colours) draws them all.
-eng::MeshPtr BuildMapMesh(const world::RoadNetwork& net, const MapLook& look = {});
+// The map in square tiles of `tile` metres, so that a camera over a small part
+// of it (the mini-map's) draws only the tiles it sees; the first mesh is the
+// ground and the sea under them all. One unlit material (vertex colours) draws
+// them all; the layers lie a little apart, so the order they are drawn in does
+// not matter.
+inline constexpr float kMapTile = 500.0f;
+std::vector<eng::MeshPtr> BuildMapMeshes(const world::RoadNetwork& net, const MapLook& look = {}, float tile = kMapTile);
 // The material the map mesh draws with.
 eng::MaterialPtr MapMaterial();
 
