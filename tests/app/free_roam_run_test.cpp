@@ -72,3 +72,63 @@ TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bad input in a mode run: a job index the spot does not offer, and a spot whose drop point is
+// missing from the world. Each is a warning in the trace, and the run plays on to its end.
+TEST(FreeRoamRun, BadInputIsWarnedAboutAndTheRunPlaysOn) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  const std::string drive = "{\"at\": 0.5, \"tap\": \"EngnieStartButton\"}\n"
+                            "{\"at\": 2.0, \"press\": \"ThrottlePedal\"}\n"
+                            "{\"at\": 6.0, \"release\": \"ThrottlePedal\"}\n";
+  struct Case {
+    std::string name;
+    bool no_drop_point;  // the seeded start's spot (yard 10) names a lot the world does not have
+    std::string script;
+    std::vector<std::string> warnings;
+    int offers;  // job selections shown
+  };
+  const std::vector<Case> cases = {
+      {"job index", false,
+       drive + "{\"at\": 12.0, \"invoke\": \"UIManager\", \"op\": \"JobSelect\", \"arg\": \"5\"}\n"
+               "{\"at\": 12.5, \"invoke\": \"FreeModeTrailerSetting\", \"op\": \"JobActive\", \"arg\": \"-1\"}\n",
+       {"JobActive: no job option 5 at job_spot_10 (it offers 3)", "JobActive: no job option -1"}, 1},
+      {"drop point", true, drive,
+       {"Free roaming: no_such_lot is missing from the world",
+        "FreeModeTrailerSetting job_spot_10: no drop point, the spot offers no jobs"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempFolder folder("free-roam-bad");
+    const fs::path& dir = folder.path();
+    std::string env;
+    if (c.no_drop_point) {
+      fs::copy(LONGHAUL_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+      std::ifstream in(dir / "content" / "free_mode.json");
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string from = "\"drop_lot\": \"job_08\"";
+      const auto at = text.find(from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, from.size(), "\"drop_lot\": \"no_such_lot\"");
+      std::ofstream(dir / "content" / "free_mode.json", std::ios::trunc) << text;
+      env = "LONGHAUL_CONTENT=" + (dir / "content").string() + " ";
+    }
+    std::ofstream(dir / "run.jsonl") << c.script;
+    std::string cmd = env + bin + " --headless --seed 2 --scene 8 --level 18 --seconds 14 --data-dir " + dir.string() +
+                      " --script " + (dir / "run.jsonl").string() + " --trace " + (dir / "trace.jsonl").string() +
+                      " > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+    std::ifstream in(dir / "trace.jsonl");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& w : c.warnings)
+      EXPECT_EQ(Count(all, "\"level\":\"warning\",\"text\":\"" + w), 1) << w;
+    EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":true"), c.offers);
+    EXPECT_EQ(Count(all, "Free roaming: job "), 0);
+    EXPECT_EQ(Count(all, "\"type\":\"exit\",\"frames\":840"), 1);
+  }
+}
+
+}  // namespace
