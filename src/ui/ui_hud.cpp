@@ -9,7 +9,6 @@
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
 
-#include "navigation/full_screen_map_handling.h"
 #include "navigation/shortest_path_handling.h"
 
 namespace {
@@ -138,10 +137,8 @@ void UIManager::EngnieStart() {
 
 eng::Routine UIManager::EngineStartDelay() {
   co_await eng::wait_seconds(1.0f);
-  GamePlayInfo* h = hub();
-  // A map opened meanwhile keeps the screen; closing it brings the HUD back and lets the truck go.
-  FullScreenMapHandling* full_map = h ? h->full_screen_map.get() : nullptr;
-  if (!full_map || !full_map->is_open()) {
+  // A map opened meanwhile keeps the truck held (and its screen clear of the prompt); closing it brings the HUD back.
+  if (!IsDialogueShown(DialogueType::FullScreenMapUI)) {
     Dialogue(DialogueType::GamePlayUI, true);
     ReleaseTruck();
     if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
