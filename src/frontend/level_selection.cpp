@@ -128,6 +128,7 @@ void LevelSelection::Redraw() {
       }
     if (auto* img = b.icon.get()) {
       img->sprite = rec->item_info.item_icon;
+      img->set_enabled(!img->sprite.empty());  // no picture rather than a blank square
       eng::GameObject* label = img->object().find_child("Name");
       if (auto* name = (label ? label : &img->object())->get<eng::ui::Text>())
         name->text = Words(eng::enum_name(rec->item_info.item_name));

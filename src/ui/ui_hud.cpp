@@ -100,7 +100,10 @@ void UIManager::JobOptions(int index, const std::string& company_name, const std
   JobSelectionInfo& option = job_options_ui[static_cast<std::size_t>(index)];
   set_shown(option.parent, true);
   if (auto* t = option.title.get()) t->text = company_name;
-  if (auto* img = option.img_position.get()) img->sprite = job_sprite;
+  if (auto* img = option.img_position.get()) {
+    img->sprite = job_sprite;
+    img->set_enabled(!job_sprite.empty());  // no picture rather than a blank square
+  }
 }
 
 void UIManager::JobOptionsShown(int count) {
