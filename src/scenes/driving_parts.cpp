@@ -63,7 +63,8 @@ void Station(eng::World& w, GameObject* holder, const world::Anchor& a, int n) {
     }
   for (float sx : {-1.0f, 1.0f}) {
     GameObject* island = Part(w, st, "PumpIsland", {sx * kPumpOffset, 0.1f, 0}, eng::meshes::box({1.4f, 0.2f, 12.0f}), grey);
-    (void)island;
+    island->set_layer(kLayerIslands);
+    island->add<eng::BoxCollider>(Vec3(1.4f, 0.2f, 12.0f));
     for (float sz : {-2.0f, 2.0f}) {
       GameObject* pump = Part(w, st, "Pump", {sx * kPumpOffset, 1.0f, sz}, eng::meshes::box({0.8f, 1.8f, 1.0f}), red);
       pump->set_layer(kLayerBuildings);
