@@ -13,6 +13,7 @@ namespace {
 constexpr eng::Vec2 kScreen = ui::kReferenceResolution;
 constexpr float kPadX = 9.0f, kPadY = 2.0f;  // the glyphs keep this clear of their rectangle's edges (or what they kept)
 constexpr float kScreenMargin = 8.0f;        // a grown card keeps this clear of the screen's edges
+constexpr float kClearance = 24.0f;          // a text keeps this clear of its neighbours (or what it kept)
 
 bool Overlap(const ui::Rect& a, const ui::Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -20,9 +21,10 @@ bool Overlap(const ui::Rect& a, const ui::Rect& b) {
 
 bool Empty(const ui::Rect& r) { return r.max.x <= r.min.x || r.max.y <= r.min.y; }
 
-bool Visible(eng::GameObject& o) {
-  if (auto* img = o.get<ui::Image>(); img && img->enabled() && img->color.a > 0.05f) return true;
-  if (auto* t = o.get<ui::Text>(); t && t->enabled() && !t->text.empty()) return true;
+// Whatever may show beside a text, now or later (a notice's picture comes and goes with it).
+bool Shows(eng::GameObject& o) {
+  if (o.get<ui::Image>()) return true;
+  if (auto* t = o.get<ui::Text>(); t && !t->text.empty()) return true;
   return false;
 }
 
@@ -61,12 +63,17 @@ std::vector<ui::Rect> Obstacles(const eng::Font& font, const Entry& e) {
     for (eng::GameObject* s : p->children())
       if (s != e.object) near.push_back(s);
   for (eng::GameObject* n : near) {
-    if (!Visible(*n)) continue;
+    if (!Shows(*n)) continue;
     const ui::Rect nr = ui::screen_rect(*n, kScreen);
     if (Empty(nr) || (!Empty(ink) && Overlap(ink, nr))) continue;
     if (!Empty(r) && nr.min.x <= r.min.x && nr.max.x >= r.max.x && nr.min.y <= r.min.y && nr.max.y >= r.max.y)
       continue;  // a backdrop behind the whole text
-    out.push_back(nr);
+    // A picture beside the text may be drawn a little wider than its rectangle: the text
+    // keeps half the gap it had from it, up to kClearance.
+    float gap = 0.0f;
+    if (!Empty(ink) && nr.min.y < ink.max.y && ink.min.y < nr.max.y)
+      gap = std::clamp(0.5f * std::max(nr.min.x - ink.max.x, ink.min.x - nr.max.x), 0.0f, kClearance);
+    out.push_back({{nr.min.x - gap, nr.min.y}, {nr.max.x + gap, nr.max.y}});
   }
   return out;
 }
