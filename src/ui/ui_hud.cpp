@@ -137,8 +137,11 @@ void UIManager::EngnieStart() {
 
 eng::Routine UIManager::EngineStartDelay() {
   co_await eng::wait_seconds(1.0f);
-  Dialogue(DialogueType::GamePlayUI, true);
-  ReleaseTruck();
+  // A map opened meanwhile keeps the truck held; closing it brings the HUD back.
+  if (!IsDialogueShown(DialogueType::FullScreenMapUI)) {
+    Dialogue(DialogueType::GamePlayUI, true);
+    ReleaseTruck();
+  }
   if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
 }
 
