@@ -1,9 +1,11 @@
 // The HUD mini-map's share of a gameplay frame for --bench: a career level at
 // quality 0 in a 1280x720 window (SDL's offscreen driver where there is no
 // display), frames timed with the mini-map drawing and with it switched off.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "core/game_play_info.h"
 #include "frontend/level_selection.h"
@@ -55,9 +57,10 @@ void RunMiniMapBench(const std::filesystem::path& dir) {
   window.run(90);  // the HUD is up, uploads done
   eng::GameObject* cam = world.find("MiniMapCamera");
   MiniMapView* view = cam ? cam->get<MiniMapView>() : nullptr;
-  // Whole frames, in interleaved rounds so that a busy machine weighs on both alike.
+  // Whole frames, in interleaved rounds so that a busy machine weighs on both alike; the medians
+  // of the rounds, so that a round another process slowed counts for little.
   auto measure = [&](const char* with_name, const char* without_name, const char* cost_name) {
-    double with = 0.0, without = 0.0;
+    std::vector<double> with, without;
     const int rounds = 16, frames = 12;
     for (int r = 0; r < rounds; ++r)
       for (bool on : {true, false}) {
@@ -65,13 +68,17 @@ void RunMiniMapBench(const std::filesystem::path& dir) {
         window.run(3);
         auto t0 = Clock::now();
         window.run(frames);
-        (on ? with : without) += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        (on ? with : without).push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames);
       }
     map->object().set_active(true);
-    const double n = rounds * frames;
-    if (with_name) Print(with_name, with / n, "ms");
-    if (without_name) Print(without_name, without / n, "ms");
-    Print(cost_name, (with - without) / n, "ms");
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double a = median(with), b = median(without);
+    if (with_name) Print(with_name, a, "ms");
+    if (without_name) Print(without_name, b, "ms");
+    Print(cost_name, a - b, "ms");
   };
   measure("minimap_frame_quality_0_with_minimap", "minimap_frame_quality_0_without_minimap",
           "minimap_cost_per_frame_quality_0");

@@ -1,6 +1,5 @@
 #include "content/levels.h"
 
-#include "content/item_icons.h"
 #include "content/json_reader.h"
 
 namespace content {
@@ -46,7 +45,6 @@ Loaded<LevelCatalogue> LoadLevels(eng::Log& log, const std::string& path_in) {
   const std::string path = path_in.empty() ? Dir() + "/levels.json" : path_in;
   Loaded<LevelCatalogue> out = FromDocument(Document::read(path));
   if (!out.status.ok) log.error("Level catalogue: " + out.status.message());
-  RegisterItemIcons(log, out.data.levels);
   return out;
 }
 

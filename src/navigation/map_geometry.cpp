@@ -17,7 +17,8 @@ namespace maps {
 namespace {
 
 // Layers of the flat map, a little apart so the top-down camera sorts them.
-constexpr float kGroundY = 0.0f, kWaterY = 0.1f, kShoreY = 0.15f, kDistrictY = 0.2f, kLotY = 0.4f, kBuildingY = 0.6f, kRoadY = 0.8f, kHighwayY = 1.0f;
+constexpr float kGroundY = 0.0f, kWaterY = 0.1f, kShoreY = 0.15f, kDistrictY = 0.2f, kLotY = 0.4f, kBuildingY = 0.6f,
+                kRoadY = 0.8f, kHighwayY = 1.0f;
 
 eng::Vec3 At(glm::vec2 p, float y) { return {p.x, kMapPlaneY + y, p.y}; }
 
@@ -83,7 +84,8 @@ std::vector<eng::MeshPtr> BuildMapMeshes(const world::RoadNetwork& net, const Ma
     const glm::vec2 mid = (bl.min + bl.max) * 0.5f;
     tiles.at(mid).color(DistrictColour(look, bl.district)).plane(At(mid, kDistrictY), bl.max - bl.min);
   }
-  for (const world::Lot& l : net.lots()) tiles.at(l.centre).color(look.lot).plane(At(l.centre, kLotY), l.size, 0.0f, l.heading);
+  for (const world::Lot& l : net.lots())
+    tiles.at(l.centre).color(look.lot).plane(At(l.centre, kLotY), l.size, 0.0f, l.heading);
   for (const world::Building& bu : net.buildings())
     tiles.at(bu.centre).color(look.building).plane(At(bu.centre, kBuildingY), {bu.size.x, bu.size.z}, 0.0f, bu.heading);
   for (const world::Segment& s : net.segments()) {

@@ -12,6 +12,7 @@
 #include "navigation/full_screen_map_handling.h"
 #include "ui/keyboard_driving.h"
 #include "driving/mobile_input_manager.h"
+#include "content/item_icons.h"
 #include "content/levels.h"
 #include "content/vehicle_catalogue.h"
 #include "scenes/gameplay_ui.h"
@@ -141,6 +142,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
 
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
   levels->levels = content::LoadLevels(w.log()).data.levels;
+  content::RegisterItemIcons(w.log(), levels->levels);  // the cards' cargo pictures
   BuildLevelMarkers(w, *levels);
   hub->levels_designing = levels;
 

@@ -3,6 +3,7 @@
 // screens. Each screen is built in one place from content/ui/frontend.json.
 #include <string>
 
+#include "content/item_icons.h"
 #include "content/levels.h"
 #include "content/status.h"
 #include "content/ui_content.h"
@@ -229,6 +230,7 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   auto* select = canvas->add<LevelSelection>();
   auto* catalogue = w.create("LevelsDesigning", canvas)->add<LevelDesigning>();
   catalogue->levels = content::LoadLevels(w.log()).data.levels;
+  content::RegisterItemIcons(w.log(), catalogue->levels);  // the cards' cargo pictures
   select->levels_info = catalogue;
   s.Text(canvas, "Title", "ScreenTitle", "LevelTitle");
   for (int i = 0; i < LevelSelection::kPageSize; ++i) {

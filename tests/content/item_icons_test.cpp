@@ -22,6 +22,8 @@ TEST(ItemIcons, EveryShippedJobHasItsOwnPicture) {
   eng::Log log;
   const auto cat = content::LoadLevels(log);
   ASSERT_EQ(cat.data.levels.size(), 18u);
+  EXPECT_EQ(content::RegisterItemIcons(log, cat.data.levels), 18);
+  for (const auto& line : log.captured()) EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
   std::vector<std::string> seen;
   for (const LevelsInfo& l : cat.data.levels) {
     const std::string& icon = l.item_info.item_icon;
