@@ -154,6 +154,15 @@ TEST_F(AidsLook, LargeTextDrawsTheHudWithItsTextsInsideTheirButtons) {
   ui->Dialogue(DialogueType::HealthRewardedVideo, true);
   Take("large_text_dialogue");
   ui->Dialogue(DialogueType::HealthRewardedVideo, false);
+  // The result card of a park an assist steered, with its note.
+  hub->assisted_park = true;
+  eng::GameObject* note = nullptr;
+  for (auto& d : ui->dialogues)
+    if (d.dialogue_name == DialogueType::LevelComplete) note = d.dialogue->find_child("AssistedParkNote");
+  ASSERT_NE(note, nullptr);
+  ui->Dialogue(DialogueType::LevelComplete, true);
+  note->set_active(true);
+  Take("assisted_park_result");
 }
 
 }  // namespace
