@@ -36,6 +36,16 @@ MaterialPtr make_material(Color c, TexturePtr tex = nullptr);
 template <class T>
 std::vector<T*> shown_components();
 
+// Many copies of one mesh drawn in one call (roadside props): their model matrices in the
+// renderer's object space, and the bounds of them all there, for culling.
+struct InstanceSet {
+  std::vector<Mat4> matrices;
+  Vec3 bounds_min{0}, bounds_max{0};
+  // The bounds of copies of a mesh whose own bounds are these.
+  void fit(Vec3 mesh_min, Vec3 mesh_max);
+};
+using InstanceSetPtr = std::shared_ptr<const InstanceSet>;
+
 class MeshRenderer : public Component {
   ENG_COMPONENT(MeshRenderer)
  public:
@@ -44,6 +54,12 @@ class MeshRenderer : public Component {
   std::vector<MaterialPtr> materials;
   bool cast_shadows = true;
   bool receive_shadows = true;
+  // Set: the mesh is drawn once per matrix, and culled by the bounds of all copies.
+  InstanceSetPtr instances;
+  // A cheaper mesh with the same sub-meshes, drawn instead when the whole renderer is
+  // further than `lod_distance` metres from the camera.
+  MeshPtr lod_mesh;
+  float lod_distance = 0.0f;
 
   MaterialPtr material() const { return materials.empty() ? nullptr : materials[0]; }
   void set_material(MaterialPtr m) { materials = {std::move(m)}; }

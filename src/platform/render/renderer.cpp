@@ -70,9 +70,11 @@ bool sphere_visible(const Frustum& planes, Vec3 c, float r) {
 
 bool on_layer(std::uint32_t mask, const GameObject& o) { return (mask & (1u << o.layer())) != 0; }
 
-void draw_range(SubMesh sm) {
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t)));
+// `copies` 0: a plain draw; otherwise one per copy of an instanced vertex array.
+void draw_range(SubMesh sm, GLsizei copies = 0) {
+  auto* first = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t));
+  if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first, copies);
+  else glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first);
 }
 
 // ---- collect ----
@@ -133,9 +135,12 @@ FrameScene collect(World& world) {
   f.items.reserve(renderers.size());
   for (const MeshRenderer* mr : renderers) {
     if (!mr->enabled() || !mr->mesh || mr->mesh->index_count() == 0) continue;
+    if (mr->instances && mr->instances->matrices.empty()) continue;
     Mat4 m = mr->object().local_to_world();
-    Vec3 c = (mr->mesh->bounds_min + mr->mesh->bounds_max) * 0.5f;
-    Vec3 h = (mr->mesh->bounds_max - mr->mesh->bounds_min) * 0.5f;
+    const Vec3 lo = mr->instances ? mr->instances->bounds_min : mr->mesh->bounds_min;
+    const Vec3 hi = mr->instances ? mr->instances->bounds_max : mr->mesh->bounds_max;
+    Vec3 c = (lo + hi) * 0.5f;
+    Vec3 h = (hi - lo) * 0.5f;
     Vec3 sc = mr->object().lossy_scale();
     float s = std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
     f.items.push_back({mr, m, Vec3(m * Vec4(c, 1.0f)), glm::length(h) * s});
@@ -144,6 +149,36 @@ FrameScene collect(World& world) {
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
   return f;
+}
+
+// What draws one item seen from `eye`, bound: its mesh or, far enough, its cheaper one, once or
+// per copy of its instances.
+struct BoundItem {
+  const Mesh* mesh = nullptr;
+  std::uint32_t count = 0;  // indices on the GPU; 0: nothing to draw
+  GLsizei copies = 0;       // 0: a plain draw
+};
+
+BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform) {
+  const MeshRenderer& mr = *it.mr;
+  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance;
+  const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
+  BoundItem b;
+  b.mesh = mesh.get();
+  GLuint vao = 0;
+  if (mr.instances) {
+    vao = gpu.instanced(mesh, mr.instances);
+    if (vao) b.count = gpu.mesh(mesh).count;
+    b.copies = static_cast<GLsizei>(mr.instances->matrices.size());
+  } else {
+    auto& g = gpu.mesh(mesh);
+    vao = g.vao;
+    b.count = g.count;
+  }
+  if (b.count == 0) return b;
+  glUniform1i(instanced_uniform, mr.instances ? 1 : 0);
+  glBindVertexArray(vao);
+  return b;
 }
 
 // ---- target: where and how one camera draws ----
@@ -219,12 +254,11 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    auto& g = gpu.mesh(it.mr->mesh);
-    if (g.count == 0) continue;
+    BoundItem b = bind_item(gpu, it, v.position, prog.instanced);
+    if (b.count == 0) continue;
     Mat4 mvp = s.light_vp * it.model;
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT, nullptr);
+    draw_range({0, b.count}, b.copies);
     ++stats.draw_calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -364,8 +398,11 @@ class MeshDrawer {
     }
   }
 
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced); }
+
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
+    glUniform1i(p_.instanced, 0);
     glBindVertexArray(dyn_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, dyn_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
@@ -436,23 +473,23 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
       continue;
     }
     ++stats.meshes_drawn;
-    auto& g = draw.gpu().mesh(it.mr->mesh);
-    glBindVertexArray(g.vao);
-    const Mesh& mesh = *it.mr->mesh;
+    const BoundItem b = draw.bind(it, v.position);
+    if (b.count == 0) continue;
+    const Mesh& mesh = *b.mesh;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       SubMesh sm = mesh.submesh(s);
-      if (sm.count == 0 || sm.first + sm.count > g.count) continue;
+      if (sm.count == 0 || sm.first + sm.count > b.count) continue;
       const Material& m = material_for(*it.mr, s);
       if (m.transparent) {
         out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
         continue;
       }
       draw.set_material(m, it.model);
-      draw_range(sm);
+      draw_range(sm, b.copies);
       ++stats.draw_calls;
-      stats.triangles += sm.count / 3;
+      stats.triangles += static_cast<std::int64_t>(sm.count / 3) * std::max<GLsizei>(b.copies, 1);
     }
-    if (contact_spots && it.mr->cast_shadows) contact_spot(it, out.spots);
+    if (contact_spots && it.mr->cast_shadows && !it.mr->instances) contact_spot(it, out.spots);
   }
   return out;
 }
@@ -531,14 +568,14 @@ void lines_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v) {
 }
 
 // Transparent sub-meshes, far to near.
-void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list) {
+void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3 eye) {
   std::sort(list.begin(), list.end(), [](const TransparentDraw& a, const TransparentDraw& b) { return a.dist > b.dist; });
   for (const TransparentDraw& t : list) {
     const MeshRenderer& mr = *t.item->mr;
-    auto& g = draw.gpu().mesh(mr.mesh);
-    glBindVertexArray(g.vao);
+    const BoundItem b = draw.bind(*t.item, eye);
+    if (b.count == 0 || t.sub >= b.mesh->submesh_count()) continue;
     draw.set_material(material_for(mr, t.sub), t.item->model);
-    draw_range(mr.mesh->submesh(t.sub));
+    draw_range(b.mesh->submesh(t.sub), b.copies);
     ++draw.stats().draw_calls;
   }
 }
@@ -683,7 +720,7 @@ void Renderer::render(World& world, int width, int height) {
     Deferred later = opaque_pass(draw, frame, view, !shadow.on && !view.to_texture);
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
-    transparent_pass(draw, later.transparent);
+    transparent_pass(draw, later.transparent, view.position);
     precipitation_pass(draw, view, world.time());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
