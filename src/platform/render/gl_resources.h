@@ -71,6 +71,7 @@ class GpuCache {
   };
 
   GLuint white_tex = 0;  // stands in for a missing texture
+  std::size_t released_bytes = 0;  // CPU arrays freed after upload, since the renderer last looked
 
   Mesh& mesh(const MeshPtr& m) {
     Mesh& g = meshes_[m.get()];
@@ -109,6 +110,8 @@ class GpuCache {
       packed_vertex_layout();
       g.count = static_cast<std::uint32_t>(m->indices.size());
       if (!m->keep_cpu_copy && !m->indices.empty()) {
+        released_bytes += m->vertices.capacity() * sizeof(Vertex) + m->packed_vertices.capacity() * sizeof(PackedVertex) +
+                          m->indices.capacity() * sizeof(std::uint32_t);
         m->released_indices = g.count;
         std::vector<Vertex>().swap(m->vertices);
         std::vector<PackedVertex>().swap(m->packed_vertices);

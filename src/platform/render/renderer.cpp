@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
 
+#include "platform/device/device.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -729,6 +730,11 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+  // The first frames upload the scene: what the CPU held goes back to the system.
+  if (I.gpu.released_bytes >= (4u << 20)) {
+    I.gpu.released_bytes = 0;
+    release_free_memory();
+  }
 }
 
 std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {
