@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/status.h"
+#include "platform/packages/sky_weather.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "settings/quality_setting.h"
@@ -21,6 +22,9 @@ using eng::Vec3;
 
 constexpr float kCell = 200.0f;  // metres: one instanced draw per cell, so distance culling still bites
 constexpr float kLodDistance = 140.0f;  // metres from the camera to a cell's edge
+// A lamp's pool of light: its middle ahead of the post (over the road), its width, its height
+// just above the asphalt.
+constexpr float kPoolAhead = 2.5f, kPoolSize = 15.0f, kPoolHeight = 0.03f;
 
 // The model of a kind: two sub-meshes, drawn with the kind's two materials.
 eng::MeshPtr PropMesh(const std::string& model) {
@@ -145,9 +149,37 @@ void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::
     set->matrices.push_back(glm::scale(glm::rotate(glm::translate(eng::Mat4(1.0f), p.at), p.yaw, Vec3(0, 1, 0)),
                                        Vec3(k.scale)));
   }
+  // Street lamps light the road under them at night: a pool of their light on the asphalt,
+  // drawn as copies too, and their heads glow.
+  const bool lamp = k.model == "lamp_post";
+  eng::MeshPtr pool_mesh;
+  eng::MaterialPtr pool_mat;
+  if (lamp) {
+    eng::MeshBuilder pb("lamp light pool");
+    pb.plane({0, 0, kPoolAhead}, {kPoolSize, kPoolSize});
+    pool_mesh = pb.build();
+    pool_mesh->keep_cpu_copy = false;
+    pool_mat = eng::make_material({0, 0, 0, 1}, eng::textures::light_pool(64, 0.75f));
+    pool_mat->unlit = pool_mat->transparent = pool_mat->additive = pool_mat->double_sided = true;
+    auto* sky = dynamic_cast<eng::SkyWeather*>(root.world().find_component_by_type("SkyWeather", true));
+    if (sky) {
+      sky->add_night_material(pool_mat);
+      sky->add_night_material(mats[1]);
+    }
+  }
   int n = 0;
   for (auto& [key, set] : cells) {
     set->fit(model->bounds_min, model->bounds_max);
+    if (lamp) {
+      auto pools = std::make_shared<eng::InstanceSet>(*set);
+      for (eng::Mat4& m : pools->matrices) m[3].y = kPoolHeight;
+      pools->fit(pool_mesh->bounds_min, pool_mesh->bounds_max);
+      auto* pr = root.world().create("Pools" + std::to_string(n), &root)->add<eng::MeshRenderer>();
+      pr->mesh = pool_mesh;
+      pr->instances = pools;
+      pr->set_material(pool_mat);
+      pr->cast_shadows = false;
+    }
     eng::GameObject* o = root.world().create("Cell" + std::to_string(n++), &root);
     auto* r = o->add<eng::MeshRenderer>();
     r->mesh = model;

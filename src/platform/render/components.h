@@ -23,6 +23,7 @@ struct Material {
   float smoothness = 0.2f;     // specular highlight strength
   bool unlit = false;          // colour x texture, no lighting (UI-like, sky props)
   bool transparent = false;    // alpha blended, drawn after the opaque objects
+  bool additive = false;       // with transparent: adds its colour x alpha (glows, pools of lamp light)
   bool double_sided = false;
 
   // Texture properties by name: "_MainTex" is the main texture.
@@ -185,7 +186,7 @@ struct QualityProfile {
   int shadow_map = 0;      // size; 0 = no shadow map (contact spots instead)
   int pcf_taps = 1;        // shadow filter taps per axis
   int msaa = 0;            // samples
-  int max_lights = 0;      // point and spot lights per frame
+  int max_lights = 0;      // point and spot lights per draw (the nearest that reach it)
   float draw_distance = 0; // metres; objects beyond are not drawn
   float render_scale = 1;  // 3D scene resolution relative to the screen
 };

@@ -58,6 +58,7 @@ uniform sampler2D u_tex;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_emission;
 uniform int u_unlit;
+uniform int u_additive;  // fog fades it out rather than into the fog colour
 uniform float u_smooth;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
@@ -128,7 +129,7 @@ void main() {
     if (u_fog.x < 1.5) f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 1e-3), 0.0, 1.0);
     else if (u_fog.x < 2.5) f = exp(-u_fog.w * dist);
     else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
-    col = mix(u_fog_color, col, f);
+    col = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, col, f);
   }
   o_color = vec4(col, base.a);
 }
@@ -279,6 +280,7 @@ bool build_programs(Programs& out, Log& log) {
   m.shadow_map = at(m.id, "u_shadow_map");
   m.emission = at(m.id, "u_emission");
   m.unlit = at(m.id, "u_unlit");
+  m.additive = at(m.id, "u_additive");
   m.smooth = at(m.id, "u_smooth");
   m.sun_dir = at(m.id, "u_sun_dir");
   m.sun_color = at(m.id, "u_sun_color");

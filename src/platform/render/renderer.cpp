@@ -94,11 +94,18 @@ struct Sun {
 };
 
 // What one frame draws, gathered once for all of its cameras.
+// A point or spot light as the mesh shader takes it.
+struct LocalLight {
+  Vec4 pos;    // xyz, type (1 point, 2 spot)
+  Vec4 dir;    // xyz, range
+  Vec4 color;  // rgb x intensity, cos of the half angle
+};
+
 struct FrameScene {
   QualityProfile q;
   const RenderSettings* settings = nullptr;
   Sun sun;
-  std::vector<const Light*> locals;  // point and spot lights
+  std::vector<LocalLight> locals;  // point and spot lights
   std::vector<const Camera*> cameras;  // texture cameras first, then by depth
   std::vector<DrawItem> items;
   std::vector<const LineRenderer*> lines;
@@ -120,8 +127,11 @@ FrameScene collect(World& world) {
         f.sun.color = rgb(l->color) * l->intensity;
         f.sun.shadows = l->shadows;
       }
-    } else if (f.q.max_lights > 0) {
-      f.locals.push_back(l);
+    } else if (f.q.max_lights > 0 && l->intensity > 0.0f && l->range > 0.0f) {
+      const bool spot = l->type == LightType::Spot;
+      f.locals.push_back({Vec4(l->object().position(), spot ? 2.0f : 1.0f), Vec4(glm::normalize(l->object().forward()), l->range),
+                          Vec4(rgb(l->color) * l->intensity,
+                               std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)))});
     }
   }
 
@@ -345,33 +355,79 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
 
-  // Nearest local lights (by distance less range).
-  std::vector<const Light*> near = f.locals;
-  std::sort(near.begin(), near.end(), [&](const Light* a, const Light* b) {
-    return glm::length(a->object().position() - v.position) - a->range <
-           glm::length(b->object().position() - v.position) - b->range;
-  });
-  int n_lights = std::min<int>({static_cast<int>(near.size()), f.q.max_lights, kMaxLights});
-  Vec4 lp[kMaxLights], ld[kMaxLights], lc[kMaxLights];
-  for (int i = 0; i < n_lights; ++i) {
-    const Light* l = near[static_cast<std::size_t>(i)];
-    lp[i] = Vec4(l->object().position(), l->type == LightType::Spot ? 2.0f : 1.0f);
-    ld[i] = Vec4(glm::normalize(l->object().forward()), l->range);
-    lc[i] = Vec4(rgb(l->color) * l->intensity, std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)));
-  }
-  glUniform1i(p.light_count, n_lights);
-  if (n_lights > 0) {
-    glUniform4fv(p.light_pos, n_lights, glm::value_ptr(lp[0]));
-    glUniform4fv(p.light_dir, n_lights, glm::value_ptr(ld[0]));
-    glUniform4fv(p.light_color, n_lights, glm::value_ptr(lc[0]));
-  }
 }
+
+// The local lights each draw takes: those whose reach meets its bounds, nearest first, at most
+// the quality's count. Far objects take none, and a lamp lights what stands under it wherever
+// the camera is.
+class LightPicker {
+ public:
+  LightPicker(const gl::MeshProgram& p, const FrameScene& f) : p_(p), all_(f.locals), max_(std::min(f.q.max_lights, kMaxLights)) {}
+
+  // Forget what the program holds (a new camera set its uniforms).
+  void reset() { count_ = -1; }
+  void none() {
+    if (count_ != 0) glUniform1i(p_.light_count, 0);
+    count_ = 0;
+  }
+  void pick(Vec3 center, float radius) {
+    std::array<int, kMaxLights> chosen{};
+    std::array<float, kMaxLights> score{};
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(all_.size()) && max_ > 0; ++i) {
+      const LocalLight& l = all_[static_cast<std::size_t>(i)];
+      const float d = glm::length(Vec3(l.pos) - center) - radius;
+      if (d >= l.dir.w) continue;
+      const float sc = d - l.dir.w;
+      // Into the few best so far, in order.
+      int at;
+      if (n < max_) {
+        at = n++;
+      } else if (sc < score[static_cast<std::size_t>(max_ - 1)]) {
+        at = max_ - 1;
+      } else {
+        continue;
+      }
+      while (at > 0 && score[static_cast<std::size_t>(at - 1)] > sc) {
+        score[static_cast<std::size_t>(at)] = score[static_cast<std::size_t>(at - 1)];
+        chosen[static_cast<std::size_t>(at)] = chosen[static_cast<std::size_t>(at - 1)];
+        --at;
+      }
+      score[static_cast<std::size_t>(at)] = sc;
+      chosen[static_cast<std::size_t>(at)] = i;
+    }
+    if (n == count_ && std::equal(chosen.begin(), chosen.begin() + n, current_.begin())) return;
+    count_ = n;
+    current_ = chosen;
+    glUniform1i(p_.light_count, n);
+    if (n == 0) return;
+    Vec4 lp[kMaxLights], ld[kMaxLights], lc[kMaxLights];
+    for (int k = 0; k < n; ++k) {
+      const LocalLight& l = all_[static_cast<std::size_t>(chosen[static_cast<std::size_t>(k)])];
+      lp[k] = l.pos;
+      ld[k] = l.dir;
+      lc[k] = l.color;
+    }
+    glUniform4fv(p_.light_pos, n, glm::value_ptr(lp[0]));
+    glUniform4fv(p_.light_dir, n, glm::value_ptr(ld[0]));
+    glUniform4fv(p_.light_color, n, glm::value_ptr(lc[0]));
+  }
+
+ private:
+  const gl::MeshProgram& p_;
+  const std::vector<LocalLight>& all_;
+  int max_;
+  int count_ = -1;
+  std::array<int, kMaxLights> current_{};
+};
 
 // Per-draw material state and the stream buffer for made-up geometry.
 class MeshDrawer {
  public:
-  MeshDrawer(const gl::MeshProgram& p, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+  MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
+      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+
+  LightPicker& lights() { return lights_; }
 
   RenderStats& stats() { return stats_; }
   GpuCache& gpu() { return gpu_; }
@@ -385,13 +441,14 @@ class MeshDrawer {
                 m.main_texture_offset.y);
     glUniform3f(p_.emission, m.emission.r, m.emission.g, m.emission.b);
     glUniform1i(p_.unlit, m.unlit ? 1 : 0);
+    glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
     glUniform1f(p_.smooth, m.smoothness);
     gpu_.bind(m.texture, 0);
     if (m.double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
     if (m.transparent) {
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     } else {
       glDisable(GL_BLEND);
@@ -416,6 +473,7 @@ class MeshDrawer {
 
  private:
   const gl::MeshProgram& p_;
+  LightPicker lights_;
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
@@ -476,11 +534,16 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
     ++stats.meshes_drawn;
     const BoundItem b = draw.bind(it, v.position);
     if (b.count == 0) continue;
+    draw.lights().pick(it.center, it.radius);
     const Mesh& mesh = *b.mesh;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       SubMesh sm = mesh.submesh(s);
       if (sm.count == 0 || sm.first + sm.count > b.count) continue;
       const Material& m = material_for(*it.mr, s);
+      // A glow that adds nothing now (a lamp's pool by day) costs nothing.
+      if (m.transparent && m.additive && m.emission.r + m.emission.g + m.emission.b <= 0.0f &&
+          m.color.r + m.color.g + m.color.b <= 0.0f)
+        continue;
       if (m.transparent) {
         out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
         continue;
@@ -497,6 +560,7 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
 
 void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
   if (spots.empty()) return;
+  draw.lights().none();  // unlit
   Material sm;
   sm.unlit = true;
   sm.transparent = true;
@@ -549,6 +613,7 @@ void build_line(const LineRenderer& lr, Vec3 cam_pos, std::vector<Vertex>& out) 
 
 void lines_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v) {
   std::vector<Vertex> verts;
+  draw.lights().pick(v.position, 40.0f);  // trails lie around the camera
   for (const LineRenderer* lr : f.lines) {
     if (!on_layer(v.cam->culling_mask, lr->object())) continue;
     verts.clear();
@@ -575,6 +640,7 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
     const MeshRenderer& mr = *t.item->mr;
     const BoundItem b = draw.bind(*t.item, eye);
     if (b.count == 0 || t.sub >= b.mesh->submesh_count()) continue;
+    draw.lights().pick(t.item->center, t.item->radius);
     draw.set_material(material_for(mr, t.sub), t.item->model);
     draw_range(b.mesh->submesh(t.sub), b.copies);
     ++draw.stats().draw_calls;
@@ -695,7 +761,7 @@ void Renderer::render(World& world, int width, int height) {
   bool screen_cleared = false;
   GLuint scene_fbo = 0;
   bool scene_used = false;
-  MeshDrawer draw(I.programs.mesh, I.gpu, I.dyn_vao, I.dyn_vbo, stats_);
+  MeshDrawer draw(I.programs.mesh, frame, I.gpu, I.dyn_vao, I.dyn_vbo, stats_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFrontFace(GL_CW);  // the camera space is mirrored (see Camera::view_matrix)
@@ -718,6 +784,7 @@ void Renderer::render(World& world, int width, int height) {
     const ShadowView shadow = shadow_pass(I.shadow, I.programs.depth, I.gpu, frame, view, stats_);
     if (clear_pass(view, rs, screen_cleared)) sky_pass(I.programs.sky, I.empty_vao, rs, frame.sun, view, stats_);
     world_uniforms(I.programs.mesh, I.shadow.tex, frame, rs, view, shadow);
+    draw.lights().reset();
     Deferred later = opaque_pass(draw, frame, view, !shadow.on && !view.to_texture);
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
