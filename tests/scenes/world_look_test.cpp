@@ -146,7 +146,8 @@ TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndTheRigInIt) {
   // Down the nearest city street from a lamp's height, the rig on it ahead.
   auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
   const glm::vec2 right{dir.y, -dir.x};
-  eng::GameObject* truck = PlaceTruck(mid + dir * 12.0f + right * 2.0f, dir);
+  // 20 m ahead of the eye: under a noon sun its shadow is short, the rig itself must show.
+  eng::GameObject* truck = PlaceTruck(mid + dir * 6.0f + right * 2.0f, dir);
   ASSERT_NE(truck, nullptr);
   const eng::Vec3 eye{mid.x - dir.x * 14, 6.0f, mid.y - dir.y * 14}, ahead{mid.x + dir.x * 80, 6.0f, mid.y + dir.y * 80};
   Shot s = Take(eye, ahead, "city_street");
@@ -266,7 +267,10 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
       {{"street, lamps on", street_eye, street_at, true, false}, {"street, lamps off", street_eye, street_at, false, false}},
       {{"headlights on", behind, ahead, false, true}, {"headlights off", behind, ahead, false, false}},
   };
+  // At the top quality and at a 1 GB phone's, whose renderer lights each draw by two lamps at most.
+  for (int quality : {3, 0})
   for (auto& pair : pairs) {
+    world.set_quality_level(quality);
     float bright[2];
     for (int k = 0; k < 2; ++k) {
       const Case& c = pair[k];
@@ -277,11 +281,11 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
       std::string name = c.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       std::replace(name.begin(), name.end(), ',', '_');
-      Shot s = Take(c.eye, c.at, "night_" + name);
+      Shot s = Take(c.eye, c.at, "night_q" + std::to_string(quality) + "_" + name);
       // Pools of light on the road below the horizon: pixels far brighter than the night around.
       bright[k] = s.share(0.1f, 0.4f, 0.9f, 1.0f, [](eng::Color q) { return q.r + q.g + q.b > 0.4f && q.b < q.r + 0.1f; });
     }
-    EXPECT_GT(bright[0], bright[1] + 0.01f) << pair[0].what << " against " << pair[1].what;
+    EXPECT_GT(bright[0], bright[1] + 0.01f) << pair[0].what << " against " << pair[1].what << ", quality " << quality;
   }
 }
 
