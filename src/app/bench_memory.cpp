@@ -52,13 +52,15 @@ double child_peak_mb(F body) {
 struct GameRun {
   eng::World world;
   scenes::GameSystems systems;
-  explicit GameRun(const std::filesystem::path& dir, const std::string& name)
+  // `device_mb` is the memory of the device the run pretends to be: it picks the first-run settings tier.
+  GameRun(const std::filesystem::path& dir, const std::string& name, int device_mb = 4096)
       : world([&] {
           eng::WorldOptions wo;
           wo.prefs_path = (dir / (name + ".sqlite3")).string();
           return wo;
         }()),
         systems(world) {
+    world.device().set_memory_mb(device_mb);
     world.service<world::WorldService>().set_cache_dir(dir / "cache");
     world.set_scenes(scenes::All());
     scenes::EnsureAppWide(world);
@@ -85,7 +87,10 @@ struct GameRun {
 void RunMemoryBench(const std::filesystem::path& dir) {
   for (int q : {0, 3}) {
     double peak = child_peak_mb([&] {
-      GameRun run(dir, "memory_window_" + std::to_string(q));
+      // Quality 0 is what a 1 GB phone runs; the top level needs a larger one.
+      GameRun run(dir, "memory_window_" + std::to_string(q), q == 0 ? 1000 : 4096);
+      // The player's level picks the scenery and the views (mirrors, mini-map) the scene builds.
+      run.world.prefs().set_int("QualitySettingIndex", q);
       eng::SdlBackendOptions so;
       so.offscreen = true;
       so.audio = false;

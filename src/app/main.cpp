@@ -4,8 +4,10 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "platform/device/device.h"
 
 int main(int argc, char** argv) {
+  eng::tune_allocator();
   std::vector<std::string> args(argv + 1, argv + argc);
   app::ParseResult parsed = app::Parse(args);
   if (!parsed.error.empty()) {

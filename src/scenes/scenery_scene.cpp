@@ -4,7 +4,10 @@
 #include <map>
 #include <utility>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "content/status.h"
+#include "platform/packages/sky_weather.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "settings/quality_setting.h"
@@ -17,7 +20,11 @@ namespace {
 
 using eng::Vec3;
 
-constexpr float kCell = 400.0f;  // metres: props merge into one mesh per cell, so distance culling still bites
+constexpr float kCell = 200.0f;  // metres: one instanced draw per cell, so distance culling still bites
+constexpr float kLodDistance = 140.0f;  // metres from the camera to a cell's edge
+// A lamp's pool of light: its middle ahead of the post (over the road), its width, its height
+// just above the asphalt.
+constexpr float kPoolAhead = 2.5f, kPoolSize = 15.0f, kPoolHeight = 0.03f;
 
 // The model of a kind: two sub-meshes, drawn with the kind's two materials.
 eng::MeshPtr PropMesh(const std::string& model) {
@@ -39,6 +46,28 @@ eng::MeshPtr PropMesh(const std::string& model) {
     for (float x : {-0.7f, 0.7f}) b.color({1, 1, 1, 1}).box({x, 0.22f, 0}, {0.08f, 0.44f, 0.45f});
     b.next_submesh();
     b.color({1, 1, 1, 1}).box({0, 0.46f, 0}, {1.7f, 0.06f, 0.45f}).box({0, 0.75f, -0.2f}, {1.7f, 0.35f, 0.05f});
+  }
+  b.next_submesh();
+  return b.build();
+}
+
+// The same kind seen from far off: a few faces each, the same two sub-meshes.
+eng::MeshPtr PropLodMesh(const std::string& model) {
+  eng::MeshBuilder b(model + " far");
+  if (model == "tree") {
+    b.color({1, 1, 1, 1}).box({0, 1.0f, 0}, {0.3f, 2.0f, 0.3f});
+    b.next_submesh();
+    b.color({1, 1, 1, 1}).cone({0, 2.0f, 0}, 2.0f, 4.8f, 4);
+  } else if (model == "lamp_post") {
+    b.color({1, 1, 1, 1}).box({0, 4.0f, 0}, {0.16f, 8.0f, 0.16f});
+    b.next_submesh();
+    b.color({1, 1, 1, 1}).box({0, 7.85f, 0.9f}, {0.3f, 0.14f, 1.0f});
+  } else if (model == "bush") {
+    b.color({1, 1, 1, 1}).cone({0, 0, 0}, 0.9f, 1.1f, 4);
+    b.next_submesh();
+  } else {  // bench
+    b.color({1, 1, 1, 1}).box({0, 0.4f, 0}, {1.7f, 0.8f, 0.45f});
+    b.next_submesh();
   }
   b.next_submesh();
   return b.build();
@@ -105,62 +134,58 @@ std::vector<Prop> Places(const content::SceneryKind& k, const world::RoadNetwork
   return out;
 }
 
-// The props merged into one mesh per cell (sub-mesh by sub-mesh).
+// The props of a cell drawn as copies of one model: a few matrices each in place of a merged mesh,
+// and a cheaper model for cells far off.
 void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::vector<Prop>& props) {
   eng::MeshPtr model = PropMesh(k.model);
+  eng::MeshPtr far_model = PropLodMesh(k.model);
+  model->keep_cpu_copy = far_model->keep_cpu_copy = false;
   std::vector<eng::MaterialPtr> mats = PropMaterials(k.model);
-  const std::size_t subs = static_cast<std::size_t>(model->submesh_count());
-  // Each sub-mesh on its own, indexed from 0, once.
-  std::vector<std::vector<eng::Vertex>> part_v(subs);
-  std::vector<std::vector<std::uint32_t>> part_i(subs);
-  for (std::size_t s = 0; s < subs; ++s) {
-    eng::SubMesh sm = model->submesh(static_cast<int>(s));
-    std::map<std::uint32_t, std::uint32_t> remap;
-    for (std::uint32_t n = 0; n < sm.count; ++n) {
-      std::uint32_t src = model->indices[sm.first + n];
-      auto [it, fresh] = remap.emplace(src, static_cast<std::uint32_t>(part_v[s].size()));
-      if (fresh) part_v[s].push_back(model->vertices[src]);
-      part_i[s].push_back(it->second);
-    }
-  }
-  struct Parts {
-    std::vector<std::vector<eng::Vertex>> v;
-    std::vector<std::vector<std::uint32_t>> i;
-  };
-  std::map<std::pair<int, int>, Parts> cells;
+  std::map<std::pair<int, int>, std::shared_ptr<eng::InstanceSet>> cells;
   for (const Prop& p : props) {
     auto key = std::make_pair(static_cast<int>(std::floor(p.at.x / kCell)), static_cast<int>(std::floor(p.at.z / kCell)));
-    Parts& c = cells[key];
-    c.v.resize(subs);
-    c.i.resize(subs);
-    eng::Quat turn = glm::angleAxis(p.yaw, Vec3(0, 1, 0));
-    for (std::size_t s = 0; s < subs; ++s) {
-      const std::uint32_t base = static_cast<std::uint32_t>(c.v[s].size());
-      for (eng::Vertex v : part_v[s]) {
-        v.position = p.at + turn * (v.position * k.scale);
-        v.normal = turn * v.normal;
-        c.v[s].push_back(v);
-      }
-      for (std::uint32_t i : part_i[s]) c.i[s].push_back(base + i);
+    auto& set = cells[key];
+    if (!set) set = std::make_shared<eng::InstanceSet>();
+    set->matrices.push_back(glm::scale(glm::rotate(glm::translate(eng::Mat4(1.0f), p.at), p.yaw, Vec3(0, 1, 0)),
+                                       Vec3(k.scale)));
+  }
+  // Street lamps light the road under them at night: a pool of their light on the asphalt,
+  // drawn as copies too, and their heads glow.
+  const bool lamp = k.model == "lamp_post";
+  eng::MeshPtr pool_mesh;
+  eng::MaterialPtr pool_mat;
+  if (lamp) {
+    eng::MeshBuilder pb("lamp light pool");
+    pb.plane({0, 0, kPoolAhead}, {kPoolSize, kPoolSize});
+    pool_mesh = pb.build();
+    pool_mesh->keep_cpu_copy = false;
+    pool_mat = eng::make_material({0, 0, 0, 1}, eng::textures::light_pool(64, 0.75f));
+    pool_mat->unlit = pool_mat->transparent = pool_mat->additive = pool_mat->double_sided = true;
+    auto* sky = dynamic_cast<eng::SkyWeather*>(root.world().find_component_by_type("SkyWeather", true));
+    if (sky) {
+      sky->add_night_material(pool_mat);
+      sky->add_night_material(mats[1]);
     }
   }
   int n = 0;
-  for (auto& [key, c] : cells) {
-    auto mesh = std::make_shared<eng::Mesh>();
-    mesh->name = "Scenery " + k.name;
-    for (std::size_t s = 0; s < subs; ++s) {
-      eng::SubMesh sm;
-      sm.first = static_cast<std::uint32_t>(mesh->indices.size());
-      const std::uint32_t base = static_cast<std::uint32_t>(mesh->vertices.size());
-      for (std::uint32_t i : c.i[s]) mesh->indices.push_back(base + i);
-      mesh->vertices.insert(mesh->vertices.end(), c.v[s].begin(), c.v[s].end());
-      sm.count = static_cast<std::uint32_t>(mesh->indices.size()) - sm.first;
-      mesh->submeshes.push_back(sm);
+  for (auto& [key, set] : cells) {
+    set->fit(model->bounds_min, model->bounds_max);
+    if (lamp) {
+      auto pools = std::make_shared<eng::InstanceSet>(*set);
+      for (eng::Mat4& m : pools->matrices) m[3].y = kPoolHeight;
+      pools->fit(pool_mesh->bounds_min, pool_mesh->bounds_max);
+      auto* pr = root.world().create("Pools" + std::to_string(n), &root)->add<eng::MeshRenderer>();
+      pr->mesh = pool_mesh;
+      pr->instances = pools;
+      pr->set_material(pool_mat);
+      pr->cast_shadows = false;
     }
-    mesh->changed();
     eng::GameObject* o = root.world().create("Cell" + std::to_string(n++), &root);
     auto* r = o->add<eng::MeshRenderer>();
-    r->mesh = mesh;
+    r->mesh = model;
+    r->instances = set;
+    r->lod_mesh = far_model;
+    r->lod_distance = kLodDistance;
     r->materials = mats;
     r->cast_shadows = k.model == "tree" || k.model == "lamp_post";
   }

@@ -409,7 +409,10 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   // The sky and weather: the package on its own object, the controller beside the ambience.
   GameObject* sky_obj = w.create("Sky", traffic_root);
   auto* sky = sky_obj->add<eng::SkyWeather>();
-  if (GameObject* sun = w.find("Sun")) sky->sun = sun->ref();
+  // The world's sun, beside this scene's root: still being built, so not found among the active.
+  GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
+  if (!sun) sun = w.find("Sun");
+  if (sun) sky->sun = sun->ref();
   GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
   // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
   auto* weather = weather_obj->add<WeatherController>();

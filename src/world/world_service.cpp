@@ -1,5 +1,7 @@
 #include "world/world_service.h"
 
+#include "platform/render/mesh_store.h"
+
 namespace world {
 
 WorldService::WorldService(eng::World& w)
@@ -40,13 +42,11 @@ namespace {
 eng::MeshPtr to_mesh(MeshData& d, const char* name) {
   auto m = std::make_shared<eng::Mesh>();
   m->name = name;
-  m->vertices.resize(d.positions.size());
-  for (std::size_t i = 0; i < d.positions.size(); ++i) {
-    eng::Vertex& v = m->vertices[i];
-    v.position = d.positions[i];
-    if (i < d.normals.size()) v.normal = d.normals[i];
-    if (i < d.uvs.size()) v.uv = d.uvs[i];
-  }
+  // Packed as the GPU takes them: most chunks wait on the CPU until the truck comes near.
+  m->packed_vertices.reserve(d.positions.size());
+  for (std::size_t i = 0; i < d.positions.size(); ++i)
+    m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], i < d.normals.size() ? d.normals[i] : eng::Vec3(0, 1, 0),
+                                                         i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0)));
   m->indices = std::move(d.indices);
   m->keep_cpu_copy = false;
   m->changed();
@@ -60,10 +60,16 @@ const std::vector<RenderChunk>* WorldService::render_chunks() {
   if (!geometry()) return nullptr;
   std::vector<RenderChunk> out;
   out.reserve(geometry_->chunks.size());
+  // On disk until the truck comes near; in memory when the cache folder cannot take them.
+  eng::MeshStore store;
+  if (!store.open(cache_dir_)) world_.log().warning("World: no scratch file in " + cache_dir_.string() + "; the world's meshes stay in memory");
   for (GeometryChunk& c : geometry_->chunks) {
     RenderChunk rc{c.min, c.max, {}};
     for (std::size_t k = 0; k < kMaterialKinds; ++k)
-      if (!c.meshes[k].empty()) rc.meshes[k] = to_mesh(c.meshes[k], kMaterialNames[k]);
+      if (!c.meshes[k].empty()) {
+        rc.meshes[k] = to_mesh(c.meshes[k], kMaterialNames[k]);
+        store.park(*rc.meshes[k]);
+      }
     out.push_back(std::move(rc));
   }
   render_chunks_ = std::move(out);

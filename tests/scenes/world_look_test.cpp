@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "driving/lights_handling.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
@@ -39,8 +40,13 @@ struct Shot {
 
 class WorldLook : public GameplayFixture {
  protected:
-  void Open(int level) {
+  // `top`: the player picked the top quality level, the one with the sky's day and night.
+  void Open(int level, bool top = false) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (top) {
+      world.prefs().set_int("ResetDefaultSettings", 1);
+      world.prefs().set_int("QualitySettingIndex", 3);
+    }
     Load(level);
     // Only the world: no interface over it, under a clear noon sky whatever the level's weather.
     if (ui) ui->object().set_active(false);
@@ -48,7 +54,7 @@ class WorldLook : public GameplayFixture {
     if (auto* weather = dynamic_cast<WeatherController*>(hub->weather_maker.get())) weather->WeatherUpdate(WeatherType::Sunny);
     backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "look", true});
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
-    world.set_quality_level(2);
+    world.set_quality_level(top ? 3 : 2);
     eng::GameObject* o = world.create("ShotCamera");
     cam = o->add<eng::Camera>();
     cam->depth = 100.0f;  // over the game's own camera
@@ -140,7 +146,8 @@ TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndTheRigInIt) {
   // Down the nearest city street from a lamp's height, the rig on it ahead.
   auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
   const glm::vec2 right{dir.y, -dir.x};
-  eng::GameObject* truck = PlaceTruck(mid + dir * 12.0f + right * 2.0f, dir);
+  // 20 m ahead of the eye: under a noon sun its shadow is short, the rig itself must show.
+  eng::GameObject* truck = PlaceTruck(mid + dir * 6.0f + right * 2.0f, dir);
   ASSERT_NE(truck, nullptr);
   const eng::Vec3 eye{mid.x - dir.x * 14, 6.0f, mid.y - dir.y * 14}, ahead{mid.x + dir.x * 80, 6.0f, mid.y + dir.y * 80};
   Shot s = Take(eye, ahead, "city_street");
@@ -207,6 +214,79 @@ TEST_F(WorldLook, ThePortShowsContainerStacksCranesAndWater) {
       << "no cranes";
   EXPECT_GT(s.share(0.0f, 0.2f, 1.0f, 0.6f, [](eng::Color c) { return c.b > c.r + 0.15f && c.b > c.g && c.g > c.r; }), 0.05f)
       << "no water";
+}
+
+TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
+  Open(6, /*top=*/true);
+  auto* sky = dynamic_cast<eng::SkyWeather*>(world.find_component_by_type("SkyWeather"));
+  ASSERT_NE(sky, nullptr) << "the top quality level has no sky clock";
+  const world::RoadNetwork* net = world.service<world::WorldService>().network();
+  ASSERT_NE(net, nullptr);
+  const world::Anchor* drop = net->anchor("drop_parking_06");  // in the city, lamps along its streets
+  ASSERT_NE(drop, nullptr);
+  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  const glm::vec2 right{dir.y, -dir.x};
+  eng::GameObject* truck = PlaceTruck(mid + right * 2.0f, dir);
+  ASSERT_NE(truck, nullptr);
+  sky->running = false;
+  sky->SetHour(23.0f);
+  sky->Apply();
+  Frames(2);
+  ASSERT_TRUE(sky->lamps_lit());
+  // Switches every street lamp (their pools and heads) and every street light on or off.
+  auto lamps = [&](bool on) {
+    for (auto& m : sky->night_materials)
+      if (m) m->emission = on ? sky->night_emission : eng::Color{0, 0, 0, 1};
+    for (auto& l : sky->night_lights)
+      if (eng::Light* light = l.get()) light->set_enabled(on);
+  };
+  struct Case {
+    const char* what;
+    eng::Vec3 eye, at;
+    bool lamps_on, headlights_on;
+  };
+  // The street lamp nearest the rig, by the copies of the lamps' light pools.
+  eng::Vec3 lamp{mid.x, 0.0f, mid.y};
+  float nearest = 1e9f;
+  for (eng::GameObject* r : world.roots())
+    if (r->name() == "Scenery street_lamps")
+      for (eng::GameObject* cell : r->children())
+        if (auto* mr = cell->get<eng::MeshRenderer>(); mr && mr->instances && cell->name().rfind("Pools", 0) == 0)
+          for (const eng::Mat4& m : mr->instances->matrices)
+            if (float d = glm::distance(eng::Vec3(m[3]), eng::Vec3(mid.x, 0.0f, mid.y)); d < nearest) {
+              nearest = d;
+              lamp = eng::Vec3(m * eng::Vec4(0, 0, 2.5f, 1));  // the pool's middle, over the road
+            }
+  ASSERT_LT(nearest, 400.0f) << "no street lamps near the rig";
+  const eng::Vec3 street_eye = lamp + eng::Vec3(-dir.x * 16, 7.0f, -dir.y * 16), street_at = lamp;
+  const eng::Vec3 p = truck->position();
+  const eng::Vec3 f = truck->forward();
+  const eng::Vec3 behind = p - f * 9.0f + eng::Vec3(0, 7.0f, 0), ahead = p + f * 16.0f;
+  // Each pair: the same view lit and dark; lit, the road shows pools of light.
+  Case pairs[][2] = {
+      {{"street, lamps on", street_eye, street_at, true, false}, {"street, lamps off", street_eye, street_at, false, false}},
+      {{"headlights on", behind, ahead, false, true}, {"headlights off", behind, ahead, false, false}},
+  };
+  // At the top quality and at a 1 GB phone's, whose renderer lights each draw by two lamps at most.
+  for (int quality : {3, 0})
+  for (auto& pair : pairs) {
+    world.set_quality_level(quality);
+    float bright[2];
+    for (int k = 0; k < 2; ++k) {
+      const Case& c = pair[k];
+      lamps(c.lamps_on);
+      auto* lights = hub->lights_handling.get();
+      ASSERT_NE(lights, nullptr);
+      while ((lights->headlight_state != 0) != c.headlights_on) lights->HeadLights();
+      std::string name = c.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::replace(name.begin(), name.end(), ',', '_');
+      Shot s = Take(c.eye, c.at, "night_q" + std::to_string(quality) + "_" + name);
+      // Pools of light on the road below the horizon: pixels far brighter than the night around.
+      bright[k] = s.share(0.1f, 0.4f, 0.9f, 1.0f, [](eng::Color q) { return q.r + q.g + q.b > 0.4f && q.b < q.r + 0.1f; });
+    }
+    EXPECT_GT(bright[0], bright[1] + 0.01f) << pair[0].what << " against " << pair[1].what << ", quality " << quality;
+  }
 }
 
 }  // namespace

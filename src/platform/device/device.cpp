@@ -3,6 +3,9 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace eng {
 
@@ -54,6 +57,18 @@ LocalDateTime Device::local_now() const { return to_local(utc_now()); }
 void Device::open_url(const std::string& url) {
   last_url_ = url;
   if (url_opener_) url_opener_(url);
+}
+
+void tune_allocator() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 int detect_memory_mb() {

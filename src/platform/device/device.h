@@ -98,6 +98,11 @@ class Device {
 
 // Total system memory of this machine in MB, or 0 when unknown.
 int detect_memory_mb();
+// A phone's budget: few allocator arenas (the software renderer's threads would each get one).
+// Call once at start, before any thread.
+void tune_allocator();
+// Hands the allocator's free pages back to the system (after a scene load or a big upload).
+void release_free_memory();
 std::string detect_processor();
 
 // Dates stored in the preference store: a signed 64-bit value whose bit 63

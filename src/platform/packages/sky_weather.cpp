@@ -108,7 +108,7 @@ void SkyWeather::Apply() {
     pr->intensity = p.intensity;
   }
 
-  const int on = day < 0.5f ? 1 : 0;
+  const int on = lamps_lit() ? 1 : 0;
   if (on != lights_on_) {
     lights_on_ = on;
     for (auto& l : night_lights)
@@ -116,6 +116,12 @@ void SkyWeather::Apply() {
     for (auto& m : night_materials)
       if (m) m->emission = on ? night_emission : Color{0, 0, 0, 1};
   }
+}
+
+void SkyWeather::add_night_material(MaterialPtr m) {
+  if (!m) return;
+  m->emission = lamps_lit() ? night_emission : Color{0, 0, 0, 1};
+  night_materials.push_back(std::move(m));
 }
 
 }  // namespace eng

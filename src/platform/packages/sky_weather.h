@@ -42,6 +42,9 @@ class SkyWeather : public Component {
   std::vector<MaterialPtr> night_materials; // lamp looks lit at night (their emission)
   Color night_emission{1.0f, 0.82f, 0.5f, 1.0f};
 
+  // A material that glows at night, lit at once if it is night now.
+  void add_night_material(MaterialPtr m);
+
   int active_preset() const { return active_; }
   // Switches to preset i; nothing happens when it is already the active one or out of range.
   void SwitchPreset(int i);
@@ -51,6 +54,7 @@ class SkyWeather : public Component {
   // 0 at night, 1 by day (sun well above the horizon).
   float daylight() const;
   bool is_night() const { return daylight() < 0.35f; }
+  bool lamps_lit() const { return daylight() < 0.5f; }  // street lights and lamp glows on
   float sun_elevation() const;  // degrees
 
   // Applies the look now (also done every frame).

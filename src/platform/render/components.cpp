@@ -36,6 +36,22 @@ template std::vector<Camera*> shown_components<Camera>();
 template std::vector<Light*> shown_components<Light>();
 template std::vector<LineRenderer*> shown_components<LineRenderer>();
 
+void InstanceSet::fit(Vec3 mesh_min, Vec3 mesh_max) {
+  if (matrices.empty()) {
+    bounds_min = bounds_max = Vec3(0);
+    return;
+  }
+  bounds_min = Vec3(1e30f);
+  bounds_max = Vec3(-1e30f);
+  for (const Mat4& m : matrices)
+    for (int c = 0; c < 8; ++c) {
+      Vec3 corner{c & 1 ? mesh_max.x : mesh_min.x, c & 2 ? mesh_max.y : mesh_min.y, c & 4 ? mesh_max.z : mesh_min.z};
+      Vec3 p = Vec3(m * Vec4(corner, 1.0f));
+      bounds_min = glm::min(bounds_min, p);
+      bounds_max = glm::max(bounds_max, p);
+    }
+}
+
 void MeshRenderer::on_shown() { track(this, true); }
 void MeshRenderer::on_hidden() { track(this, false); }
 void Camera::on_shown() { track(this, true); }
@@ -121,7 +137,7 @@ RenderSettings& RenderSettings::get(World& world) {
 
 QualityProfile quality_profile(int level) {
   switch (std::clamp(level, 0, 3)) {
-    case 0: return {0, 1, 0, 0, 250.0f, 0.75f};
+    case 0: return {0, 1, 0, 2, 250.0f, 0.75f};  // two lights per draw: the headlights at night
     case 1: return {1024, 1, 0, 2, 450.0f, 1.0f};
     case 2: return {2048, 2, 2, 4, 800.0f, 1.0f};
     default: return {2048, 3, 4, 8, 5000.0f, 1.0f};

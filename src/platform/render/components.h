@@ -23,6 +23,7 @@ struct Material {
   float smoothness = 0.2f;     // specular highlight strength
   bool unlit = false;          // colour x texture, no lighting (UI-like, sky props)
   bool transparent = false;    // alpha blended, drawn after the opaque objects
+  bool additive = false;       // with transparent: adds its colour x alpha (glows, pools of lamp light)
   bool double_sided = false;
 
   // Texture properties by name: "_MainTex" is the main texture.
@@ -36,6 +37,16 @@ MaterialPtr make_material(Color c, TexturePtr tex = nullptr);
 template <class T>
 std::vector<T*> shown_components();
 
+// Many copies of one mesh drawn in one call (roadside props): their model matrices in the
+// renderer's object space, and the bounds of them all there, for culling.
+struct InstanceSet {
+  std::vector<Mat4> matrices;
+  Vec3 bounds_min{0}, bounds_max{0};
+  // The bounds of copies of a mesh whose own bounds are these.
+  void fit(Vec3 mesh_min, Vec3 mesh_max);
+};
+using InstanceSetPtr = std::shared_ptr<const InstanceSet>;
+
 class MeshRenderer : public Component {
   ENG_COMPONENT(MeshRenderer)
  public:
@@ -44,6 +55,12 @@ class MeshRenderer : public Component {
   std::vector<MaterialPtr> materials;
   bool cast_shadows = true;
   bool receive_shadows = true;
+  // Set: the mesh is drawn once per matrix, and culled by the bounds of all copies.
+  InstanceSetPtr instances;
+  // A cheaper mesh with the same sub-meshes, drawn instead when the whole renderer is
+  // further than `lod_distance` metres from the camera.
+  MeshPtr lod_mesh;
+  float lod_distance = 0.0f;
 
   MaterialPtr material() const { return materials.empty() ? nullptr : materials[0]; }
   void set_material(MaterialPtr m) { materials = {std::move(m)}; }
@@ -169,7 +186,7 @@ struct QualityProfile {
   int shadow_map = 0;      // size; 0 = no shadow map (contact spots instead)
   int pcf_taps = 1;        // shadow filter taps per axis
   int msaa = 0;            // samples
-  int max_lights = 0;      // point and spot lights per frame
+  int max_lights = 0;      // point and spot lights per draw (the nearest that reach it)
   float draw_distance = 0; // metres; objects beyond are not drawn
   float render_scale = 1;  // 3D scene resolution relative to the screen
 };

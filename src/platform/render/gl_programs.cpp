@@ -14,20 +14,30 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+layout(location = 4) in mat4 a_instance;  // per copy of an instanced draw
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_mat;
 uniform mat4 u_light_vp;
 uniform vec4 u_uv_st;
+uniform int u_instanced;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
 void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
+  vec4 w;
+  if (u_instanced == 1) {
+    // Copies are turned and scaled evenly: the model matrix serves the normal too.
+    mat4 m = u_model * a_instance;
+    w = m * vec4(a_pos, 1.0);
+    v_normal = mat3(m) * a_normal;
+  } else {
+    w = u_model * vec4(a_pos, 1.0);
+    v_normal = u_normal_mat * a_normal;
+  }
   v_world = w.xyz;
-  v_normal = u_normal_mat * a_normal;
   v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
   v_color = a_color;
   v_shadow = u_light_vp * w;
@@ -48,6 +58,7 @@ uniform sampler2D u_tex;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_emission;
 uniform int u_unlit;
+uniform int u_additive;  // fog fades it out rather than into the fog colour
 uniform float u_smooth;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
@@ -118,7 +129,7 @@ void main() {
     if (u_fog.x < 1.5) f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 1e-3), 0.0, 1.0);
     else if (u_fog.x < 2.5) f = exp(-u_fog.w * dist);
     else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
-    col = mix(u_fog_color, col, f);
+    col = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, col, f);
   }
   o_color = vec4(col, base.a);
 }
@@ -126,8 +137,10 @@ void main() {
 
 const char* kDepthVS = R"(
 layout(location = 0) in vec3 a_pos;
+layout(location = 4) in mat4 a_instance;
 uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+uniform int u_instanced;
+void main() { gl_Position = u_instanced == 1 ? u_mvp * (a_instance * vec4(a_pos, 1.0)) : u_mvp * vec4(a_pos, 1.0); }
 )";
 const char* kDepthFS = R"(
 precision mediump float;
@@ -267,6 +280,7 @@ bool build_programs(Programs& out, Log& log) {
   m.shadow_map = at(m.id, "u_shadow_map");
   m.emission = at(m.id, "u_emission");
   m.unlit = at(m.id, "u_unlit");
+  m.additive = at(m.id, "u_additive");
   m.smooth = at(m.id, "u_smooth");
   m.sun_dir = at(m.id, "u_sun_dir");
   m.sun_color = at(m.id, "u_sun_color");
@@ -281,8 +295,10 @@ bool build_programs(Programs& out, Log& log) {
   m.light_pos = at(m.id, "u_light_pos");
   m.light_dir = at(m.id, "u_light_dir");
   m.light_color = at(m.id, "u_light_color");
+  m.instanced = at(m.id, "u_instanced");
 
   out.depth.mvp = at(out.depth.id, "u_mvp");
+  out.depth.instanced = at(out.depth.id, "u_instanced");
 
   SkyProgram& s = out.sky;
   s.inv_view_proj = at(s.id, "u_inv_view_proj");

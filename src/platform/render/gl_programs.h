@@ -19,11 +19,12 @@ struct MeshProgram {
   GLint sun_dir = -1, sun_color = -1, amb_sky = -1, amb_ground = -1, cam_pos = -1;
   GLint fog = -1, fog_color = -1, shadow_taps = -1, shadow_texel = -1;
   GLint light_count = -1, light_pos = -1, light_dir = -1, light_color = -1;
+  GLint instanced = -1, additive = -1;
 };
 
 struct DepthProgram {
   GLuint id = 0;
-  GLint mvp = -1;
+  GLint mvp = -1, instanced = -1;
 };
 
 struct SkyProgram {

@@ -3,10 +3,13 @@
 // the scene target. Needs a current GL context.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/log/log.h"
+#include "platform/render/components.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
@@ -26,6 +29,29 @@ inline void vertex_layout() {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
 }
 
+inline void packed_vertex_layout() {
+  auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+}
+
+// Per-copy model matrices of an instanced draw, at attributes 4..7 of the bound vertex array.
+inline constexpr GLuint kInstanceAttribute = 4;
+inline void instance_layout() {
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kInstanceAttribute + c);
+    glVertexAttribPointer(kInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(Mat4)),
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(c) * sizeof(Vec4)));
+    glVertexAttribDivisor(kInstanceAttribute + c, 1);
+  }
+}
+
 // Uploads on first use and again when the CPU copy's version changes; a copy
 // goes when its owner has gone.
 class GpuCache {
@@ -35,6 +61,7 @@ class GpuCache {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint32_t version = ~0u;
     std::uint32_t count = 0;  // indices uploaded
+    std::uint64_t used = 0;   // frame of the last draw
   };
   struct Tex {
     std::weak_ptr<Texture> owner;
@@ -44,12 +71,15 @@ class GpuCache {
   };
 
   GLuint white_tex = 0;  // stands in for a missing texture
+  std::size_t released_bytes = 0;  // CPU arrays freed after upload, since the renderer last looked
 
   Mesh& mesh(const MeshPtr& m) {
     Mesh& g = meshes_[m.get()];
+    g.used = frame_;
     if (g.owner.lock() != m || g.version != m->version) {
-      // Freed after another renderer's upload: nothing to draw from here.
-      if (m->released()) {
+      // Freed after another renderer's upload (or parked): nothing to draw from here unless the
+      // arrays can come back.
+      if (m->released() && !(m->reload && m->reload(*m))) {
         g.owner = m;
         g.version = m->version;
         g.count = 0;
@@ -64,16 +94,27 @@ class GpuCache {
       g.version = m->version;
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)), m->vertices.data(),
-                   GL_STATIC_DRAW);
+      if (m->vertices.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->packed_vertices.size() * sizeof(PackedVertex)),
+                     m->packed_vertices.data(), GL_STATIC_DRAW);
+      } else {
+        std::vector<PackedVertex> packed;
+        packed.reserve(m->vertices.size());
+        for (const Vertex& v : m->vertices) packed.push_back(PackedVertex::from(v));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedVertex)), packed.data(),
+                     GL_STATIC_DRAW);
+      }
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
                    m->indices.data(), GL_STATIC_DRAW);
-      vertex_layout();
+      packed_vertex_layout();
       g.count = static_cast<std::uint32_t>(m->indices.size());
       if (!m->keep_cpu_copy && !m->indices.empty()) {
+        released_bytes += m->vertices.capacity() * sizeof(Vertex) + m->packed_vertices.capacity() * sizeof(PackedVertex) +
+                          m->indices.capacity() * sizeof(std::uint32_t);
         m->released_indices = g.count;
         std::vector<Vertex>().swap(m->vertices);
+        std::vector<PackedVertex>().swap(m->packed_vertices);
         std::vector<std::uint32_t>().swap(m->indices);
       }
     }
@@ -116,18 +157,69 @@ class GpuCache {
     return g;
   }
 
+  // The vertex array that draws `m` once per matrix of `set` (0 when the mesh has nothing to draw).
+  GLuint instanced(const MeshPtr& m, const InstanceSetPtr& set) {
+    Mesh& g = mesh(m);
+    if (g.count == 0 || !set || set->matrices.empty()) return 0;
+    InstanceBuffer& b = instance_buffers_[set.get()];
+    if (b.owner.lock() != set) {
+      if (!b.buf) glGenBuffers(1, &b.buf);
+      b.owner = set;
+      b.uploads = (b.uploads + 1) & 0x7fffffff;
+      glBindBuffer(GL_ARRAY_BUFFER, b.buf);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(set->matrices.size() * sizeof(Mat4)),
+                   set->matrices.data(), GL_STATIC_DRAW);
+    }
+    InstancedArray& a = instanced_[{set.get(), m.get()}];
+    if (a.owner.lock() != set || a.mesh.lock() != m || a.uploads != b.uploads || a.vbo != g.vbo) {
+      if (!a.vao) glGenVertexArrays(1, &a.vao);
+      a.vbo = g.vbo;
+      a.owner = set;
+      a.mesh = m;
+      a.uploads = b.uploads;
+      glBindVertexArray(a.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      packed_vertex_layout();
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+      glBindBuffer(GL_ARRAY_BUFFER, b.buf);
+      instance_layout();
+    }
+    return a.vao;
+  }
+
   void bind(const TexturePtr& t, int unit) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, t ? texture(t).tex : white_tex);
   }
 
+  // Once a frame: frees what lost its owner, and the GPU copies of parked meshes not drawn for a
+  // while (they come back from their store when seen again).
   void collect_garbage() {
+    ++frame_;
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-      if (it->second.owner.expired()) {
+      auto owner = it->second.owner.lock();
+      const bool idle = owner && owner->reload && owner->released() && frame_ - it->second.used > kIdleFrames;
+      if (!owner || idle) {
         glDeleteVertexArrays(1, &it->second.vao);
         glDeleteBuffers(1, &it->second.vbo);
         glDeleteBuffers(1, &it->second.ibo);
         it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = instanced_.begin(); it != instanced_.end();) {
+      if (it->second.owner.expired() || it->second.mesh.expired()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        it = instanced_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = instance_buffers_.begin(); it != instance_buffers_.end();) {
+      if (it->second.owner.expired()) {
+        glDeleteBuffers(1, &it->second.buf);
+        it = instance_buffers_.erase(it);
       } else {
         ++it;
       }
@@ -145,8 +237,23 @@ class GpuCache {
   }
 
  private:
+  static constexpr std::uint64_t kIdleFrames = 600;
+  std::uint64_t frame_ = 0;
   std::unordered_map<const eng::Mesh*, Mesh> meshes_;
   std::unordered_map<const Texture*, Tex> textures_;
+  struct InstanceBuffer {
+    std::weak_ptr<const InstanceSet> owner;
+    GLuint buf = 0;
+    int uploads = 0;
+  };
+  struct InstancedArray {
+    std::weak_ptr<const InstanceSet> owner;
+    std::weak_ptr<eng::Mesh> mesh;
+    GLuint vao = 0, vbo = 0;
+    int uploads = -1;
+  };
+  std::unordered_map<const InstanceSet*, InstanceBuffer> instance_buffers_;
+  std::map<std::pair<const InstanceSet*, const eng::Mesh*>, InstancedArray> instanced_;
 };
 
 class ShadowMap {

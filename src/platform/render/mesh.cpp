@@ -5,9 +5,32 @@
 
 namespace eng {
 
+PackedVertex PackedVertex::from(Vec3 position, Vec3 normal, Vec2 uv, Vec4 color) {
+  PackedVertex p{};
+  auto snorm = [](float x) { return static_cast<std::int8_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 127.0f)); };
+  auto unorm = [](float x) { return static_cast<std::uint8_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+  const float len = glm::length(normal);
+  const Vec3 n = len > 1e-6f ? normal / len : Vec3(0, 1, 0);
+  for (int i = 0; i < 3; ++i) {
+    p.position[i] = position[i];
+    p.normal[i] = snorm(n[i]);
+  }
+  p.uv[0] = uv.x;
+  p.uv[1] = uv.y;
+  for (int i = 0; i < 4; ++i) p.color[i] = unorm(color[i]);
+  return p;
+}
+
 void Mesh::changed() {
   released_indices = 0;  // new contents supersede what was freed
-  if (vertices.empty()) {
+  if (vertices.empty() && !packed_vertices.empty()) {
+    bounds_min = bounds_max = Vec3(packed_vertices[0].position[0], packed_vertices[0].position[1], packed_vertices[0].position[2]);
+    for (const auto& v : packed_vertices) {
+      const Vec3 p{v.position[0], v.position[1], v.position[2]};
+      bounds_min = glm::min(bounds_min, p);
+      bounds_max = glm::max(bounds_max, p);
+    }
+  } else if (vertices.empty()) {
     bounds_min = bounds_max = Vec3(0);
   } else {
     bounds_min = bounds_max = vertices[0].position;

@@ -3,6 +3,7 @@
 // colours, split into sub-meshes (one material each). CPU data only; the
 // renderer uploads a mesh when it first draws it and again after changed().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,18 @@ struct Vertex {
   Vec4 color{1};
 };
 
+// A vertex as the GPU keeps a static mesh's: the normal and colour in bytes, 28 bytes in place of
+// 48. A big mesh that nothing on the CPU reads is built straight in this form.
+struct PackedVertex {
+  float position[3];
+  std::int8_t normal[4];
+  float uv[2];
+  std::uint8_t color[4];
+
+  static PackedVertex from(Vec3 position, Vec3 normal, Vec2 uv, Vec4 color = Vec4(1));
+  static PackedVertex from(const Vertex& v) { return from(v.position, v.normal, v.uv, v.color); }
+};
+
 struct SubMesh {
   std::uint32_t first = 0;  // first index
   std::uint32_t count = 0;  // index count
@@ -26,6 +39,8 @@ struct SubMesh {
 struct Mesh {
   std::string name;
   std::vector<Vertex> vertices;
+  // In place of `vertices` (then empty) for a static mesh only the GPU reads.
+  std::vector<PackedVertex> packed_vertices;
   std::vector<std::uint32_t> indices;
   std::vector<SubMesh> submeshes;  // empty: one sub-mesh over every index
   Vec3 bounds_min{0}, bounds_max{0};
@@ -34,6 +49,9 @@ struct Mesh {
   // static meshes held once, on the GPU side); counts and bounds stay.
   bool keep_cpu_copy = true;
   std::uint32_t released_indices = 0;  // index count when the arrays were freed
+  // Set on a freed mesh whose arrays can come back (from a MeshStore): a renderer that needs
+  // them again calls it, uploads, and frees them once more. False: they could not.
+  std::function<bool(Mesh&)> reload;
 
   std::size_t index_count() const { return indices.empty() ? released_indices : indices.size(); }
   bool released() const { return indices.empty() && released_indices > 0; }

@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
 
+#include "platform/device/device.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -70,9 +71,11 @@ bool sphere_visible(const Frustum& planes, Vec3 c, float r) {
 
 bool on_layer(std::uint32_t mask, const GameObject& o) { return (mask & (1u << o.layer())) != 0; }
 
-void draw_range(SubMesh sm) {
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t)));
+// `copies` 0: a plain draw; otherwise one per copy of an instanced vertex array.
+void draw_range(SubMesh sm, GLsizei copies = 0) {
+  auto* first = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t));
+  if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first, copies);
+  else glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first);
 }
 
 // ---- collect ----
@@ -91,11 +94,18 @@ struct Sun {
 };
 
 // What one frame draws, gathered once for all of its cameras.
+// A point or spot light as the mesh shader takes it.
+struct LocalLight {
+  Vec4 pos;    // xyz, type (1 point, 2 spot)
+  Vec4 dir;    // xyz, range
+  Vec4 color;  // rgb x intensity, cos of the half angle
+};
+
 struct FrameScene {
   QualityProfile q;
   const RenderSettings* settings = nullptr;
   Sun sun;
-  std::vector<const Light*> locals;  // point and spot lights
+  std::vector<LocalLight> locals;  // point and spot lights
   std::vector<const Camera*> cameras;  // texture cameras first, then by depth
   std::vector<DrawItem> items;
   std::vector<const LineRenderer*> lines;
@@ -117,8 +127,11 @@ FrameScene collect(World& world) {
         f.sun.color = rgb(l->color) * l->intensity;
         f.sun.shadows = l->shadows;
       }
-    } else if (f.q.max_lights > 0) {
-      f.locals.push_back(l);
+    } else if (f.q.max_lights > 0 && l->intensity > 0.0f && l->range > 0.0f) {
+      const bool spot = l->type == LightType::Spot;
+      f.locals.push_back({Vec4(l->object().position(), spot ? 2.0f : 1.0f), Vec4(glm::normalize(l->object().forward()), l->range),
+                          Vec4(rgb(l->color) * l->intensity,
+                               std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)))});
     }
   }
 
@@ -133,9 +146,12 @@ FrameScene collect(World& world) {
   f.items.reserve(renderers.size());
   for (const MeshRenderer* mr : renderers) {
     if (!mr->enabled() || !mr->mesh || mr->mesh->index_count() == 0) continue;
+    if (mr->instances && mr->instances->matrices.empty()) continue;
     Mat4 m = mr->object().local_to_world();
-    Vec3 c = (mr->mesh->bounds_min + mr->mesh->bounds_max) * 0.5f;
-    Vec3 h = (mr->mesh->bounds_max - mr->mesh->bounds_min) * 0.5f;
+    const Vec3 lo = mr->instances ? mr->instances->bounds_min : mr->mesh->bounds_min;
+    const Vec3 hi = mr->instances ? mr->instances->bounds_max : mr->mesh->bounds_max;
+    Vec3 c = (lo + hi) * 0.5f;
+    Vec3 h = (hi - lo) * 0.5f;
     Vec3 sc = mr->object().lossy_scale();
     float s = std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
     f.items.push_back({mr, m, Vec3(m * Vec4(c, 1.0f)), glm::length(h) * s});
@@ -144,6 +160,36 @@ FrameScene collect(World& world) {
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
   return f;
+}
+
+// What draws one item seen from `eye`, bound: its mesh or, far enough, its cheaper one, once or
+// per copy of its instances.
+struct BoundItem {
+  const Mesh* mesh = nullptr;
+  std::uint32_t count = 0;  // indices on the GPU; 0: nothing to draw
+  GLsizei copies = 0;       // 0: a plain draw
+};
+
+BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform) {
+  const MeshRenderer& mr = *it.mr;
+  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance;
+  const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
+  BoundItem b;
+  b.mesh = mesh.get();
+  GLuint vao = 0;
+  if (mr.instances) {
+    vao = gpu.instanced(mesh, mr.instances);
+    if (vao) b.count = gpu.mesh(mesh).count;
+    b.copies = static_cast<GLsizei>(mr.instances->matrices.size());
+  } else {
+    auto& g = gpu.mesh(mesh);
+    vao = g.vao;
+    b.count = g.count;
+  }
+  if (b.count == 0) return b;
+  glUniform1i(instanced_uniform, mr.instances ? 1 : 0);
+  glBindVertexArray(vao);
+  return b;
 }
 
 // ---- target: where and how one camera draws ----
@@ -219,12 +265,11 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    auto& g = gpu.mesh(it.mr->mesh);
-    if (g.count == 0) continue;
+    BoundItem b = bind_item(gpu, it, v.position, prog.instanced);
+    if (b.count == 0) continue;
     Mat4 mvp = s.light_vp * it.model;
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT, nullptr);
+    draw_range({0, b.count}, b.copies);
     ++stats.draw_calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -310,33 +355,79 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
 
-  // Nearest local lights (by distance less range).
-  std::vector<const Light*> near = f.locals;
-  std::sort(near.begin(), near.end(), [&](const Light* a, const Light* b) {
-    return glm::length(a->object().position() - v.position) - a->range <
-           glm::length(b->object().position() - v.position) - b->range;
-  });
-  int n_lights = std::min<int>({static_cast<int>(near.size()), f.q.max_lights, kMaxLights});
-  Vec4 lp[kMaxLights], ld[kMaxLights], lc[kMaxLights];
-  for (int i = 0; i < n_lights; ++i) {
-    const Light* l = near[static_cast<std::size_t>(i)];
-    lp[i] = Vec4(l->object().position(), l->type == LightType::Spot ? 2.0f : 1.0f);
-    ld[i] = Vec4(glm::normalize(l->object().forward()), l->range);
-    lc[i] = Vec4(rgb(l->color) * l->intensity, std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)));
-  }
-  glUniform1i(p.light_count, n_lights);
-  if (n_lights > 0) {
-    glUniform4fv(p.light_pos, n_lights, glm::value_ptr(lp[0]));
-    glUniform4fv(p.light_dir, n_lights, glm::value_ptr(ld[0]));
-    glUniform4fv(p.light_color, n_lights, glm::value_ptr(lc[0]));
-  }
 }
+
+// The local lights each draw takes: those whose reach meets its bounds, nearest first, at most
+// the quality's count. Far objects take none, and a lamp lights what stands under it wherever
+// the camera is.
+class LightPicker {
+ public:
+  LightPicker(const gl::MeshProgram& p, const FrameScene& f) : p_(p), all_(f.locals), max_(std::min(f.q.max_lights, kMaxLights)) {}
+
+  // Forget what the program holds (a new camera set its uniforms).
+  void reset() { count_ = -1; }
+  void none() {
+    if (count_ != 0) glUniform1i(p_.light_count, 0);
+    count_ = 0;
+  }
+  void pick(Vec3 center, float radius) {
+    std::array<int, kMaxLights> chosen{};
+    std::array<float, kMaxLights> score{};
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(all_.size()) && max_ > 0; ++i) {
+      const LocalLight& l = all_[static_cast<std::size_t>(i)];
+      const float d = glm::length(Vec3(l.pos) - center) - radius;
+      if (d >= l.dir.w) continue;
+      const float sc = d - l.dir.w;
+      // Into the few best so far, in order.
+      int at;
+      if (n < max_) {
+        at = n++;
+      } else if (sc < score[static_cast<std::size_t>(max_ - 1)]) {
+        at = max_ - 1;
+      } else {
+        continue;
+      }
+      while (at > 0 && score[static_cast<std::size_t>(at - 1)] > sc) {
+        score[static_cast<std::size_t>(at)] = score[static_cast<std::size_t>(at - 1)];
+        chosen[static_cast<std::size_t>(at)] = chosen[static_cast<std::size_t>(at - 1)];
+        --at;
+      }
+      score[static_cast<std::size_t>(at)] = sc;
+      chosen[static_cast<std::size_t>(at)] = i;
+    }
+    if (n == count_ && std::equal(chosen.begin(), chosen.begin() + n, current_.begin())) return;
+    count_ = n;
+    current_ = chosen;
+    glUniform1i(p_.light_count, n);
+    if (n == 0) return;
+    Vec4 lp[kMaxLights], ld[kMaxLights], lc[kMaxLights];
+    for (int k = 0; k < n; ++k) {
+      const LocalLight& l = all_[static_cast<std::size_t>(chosen[static_cast<std::size_t>(k)])];
+      lp[k] = l.pos;
+      ld[k] = l.dir;
+      lc[k] = l.color;
+    }
+    glUniform4fv(p_.light_pos, n, glm::value_ptr(lp[0]));
+    glUniform4fv(p_.light_dir, n, glm::value_ptr(ld[0]));
+    glUniform4fv(p_.light_color, n, glm::value_ptr(lc[0]));
+  }
+
+ private:
+  const gl::MeshProgram& p_;
+  const std::vector<LocalLight>& all_;
+  int max_;
+  int count_ = -1;
+  std::array<int, kMaxLights> current_{};
+};
 
 // Per-draw material state and the stream buffer for made-up geometry.
 class MeshDrawer {
  public:
-  MeshDrawer(const gl::MeshProgram& p, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+  MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
+      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+
+  LightPicker& lights() { return lights_; }
 
   RenderStats& stats() { return stats_; }
   GpuCache& gpu() { return gpu_; }
@@ -350,13 +441,14 @@ class MeshDrawer {
                 m.main_texture_offset.y);
     glUniform3f(p_.emission, m.emission.r, m.emission.g, m.emission.b);
     glUniform1i(p_.unlit, m.unlit ? 1 : 0);
+    glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
     glUniform1f(p_.smooth, m.smoothness);
     gpu_.bind(m.texture, 0);
     if (m.double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
     if (m.transparent) {
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     } else {
       glDisable(GL_BLEND);
@@ -364,8 +456,11 @@ class MeshDrawer {
     }
   }
 
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced); }
+
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
+    glUniform1i(p_.instanced, 0);
     glBindVertexArray(dyn_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, dyn_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
@@ -378,6 +473,7 @@ class MeshDrawer {
 
  private:
   const gl::MeshProgram& p_;
+  LightPicker lights_;
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
@@ -436,29 +532,35 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
       continue;
     }
     ++stats.meshes_drawn;
-    auto& g = draw.gpu().mesh(it.mr->mesh);
-    glBindVertexArray(g.vao);
-    const Mesh& mesh = *it.mr->mesh;
+    const BoundItem b = draw.bind(it, v.position);
+    if (b.count == 0) continue;
+    draw.lights().pick(it.center, it.radius);
+    const Mesh& mesh = *b.mesh;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       SubMesh sm = mesh.submesh(s);
-      if (sm.count == 0 || sm.first + sm.count > g.count) continue;
+      if (sm.count == 0 || sm.first + sm.count > b.count) continue;
       const Material& m = material_for(*it.mr, s);
+      // A glow that adds nothing now (a lamp's pool by day) costs nothing.
+      if (m.transparent && m.additive && m.emission.r + m.emission.g + m.emission.b <= 0.0f &&
+          m.color.r + m.color.g + m.color.b <= 0.0f)
+        continue;
       if (m.transparent) {
         out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
         continue;
       }
       draw.set_material(m, it.model);
-      draw_range(sm);
+      draw_range(sm, b.copies);
       ++stats.draw_calls;
-      stats.triangles += sm.count / 3;
+      stats.triangles += static_cast<std::int64_t>(sm.count / 3) * std::max<GLsizei>(b.copies, 1);
     }
-    if (contact_spots && it.mr->cast_shadows) contact_spot(it, out.spots);
+    if (contact_spots && it.mr->cast_shadows && !it.mr->instances) contact_spot(it, out.spots);
   }
   return out;
 }
 
 void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
   if (spots.empty()) return;
+  draw.lights().none();  // unlit
   Material sm;
   sm.unlit = true;
   sm.transparent = true;
@@ -511,6 +613,7 @@ void build_line(const LineRenderer& lr, Vec3 cam_pos, std::vector<Vertex>& out) 
 
 void lines_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v) {
   std::vector<Vertex> verts;
+  draw.lights().pick(v.position, 40.0f);  // trails lie around the camera
   for (const LineRenderer* lr : f.lines) {
     if (!on_layer(v.cam->culling_mask, lr->object())) continue;
     verts.clear();
@@ -531,14 +634,15 @@ void lines_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v) {
 }
 
 // Transparent sub-meshes, far to near.
-void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list) {
+void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3 eye) {
   std::sort(list.begin(), list.end(), [](const TransparentDraw& a, const TransparentDraw& b) { return a.dist > b.dist; });
   for (const TransparentDraw& t : list) {
     const MeshRenderer& mr = *t.item->mr;
-    auto& g = draw.gpu().mesh(mr.mesh);
-    glBindVertexArray(g.vao);
+    const BoundItem b = draw.bind(*t.item, eye);
+    if (b.count == 0 || t.sub >= b.mesh->submesh_count()) continue;
+    draw.lights().pick(t.item->center, t.item->radius);
     draw.set_material(material_for(mr, t.sub), t.item->model);
-    draw_range(mr.mesh->submesh(t.sub));
+    draw_range(b.mesh->submesh(t.sub), b.copies);
     ++draw.stats().draw_calls;
   }
 }
@@ -657,7 +761,7 @@ void Renderer::render(World& world, int width, int height) {
   bool screen_cleared = false;
   GLuint scene_fbo = 0;
   bool scene_used = false;
-  MeshDrawer draw(I.programs.mesh, I.gpu, I.dyn_vao, I.dyn_vbo, stats_);
+  MeshDrawer draw(I.programs.mesh, frame, I.gpu, I.dyn_vao, I.dyn_vbo, stats_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFrontFace(GL_CW);  // the camera space is mirrored (see Camera::view_matrix)
@@ -680,10 +784,11 @@ void Renderer::render(World& world, int width, int height) {
     const ShadowView shadow = shadow_pass(I.shadow, I.programs.depth, I.gpu, frame, view, stats_);
     if (clear_pass(view, rs, screen_cleared)) sky_pass(I.programs.sky, I.empty_vao, rs, frame.sun, view, stats_);
     world_uniforms(I.programs.mesh, I.shadow.tex, frame, rs, view, shadow);
+    draw.lights().reset();
     Deferred later = opaque_pass(draw, frame, view, !shadow.on && !view.to_texture);
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
-    transparent_pass(draw, later.transparent);
+    transparent_pass(draw, later.transparent, view.position);
     precipitation_pass(draw, view, world.time());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -692,6 +797,11 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+  // The first frames upload the scene: what the CPU held goes back to the system.
+  if (I.gpu.released_bytes >= (4u << 20)) {
+    I.gpu.released_bytes = 0;
+    release_free_memory();
+  }
 }
 
 std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {

@@ -90,6 +90,20 @@ TexturePtr soft_spot(int size) {
   return t;
 }
 
+TexturePtr light_pool(int size, float peak) {
+  auto t = make("light pool", size, size);
+  t->repeat = false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float r = std::min(1.0f, std::sqrt(u * u + v * v));
+      float a = 1.0f - r * r;
+      put(*t, x, y, {1, 1, 1, peak * a * a});
+    }
+  return t;
+}
+
 TexturePtr render_target(int width, int height, const std::string& name) {
   auto t = std::make_shared<Texture>();
   t->name = name;

@@ -552,6 +552,7 @@ void World::run_pending_load(bool all_stages) {
     if (!all_stages) return;
   }
   switch_scene(L);
+  release_free_memory();  // the old scene and the build's scratch arrays are gone
 }
 
 void World::switch_scene(PendingLoad& load) {

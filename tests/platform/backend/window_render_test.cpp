@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/temp_folder.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/render/components.h"
+#include "platform/render/mesh_store.h"
 
 using namespace eng;
 
@@ -137,6 +142,90 @@ TEST_F(WindowScene, ObjectsAreGroundedBySpotsOrShadowsAtEveryQuality) {
     float near = glm::length(p.at(on_screen(cam, {0, 0, 1.3f})));
     float far = glm::length(p.at(on_screen(cam, {0, 0, 8})));
     EXPECT_LT(near, far * 0.9f) << "quality " << q;
+    for (GameObject* r : world->roots()) world->destroy(r);
+    world->frame();
+  }
+}
+
+// A box mesh whose vertices carry the colour (the material stays white), as a prop model and its
+// cheaper far copy would.
+MeshPtr coloured_box(Color c, bool packed) {
+  MeshBuilder b("box");
+  b.color(c).box({0, 0, 0}, {2, 2, 2});
+  MeshPtr m = b.build();
+  if (packed) {
+    for (const Vertex& v : m->vertices) m->packed_vertices.push_back(PackedVertex::from(v));
+    m->vertices.clear();
+    m->changed();
+  }
+  m->keep_cpu_copy = false;
+  return m;
+}
+
+TEST_F(WindowScene, ParkedInstancedAndFarMeshesDrawWhereTheirPlainCopiesWould) {
+  testing_support::TempFolder dir("parked");
+  MeshStore store;
+  ASSERT_TRUE(store.open(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the scratch file leaves no name behind";
+  const Color red{0.9f, 0.1f, 0.1f, 1}, blue{0.1f, 0.2f, 0.9f, 1};
+  struct Case {
+    const char* what;
+    bool parked, instanced;
+    float lod_distance;  // < 0: no far mesh
+    Color expect;
+  } cases[] = {
+      {"plain", false, false, -1, red},
+      {"parked on disk", true, false, -1, red},
+      {"three copies", false, true, -1, red},
+      {"three copies, near", false, true, 100, red},
+      {"three copies, far", false, true, 1, blue},
+      {"parked, far", true, false, 1, blue},
+  };
+  for (const Case& c : cases) {
+    world->set_quality_level(0);
+    GameObject* cam = camera({0, 3, -14}, {0, 1, 0});
+    sun();
+    GameObject* o = world->create("Props");
+    auto* mr = o->add<MeshRenderer>();
+    mr->mesh = coloured_box(red, c.parked);
+    mr->set_material(make_material({1, 1, 1, 1}));
+    if (c.parked) {
+      ASSERT_TRUE(store.park(*mr->mesh)) << c.what;
+    }
+    if (c.lod_distance >= 0) {
+      mr->lod_mesh = coloured_box(blue, false);
+      mr->lod_distance = c.lod_distance;
+    }
+    std::vector<Vec3> at = {{0, 1, 0}};
+    if (c.instanced) {
+      auto set = std::make_shared<InstanceSet>();
+      at = {{-4, 1, 0}, {0, 1, 0}, {4, 1, 0}};
+      for (Vec3 p : at) set->matrices.push_back(glm::translate(Mat4(1.0f), p));
+      set->fit(mr->mesh->bounds_min, mr->mesh->bounds_max);
+      mr->instances = set;
+    }
+    // Twice: the second frame draws from what the first one uploaded (and freed on the CPU).
+    for (int pass = 0; pass < 2; ++pass) {
+      Pixels p = frame();
+      for (Vec3 q : at) {
+        Vec3 px = p.at(on_screen(cam, q));
+        EXPECT_TRUE(c.expect.r > 0.5f ? reddish(px) : bluish(px)) << c.what << " at x " << q.x << ", frame " << pass;
+      }
+      // Nothing drawn between the copies.
+      if (c.instanced) {
+        EXPECT_FALSE(reddish(p.at(on_screen(cam, {2, 1, 0})))) << c.what;
+      }
+    }
+    if (c.parked) {
+      EXPECT_TRUE(mr->mesh->packed_vertices.empty() && mr->mesh->indices.empty()) << c.what << ": back on the CPU";
+      // Looked away long enough for its GPU copy to go, then back: it comes back from the file.
+      cam->look_at({0, 1, -40});
+      backend->run(620);
+      cam->look_at({0, 1, 0});
+      EXPECT_TRUE(c.expect.r > 0.5f ? reddish(frame().at(on_screen(cam, {0, 1, 0}))) : bluish(frame().at(on_screen(cam, {0, 1, 0}))))
+          << c.what << " after its GPU copy went";
+    }
+    world->load_scene_now(-1);
     for (GameObject* r : world->roots()) world->destroy(r);
     world->frame();
   }
