@@ -566,7 +566,14 @@ void Autopilot::KeepRight(std::vector<P2>& road, float offset, P2 first_dir) {
       float t = (w.x * d2.y - w.y * d2.x) / cross;
       P2 x = a + d1 * t;
       if (t > 0.0f && glm::distance(x, c) < reach) {
-        turned.push_back(x);
+        // Rounded from a truck's turning circle ahead of the crossing point on: turned at the
+        // point itself the rig would swing out past the lane it turns into.
+        const float r = std::clamp(std::min(glm::distance(a, x), glm::distance(x, b)) - 1.0f, 4.0f, 14.0f);
+        const P2 p0 = x - d1 * r, p2 = x + d2 * r;
+        for (int n = 0; n <= 6; ++n) {
+          const float u = static_cast<float>(n) / 6.0f;
+          turned.push_back((1 - u) * (1 - u) * p0 + 2 * (1 - u) * u * x + u * u * p2);
+        }
       } else {
         for (std::size_t m = i; m < k; ++m) turned.push_back(out[m]);
       }
