@@ -16,6 +16,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "assists/approach_path.h"
 #include "platform/scene/world.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/vehicle.h"
@@ -27,10 +28,7 @@ namespace autopilot {
 
 using P2 = glm::vec2;
 
-struct Pose {
-  P2 p{0.0f};
-  float heading = 0.0f;
-};
+using Pose = assists::Pose;
 
 P2 Dir(float heading);
 float HeadingOf(P2 d);
@@ -39,12 +37,7 @@ P2 Plan(eng::Vec3 v);
 // The heading an object's forward axis shows in plan.
 float HeadingOf(const eng::GameObject& o);
 
-// Shortest forward path of bounded curvature (Dubins) from one pose to
-// another, sampled about every `step` metres, both ends included. Paths
-// through a point for which `blocked` says true are skipped; empty when every
-// one is blocked.
-std::vector<P2> DubinsPath(Pose from, Pose to, float radius, float step,
-                           const std::function<bool(P2)>& blocked = {});
+using assists::DubinsPath;
 
 // Every limit the autopilot drives a level by: times in game seconds,
 // distances in plan metres, speeds in m/s.

@@ -22,6 +22,7 @@
 namespace app {
 
 void RunTrafficBench(const std::filesystem::path& dir);  // bench_traffic.cpp
+void RunMiniMapBench(const std::filesystem::path& dir);  // bench_minimap.cpp
 
 namespace {
 
@@ -219,6 +220,7 @@ int RunBench() {
   RunGameplayBench(dir);
   RunFirstFramesBench(dir);
   RunTrafficBench(dir);
+  RunMiniMapBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

@@ -62,11 +62,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     // One action per line, and no key the player may have misspelt.
-    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "device", "ads", "quit"};
+    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "hold", "device", "ads", "quit"};
     int actions = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
-      bool known = key == "at" || key == "op" || key == "arg";
+      bool known = key == "at" || key == "op" || key == "arg" || key == "seconds";
       for (std::string_view k : kActions)
         if (key == k) known = true, ++actions;
       if (!known) return fail("unknown key \"" + key + "\"");
@@ -74,6 +74,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     if (actions > 1) return fail("more than one action on the line");
     if ((j.contains("op") || j.contains("arg")) && !j.contains("invoke"))
       return fail("\"op\" and \"arg\" go with \"invoke\"");
+    if (j.contains("seconds") != j.contains("hold")) return fail("\"hold\" and \"seconds\" go together");
     ScriptAction a;
     a.line = n;
     auto at = j.find("at");
@@ -106,6 +107,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     } else if (j.contains("release")) {
       a.kind = ScriptAction::Release;
       if (!str("release", a.target)) return fail("\"release\" must name an object");
+    } else if (j.contains("hold")) {
+      a.kind = ScriptAction::Hold;
+      if (!str("hold", a.target)) return fail("\"hold\" must name an object");
+      auto& v = j["seconds"];
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 86400)
+        return fail("\"seconds\" must be a number of seconds above 0, at most a day");
+      a.seconds = v.get<double>();
     } else if (j.contains("device")) {
       a.kind = ScriptAction::Device;
       auto& d = j["device"];
@@ -160,7 +168,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
-      return fail("no action (invoke, tap, press, release, device, ads or quit)");
+      return fail("no action (invoke, tap, press, release, hold, device, ads or quit)");
     }
     out.push_back(std::move(a));
   }
@@ -169,6 +177,15 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
 }
 
 void ScriptPlayer::input(eng::World& world) {
+  // Holds end before the actions of the same moment: a hold then a press of the same button both happen.
+  for (std::size_t i = 0; i < holds_.size();) {
+    if (holds_[i].until > world.time() + 1e-6) {
+      ++i;
+      continue;
+    }
+    if (eng::ui::Button* b = holds_[i].button.get()) b->release(true);
+    holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   while (next_ < actions_.size() && actions_[next_].at <= world.time() + 1e-6) run(world, actions_[next_++]);
 }
 
@@ -202,6 +219,12 @@ void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
       break;
     case ScriptAction::Release:
       if (auto* b = button()) b->release(true);
+      break;
+    case ScriptAction::Hold:
+      if (auto* b = button()) {
+        b->press();
+        holds_.push_back({a.at + a.seconds, eng::Ref<eng::ui::Button>(b)});
+      }
       break;
     case ScriptAction::Device: {
       auto& dev = world.device();

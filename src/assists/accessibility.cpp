@@ -6,6 +6,7 @@
 
 #include "settings/assist_settings.h"
 #include "assists/reversing_guide.h"
+#include "assists/text_fit.h"
 #include "core/game_play_info.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
@@ -95,6 +96,11 @@ void AccessibilityOptions::ApplyPalette() {
 }
 
 void AccessibilityOptions::ScaleText(eng::GameObject& o) {
+  if (const eng::Font* font = assists::InterfaceFont()) {
+    fit_ = assists::EnlargeAndFit(o, *font, text_scale);
+    return;
+  }
+  // No font to measure with (nothing is drawn either): sizes alone.
   if (auto* t = o.get<eng::ui::Text>()) t->font_size *= text_scale;
   for (eng::GameObject* c : o.children()) ScaleText(*c);
 }

@@ -3,13 +3,16 @@
 //   "ColourBlindPalette"  the parking bays' "truck inside" colour, their map
 //                         markers and the reversing guide's good / bad colours
 //                         become blue and orange, which colour-blind players tell apart;
-//   "LargeText"           every text of the gameplay interface grows by text_scale;
+//   "LargeText"           every text of the gameplay interface grows by text_scale
+//                         where it fits, wrapping to more lines, dialogue cards
+//                         growing taller for them (see assists/text_fit.h);
 //   "Rumble"              controllers rumble on collisions and on coupling;
 //   "AudioCues"           a tone for every prompt shown (the parking sensor
 //                         also beeps the coupling gauge; see ParkingSensor).
 // Every control stays reachable without tilt: tilt is only one of the steering modes.
 #include <vector>
 
+#include "assists/text_fit.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/world.h"
@@ -36,6 +39,7 @@ class AccessibilityOptions : public eng::Component {
   bool palette_applied() const { return palette_; }
   bool text_scaled() const { return text_; }
   int cues() const { return cues_; }
+  const assists::FitReport& fit() const { return fit_; }
 
  private:
   void ApplyPalette();
@@ -44,6 +48,7 @@ class AccessibilityOptions : public eng::Component {
   std::vector<bool> was_shown_;
   bool palette_ = false, text_ = false;
   int cues_ = 0;
+  assists::FitReport fit_;
 };
 
 // On the truck: rumbles the controllers when it hits something hard enough.

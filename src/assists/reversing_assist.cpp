@@ -31,6 +31,11 @@ bool ReversingAssist::Allowed() const {
   return assists::Setting(world().prefs(), assists::kReversingAssist) == 1;
 }
 
+bool ReversingAssist::working() const {
+  const RouteAssist* r = route_assist.get();
+  return engaged_ || (r && r->engaged());
+}
+
 void ReversingAssist::Toggle() { SetEngaged(!engaged_); }
 
 void ReversingAssist::SetEngaged(bool on) {
@@ -104,7 +109,13 @@ void ReversingAssist::on_late_frame() {
   steering_ = false;
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr;
-  if (!engaged_ || !vc || !vc->active()) return;
+  if (!vc) return;
+  if (!working()) {
+    if (capped_) vc->max_reverse_speed = saved_reverse_speed_;
+    capped_ = false;
+    return;
+  }
+  if (!vc->active()) return;
   eng::VehicleInput& in = vc->input();
   // A walking pace while it steers; the pedal stays the player's.
   if (!capped_) {

@@ -5,10 +5,12 @@
 // pace. It picks, every frame, the steering whose predicted path (the
 // guide's rig model) ends nearest the target line and straightest along it.
 // A park it steered pays no parking bonus. Engaged by its button ("Toggle"), when the "ReversingAssist"
-// setting is on (or always in the first levels).
+// setting is on (or always in the first levels), and while the route assist is engaged: one touch
+// steers the whole way, backing onto the trailer included.
 #include <vector>
 
 #include "assists/rig_reading.h"
+#include "assists/route_assist.h"
 #include "platform/scene/operations.h"
 #include "platform/ui/widgets.h"
 #include "platform/scene/world.h"
@@ -23,17 +25,20 @@ class ReversingAssist : public eng::Component {
   float bend_weight = 4.0f;      // metres squared one radian between tractor and trailer costs
   float jackknife_limit = 50.0f; // degrees between tractor and trailer never planned past
   float max_speed = 2.0f;        // m/s backing up
-  float kingpin_range = 25.0f, bay_range = 45.0f;
+  float kingpin_range = 35.0f, bay_range = 45.0f;
   int first_levels = 3;
   std::vector<eng::Ref<eng::ui::Image>> buttons;  // on the HUD and the first level's drive layer, lit while engaged
   eng::Color off_color{0.10f, 0.12f, 0.16f, 0.8f}, on_color{0.15f, 0.55f, 0.95f, 0.95f};
   eng::ObjectRef note;           // "assisted park" on the result card, shown once a park is assisted
+  eng::Ref<RouteAssist> route_assist;  // steers for it too while engaged
 
   void on_late_frame() override;
 
   void Toggle();
   void SetEngaged(bool on);
   bool engaged() const { return engaged_; }
+  // Engaged itself or through the route assist.
+  bool working() const;
   bool steering() const { return steering_; }  // steered this frame
   float chosen() const { return chosen_; }
   bool Allowed() const;

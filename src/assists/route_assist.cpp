@@ -9,6 +9,7 @@
 #include "core/game_play_info.h"
 #include "core/run.h"
 #include "navigation/shortest_path_handling.h"
+#include "world/world_service.h"
 
 using assists::P2;
 
@@ -78,17 +79,60 @@ float RouteAssist::PursuitSteer(const std::vector<P2>& path, P2 rear, float head
   return std::clamp(wheel_deg / std::max(limit, 1.0f), -1.0f, 1.0f);
 }
 
+void RouteAssist::UpdateStaging(eng::VehicleController& vc, eng::GameObject* target) {
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  eng::TrailerHandler* h = vc.trailer_handler();
+  eng::GameObject* trailer = hub ? hub->trailer.get() : nullptr;
+  if (!trailer || target != trailer || (h && h->attached())) {
+    staging_path_.clear();
+    staging_for_.reset();
+    return;
+  }
+  if (staging_for_.get() != trailer) {
+    staging_path_.clear();
+    staging_for_ = trailer;
+    staging_plans_ = 0;
+    next_staging_plan_ = 0.0;
+    staged_ = false;
+  }
+  const P2 rear = assists::FixedAxle(vc);
+  // Lined up at the end: straight on from there, however far the player lets it run.
+  if (!staged_ && staging_path_.size() >= 2 && glm::length(rear - staging_path_.back()) < staging_reached) {
+    staged_ = true;
+    staging_path_.erase(staging_path_.begin(), staging_path_.end() - 2);
+  }
+  if (staged_) return;
+  const bool strayed =
+      !staging_path_.empty() && assists::DistanceToPolyline(rear, staging_path_) > staging_off_path;
+  if (!strayed && (!staging_path_.empty() || world().time() < next_staging_plan_)) return;
+  if (strayed && ++staging_plans_ > max_staging_plans) return;  // keeps to the route from here
+  next_staging_plan_ = world().time() + staging_replan_period;
+  eng::GameObject* pin = trailer->find_child("CouplingPoint");
+  const world::RoadNetwork* net = world().service<world::WorldService>().network();
+  auto off_road = [net](P2 p) { return net && net->distance_to_pavement(p) > 0.5f; };
+  staging_path_ = assists::StagingPath({rear, assists::HeadingOf(assists::Plan(vc.object().forward()))},
+                                       assists::Plan(pin ? pin->position() : trailer->position()),
+                                       assists::Plan(trailer->position()),
+                                       assists::HeadingOf(assists::Plan(trailer->forward())), off_road, staging);
+  if (!staging_path_.empty()) world().log().info("Route assist: lining up ahead of the trailer");
+}
+
 void RouteAssist::on_late_frame() {
   steering_ = false;
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr;
   ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr;
   if (!engaged_ || !vc || !vc->active() || !route || vc->gear() < 0) return;
-  const std::vector<eng::Vec3>& corners = route->n_path.corners;
-  if (corners.size() < 2) return;
-  std::vector<P2> path;
-  path.reserve(corners.size());
-  for (const eng::Vec3& c : corners) path.push_back(assists::Plan(c));
+  UpdateStaging(*vc, route->target.get());
+  std::vector<P2>& path = path_;
+  if (!staging_path_.empty()) {
+    path = staging_path_;
+  } else {
+    const std::vector<eng::Vec3>& corners = route->n_path.corners;
+    if (corners.size() < 2) return;
+    path.clear();
+    for (const eng::Vec3& c : corners) path.push_back(assists::Plan(c));
+  }
   const P2 rear = assists::FixedAxle(*vc);
   const float heading = assists::HeadingOf(assists::Plan(vc->object().forward()));
   const float look = std::clamp(min_lookahead + lookahead_per_speed * vc->speed(), min_lookahead, max_lookahead);

@@ -1,5 +1,6 @@
 #include "content/levels.h"
 
+#include "content/item_icons.h"
 #include "content/json_reader.h"
 
 namespace content {
@@ -26,6 +27,7 @@ Loaded<LevelCatalogue> FromDocument(const Document& doc) {
     info.time = l.number("time", 1.0, kMaxLevelSeconds);
     info.weather_type = l.name<WeatherType>("weather_type");
     info.item_info.item_name = l.name<ItemName>("item_name");
+    info.item_info.item_icon = l.text_or("item_icon", {});
     info.objective = l.text_or("objective", {});
     cat.levels.push_back(std::move(info));
   }
@@ -44,6 +46,7 @@ Loaded<LevelCatalogue> LoadLevels(eng::Log& log, const std::string& path_in) {
   const std::string path = path_in.empty() ? Dir() + "/levels.json" : path_in;
   Loaded<LevelCatalogue> out = FromDocument(Document::read(path));
   if (!out.status.ok) log.error("Level catalogue: " + out.status.message());
+  RegisterItemIcons(log, out.data.levels);
   return out;
 }
 

@@ -42,7 +42,7 @@ struct TruckSpec {
   std::vector<RentPackageInfo> rent_packages;
   SteeringValuesInfo steering_values;
   eng::Vec3 dashboard_camera{-0.55f, 2.75f, 3.0f}, camera_angles{0, 4.5f, -12}, side_mirrors_left{-1.45f, 2.6f, 3.1f},
-      side_mirrors_right{1.45f, 2.6f, 3.1f}, steering_wheel{-0.55f, 2.3f, 3.35f}, driver{-0.55f, 2.2f, 2.9f},
+      side_mirrors_right{1.45f, 2.6f, 3.1f}, steering_wheel{-0.55f, 2.28f, 2.59f}, driver{-0.55f, 2.2f, 2.9f},
       full_screen_map_icon{0, 8, 0};
 };
 

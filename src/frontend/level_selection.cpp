@@ -128,7 +128,10 @@ void LevelSelection::Redraw() {
       }
     if (auto* img = b.icon.get()) {
       img->sprite = rec->item_info.item_icon;
-      if (auto* name = img->object().get<eng::ui::Text>()) name->text = Words(eng::enum_name(rec->item_info.item_name));
+      img->set_enabled(!img->sprite.empty());  // no picture rather than a blank square
+      eng::GameObject* label = img->object().find_child("Name");
+      if (auto* name = (label ? label : &img->object())->get<eng::ui::Text>())
+        name->text = Words(eng::enum_name(rec->item_info.item_name));
     }
     if (auto* t = b.time.get()) t->text = TimeText(store ? store->BestTime(i) : 0.0f);
     if (auto* t = b.cash.get()) t->text = "$ " + std::to_string(rec->level_reward);

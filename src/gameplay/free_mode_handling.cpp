@@ -71,6 +71,8 @@ void FreeModeHandling::on_frame() {
   for (auto& r : spots) {
     eng::GameObject* spot = r.get();
     if (!spot) continue;
+    // A spot without a drop point never offers (it said so once, when first shown).
+    if (auto* setting = spot->get<FreeModeTrailerSetting>(); setting && !setting->parking.get()) continue;
     if (coupled) {
       if (spot->active_self()) spot->set_active(false);
     } else if (!spot->active_self() &&

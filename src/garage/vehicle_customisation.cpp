@@ -119,6 +119,19 @@ int VehicleSelection::OptionPrice(const char* pref_name, int value) const {
   return 0;
 }
 
+bool VehicleSelection::Purchase(const char* pref_name, int value, void (Vehicles::*own)(int, int, int)) {
+  Vehicles* c = cat();
+  if (!c) return false;
+  if (!Owned()) {
+    SetShown(selectionUI.item_buy_state, true);
+    return false;
+  }
+  eng::PrefTransaction purchase(world().prefs());
+  if (!UpdateTotalEarning(OptionPrice(pref_name, value), ArithmeticOperators::Subtract)) return false;
+  (c->*own)(current_vehicle, value, 1);
+  return purchase.commit();
+}
+
 void VehicleSelection::TakeRimOutOfBasket(int rim) {
   const std::size_t at = static_cast<std::size_t>(rim) + 3;
   if (rim < 0 || at >= parts_prices.size()) return;
@@ -195,19 +208,11 @@ void VehicleSelection::TextureBuy() { TextureBuy(current_asset_index); }
 void VehicleSelection::TextureBuy(int value) {
   garage::ClickSound();
   Vehicles* c = cat();
-  if (!c) return;
-  if (!Owned()) {
-    SetShown(selectionUI.item_buy_state, true);
-    return;
-  }
-  const VehicleInfo* info = c->Info(current_vehicle);
+  const VehicleInfo* info = c ? c->Info(current_vehicle) : nullptr;
   if (!info || value < 0 || value >= static_cast<int>(info->customizations.size()) ||
       c->TextureState(current_vehicle, value) == 1)
     return;
-  eng::PrefTransaction purchase(world().prefs());
-  if (!UpdateTotalEarning(OptionPrice("Texture", value), ArithmeticOperators::Subtract)) return;
-  c->TextureState(current_vehicle, value, 1);
-  if (purchase.commit()) PurchasingUpdate(selectionUI.customization_buttons);
+  if (Purchase("Texture", value, &Vehicles::TextureState)) PurchasingUpdate(selectionUI.customization_buttons);
 }
 
 void VehicleSelection::TextureInstall() { TextureInstall(current_asset_index); }
@@ -233,16 +238,9 @@ void VehicleSelection::EngineBuy() { EngineBuy(current_asset_index); }
 void VehicleSelection::EngineBuy(int value) {
   garage::ClickSound();
   Vehicles* c = cat();
-  if (!c) return;
-  if (!Owned()) {
-    SetShown(selectionUI.item_buy_state, true);
+  if (!c || value < 0 || !c->EngineRecord(current_vehicle, value) || c->EngineState(current_vehicle, value) == 1)
     return;
-  }
-  if (!c->EngineRecord(current_vehicle, value) || value < 0 || c->EngineState(current_vehicle, value) == 1) return;
-  eng::PrefTransaction purchase(world().prefs());
-  if (!UpdateTotalEarning(OptionPrice("Engine", value), ArithmeticOperators::Subtract)) return;
-  c->EngineState(current_vehicle, value, 1);
-  if (purchase.commit()) PurchasingUpdate(selectionUI.engine_buttons);
+  if (Purchase("Engine", value, &Vehicles::EngineState)) PurchasingUpdate(selectionUI.engine_buttons);
 }
 
 void VehicleSelection::EngineInstall() { EngineInstall(current_asset_index); }
@@ -288,15 +286,11 @@ void VehicleSelection::WheelSelect(int value) {
 void VehicleSelection::WheelBuy(int value) {
   garage::ClickSound();
   Vehicles* c = cat();
-  if (!c) return;
-  if (!Owned()) {
-    SetShown(selectionUI.item_buy_state, true);
+  const VehicleInfo* info = c ? c->Info(current_vehicle) : nullptr;
+  // An owned rim set is never charged again.
+  if (!info || value < 0 || value >= static_cast<int>(info->wheels.size()) || c->WheelState(current_vehicle, value) == 1)
     return;
-  }
-  eng::PrefTransaction purchase(world().prefs());
-  if (!UpdateTotalEarning(OptionPrice("Wheel", value), ArithmeticOperators::Subtract)) return;
-  c->WheelState(current_vehicle, value, 1);
-  if (purchase.commit()) PurchasingUpdate(selectionUI.wheel_buttons);
+  if (Purchase("Wheel", value, &Vehicles::WheelState)) PurchasingUpdate(selectionUI.wheel_buttons);
 }
 
 void VehicleSelection::WheelInstall(int value) {
@@ -393,18 +387,8 @@ void VehicleSelection::AccessoriesBuy() {
 void VehicleSelection::AccessoriesBuy(int value) {
   garage::ClickSound();
   Vehicles* c = cat();
-  if (!c) return;
-  if (!Owned()) {
-    SetShown(selectionUI.item_buy_state, true);
-    return;
-  }
-  if (value < 0 || value > 2 || c->AccessoryState(current_vehicle, value) == 1) return;
-  {
-    eng::PrefTransaction purchase(world().prefs());
-    if (!UpdateTotalEarning(OptionPrice("Accessories", value), ArithmeticOperators::Subtract)) return;
-    c->AccessoryState(current_vehicle, value, 1);
-    if (!purchase.commit()) return;
-  }
+  if (!c || value < 0 || value > 2 || c->AccessoryState(current_vehicle, value) == 1) return;
+  if (!Purchase("Accessories", value, &Vehicles::AccessoryState)) return;
   AccessoriesApply(value);
   SetShown(selectionUI.parts_btn.purchasing_ui.choose_btn, true);
 }

@@ -11,6 +11,8 @@
 #include "garage/selection_ui.h"
 #include "platform/scene/world.h"
 
+class Vehicles;
+
 class RewardedVideoHandling;
 
 class VehicleSelection : public eng::Component {
@@ -90,6 +92,9 @@ class VehicleSelection : public eng::Component {
   void ButtonSetting(int index);
   void BtnPress(ButtonsPack& pack, int options, const char* class_name, int value, const char* pref_name);
   int OptionPrice(const char* pref_name, int value) const;
+  // Debits the option's price and marks it owned in one transaction; false
+  // (nothing changed) when the truck is not the player's or the cash is short.
+  bool Purchase(const char* pref_name, int value, void (Vehicles::*own)(int, int, int));
   void PurchasingUpdate(ButtonsPack& pack);
   void InstallingUpdate(ButtonsPack& pack, const char* pref_name, int value);
   void TakeRimOutOfBasket(int rim);

@@ -84,6 +84,22 @@ void MiniMapView::on_late_frame() {
   eng::Camera* cam = camera.get();
   eng::GameObject* target = m ? m->follow_target.get() : nullptr;
   if (!m || !cam || !target) return;
+  // Nothing to draw for while the HUD's picture is hidden; a picture shown again is drawn at once.
+  if (!m->object().active_in_hierarchy()) {
+    drawing_ = was_shown_ = false;
+    cam->set_enabled(false);
+    return;
+  }
+  if (!was_shown_ || world().quality_level() > 0 || low_quality_interval <= 1) {
+    drawing_ = true;
+    since_drawn_ = 0;
+  } else {
+    drawing_ = ++since_drawn_ >= low_quality_interval;
+    if (drawing_) since_drawn_ = 0;
+  }
+  was_shown_ = true;
+  cam->set_enabled(drawing_);
+  if (!drawing_) return;
   eng::Vec3 t = target->position();
   float yaw = m->rotate_with_target ? Yaw(*target) : 0.0f;
   cam->object().set_position({t.x, maps::kMapPlaneY + kCameraAbove, t.z});

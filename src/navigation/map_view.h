@@ -43,6 +43,15 @@ class MiniMapView : public eng::Component {
   eng::Ref<eng::LineRenderer> route_source;  // the route finder's map line
   eng::ObjectRef truck_icon;
   static constexpr float kCameraAbove = 100.0f;
+  // At quality 0 the picture is drawn every this many frames (the texture keeps
+  // the last one between); off screen it is not drawn at all.
+  int low_quality_interval = 3;
 
   void on_late_frame() override;
+  // Whether the camera draws the picture this frame.
+  bool drawing() const { return drawing_; }
+
+ private:
+  bool drawing_ = false, was_shown_ = false;
+  int since_drawn_ = 0;
 };

@@ -28,6 +28,7 @@ void BuildAssists(eng::World& w, GamePlayInfo& hub, UIManager& ui, eng::GameObje
   w.create("ParkingSensor", aids)->add<ParkingSensor>();
   auto* reversing = w.create("ReversingAssist", aids)->add<ReversingAssist>();
   auto* route = w.create("RouteAssist", aids)->add<RouteAssist>();
+  reversing->route_assist = route;
 
   content::UiContent looks = content::LoadGameplayUi(w.log(), content::Dir() + "/ui/gameplay.json");
   UiBuild b{w, ui, hub, looks};

@@ -4,6 +4,7 @@
 
 #include "cameras/camera_cabin.h"
 #include "content/status.h"
+#include "gameplay/cab_dials.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "vehicle/vehicles.h"
@@ -40,7 +41,7 @@ GameObject* Child(eng::World& w, GameObject* parent, const std::string& name, Ve
 
 // The cab shell seen from inside (the outside model's faces point away from
 // the driver): floor, roof lining, back wall, doors, pillars, dashboard and
-// seats. Sub-mesh 0 is lit, 1 the glowing dials and screen.
+// seats. Sub-mesh 0 is lit, 1 the glowing route screen.
 eng::MeshPtr CabShell(Vec3 eye) {
   eng::MeshBuilder b("cab_interior");
   const float x = eye.x;
@@ -56,10 +57,9 @@ eng::MeshPtr CabShell(Vec3 eye) {
     b.color(kPlastic).box({side * 1.12f, 2.7f, 3.18f}, {0.12f, 1.1f, 0.12f}, Pitch(-14.0f));
   }
   b.color(kPlastic).box({0, 3.08f, 3.22f}, {2.3f, 0.1f, 0.12f});  // windscreen header
-  // Dashboard with its sloping top and the dial hood in front of the driver.
+  // Dashboard with its sloping top.
   b.color(kPlastic).box({0, 2.0f, 3.05f}, {2.3f, 0.5f, 0.5f});
   b.color(kPlastic).box({0, 2.27f, 3.02f}, {2.3f, 0.06f, 0.56f}, Pitch(-10.0f));
-  b.color(kPlastic).box({x, 2.38f, 2.93f}, {0.62f, 0.14f, 0.26f});
   b.color(kTrim).box({0.05f, 2.0f, 2.78f}, {0.42f, 0.44f, 0.06f});  // centre stack
   // Seats.
   for (float sx : {x, -x}) {
@@ -69,12 +69,77 @@ eng::MeshPtr CabShell(Vec3 eye) {
   }
   b.color(kPlastic).box({0, 1.75f, 2.4f}, {0.3f, 0.35f, 0.7f});  // gear tunnel
   b.next_submesh();
-  // Two dials and the route screen, lit from within.
-  for (float dx : {-0.15f, 0.15f})
-    b.color({0.9f, 0.95f, 1.0f, 1}).cylinder({x + dx, 2.36f, 2.795f}, {0, 0, 1}, 0.085f, 0.01f, 20);
+  // The route screen in the centre stack, lit from within.
   b.color({0.25f, 0.6f, 0.95f, 1}).box({0.05f, 2.12f, 2.748f}, {0.32f, 0.16f, 0.01f});
   b.next_submesh();
   return b.build();
+}
+
+// The instrument cluster, in its own frame: +z away from the driver, the two
+// dials in the xy plane. Sub-mesh 0 is the housing, 1 the dial faces, 2 the
+// scale marks; the needles are separate objects.
+constexpr float kDialRadius = 0.046f;
+constexpr float kDialSpacing = 0.064f;  // each dial's centre from the cluster's middle
+
+eng::MeshPtr ClusterShell(float speed_sweep, float fuel_sweep) {
+  eng::MeshBuilder b("cab_cluster");
+  b.color(kPlastic).box({0, -0.05f, 0.04f}, {0.27f, 0.24f, 0.08f});  // housing down to the dash top
+  b.color(kPlastic).box({0, 0.075f, -0.02f}, {0.29f, 0.02f, 0.11f});  // visor against the sun
+  for (float side : {-1.0f, 1.0f})
+    b.color(kTrim).cylinder({side * kDialSpacing, 0, -0.001f}, {0, 0, 1}, kDialRadius + 0.006f, 0.002f, 28);  // bezel
+  b.next_submesh();
+  for (float side : {-1.0f, 1.0f})
+    b.color({0.05f, 0.06f, 0.08f, 1}).cylinder({side * kDialSpacing, 0, -0.003f}, {0, 0, 1}, kDialRadius, 0.002f, 28);
+  b.next_submesh();
+  // Scale marks from the lowest reading (left) round to the highest (right).
+  struct Scale {
+    float cx, sweep;
+    int marks;
+  };
+  for (Scale sc : {Scale{-kDialSpacing, speed_sweep, 13}, Scale{kDialSpacing, fuel_sweep, 5}}) {
+    for (int i = 0; i < sc.marks; ++i) {
+      float a = glm::radians(sc.sweep * (static_cast<float>(i) / static_cast<float>(sc.marks - 1) - 0.5f));
+      eng::Quat turn = glm::angleAxis(-a, Vec3(0, 0, 1));
+      bool major = i % 2 == 0;
+      // Empty on the fuel gauge in red.
+      b.color(sc.marks == 5 && i == 0 ? eng::Color{1.0f, 0.25f, 0.2f, 1} : eng::Color{0.85f, 0.9f, 0.95f, 1});
+      Vec3 at = Vec3(sc.cx, 0, -0.0045f) + turn * Vec3(0, kDialRadius - (major ? 0.009f : 0.006f), 0);
+      b.box(at, {0.0035f, major ? 0.011f : 0.006f, 0.001f}, turn);
+    }
+  }
+  b.next_submesh();
+  return b.build();
+}
+
+// A needle pointing up its object's y from the dial's centre.
+eng::MeshPtr Needle() {
+  eng::MeshBuilder b("cab_needle");
+  b.color({1.0f, 0.45f, 0.12f, 1}).box({0, kDialRadius * 0.38f, 0}, {0.004f, kDialRadius * 0.95f, 0.0015f});
+  b.color({0.2f, 0.2f, 0.22f, 1}).cylinder({0, 0, -0.001f}, {0, 0, 1}, 0.0065f, 0.003f, 12);
+  b.next_submesh();
+  return b.build();
+}
+
+// The cluster above the wheel's rim, facing the driver's eye `eye` from
+// `down` degrees below the eye's level; a CabDials turns its needles.
+void Cluster(eng::World& w, GameObject* cab, Vec3 eye, float down) {
+  const float dist = 0.62f;
+  const Vec3 toward{0.0f, -std::sin(glm::radians(down)), std::cos(glm::radians(down))};
+  GameObject* cluster = Child(w, cab, "InstrumentCluster", eye + toward * dist);
+  cluster->set_local_rotation(glm::quatLookAtLH(toward, eng::kUp));
+  auto* dials = cluster->add<CabDials>();
+  auto face = eng::make_material({1, 1, 1, 1});
+  face->emission = {0.03f, 0.035f, 0.045f, 1};
+  auto marks = eng::make_material({1, 1, 1, 1});
+  marks->emission = {0.3f, 0.32f, 0.34f, 1};
+  Model(cluster, ClusterShell(dials->speed_sweep, dials->fuel_sweep), {Plain(), face, marks});
+  auto lit_needle = eng::make_material({1, 1, 1, 1});
+  lit_needle->emission = {0.45f, 0.18f, 0.05f, 1};
+  for (float side : {-1.0f, 1.0f}) {
+    GameObject* needle = Child(w, cluster, side < 0 ? "SpeedNeedle" : "FuelPointer", {side * kDialSpacing, 0, -0.006f});
+    Model(needle, Needle(), {lit_needle});
+    (side < 0 ? dials->speed_needle : dials->fuel_pointer) = needle;
+  }
 }
 
 // A rim with a hub and three spokes, facing along the object's z (its steering axis).
@@ -146,8 +211,9 @@ void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 
   // Always there: from outside the cab body hides it.
   GameObject* cab = Child(w, truck, "CabInterior", Vec3(0.0f));
   auto glow = eng::make_material({1, 1, 1, 1});
-  glow->emission = {0.25f, 0.3f, 0.35f, 1};
+  glow->emission = {0.12f, 0.16f, 0.2f, 1};
   Model(cab, CabShell(eye), {Plain(), glow});
+  Cluster(w, cab, eye, 17.0f);
   // The cab's windows are see-through tinted glass, so the road shows from the seat.
   if (GameObject* body = truck->find_child("Model"))
     if (auto* r = body->get<eng::MeshRenderer>(); r && r->materials.size() > 1 && r->materials[1]) {

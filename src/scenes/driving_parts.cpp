@@ -63,7 +63,8 @@ void Station(eng::World& w, GameObject* holder, const world::Anchor& a, int n) {
     }
   for (float sx : {-1.0f, 1.0f}) {
     GameObject* island = Part(w, st, "PumpIsland", {sx * kPumpOffset, 0.1f, 0}, eng::meshes::box({1.4f, 0.2f, 12.0f}), grey);
-    (void)island;
+    island->set_layer(kLayerIslands);
+    island->add<eng::BoxCollider>(Vec3(1.4f, 0.2f, 12.0f));
     for (float sz : {-2.0f, 2.0f}) {
       GameObject* pump = Part(w, st, "Pump", {sx * kPumpOffset, 1.0f, sz}, eng::meshes::box({0.8f, 1.8f, 1.0f}), red);
       pump->set_layer(kLayerBuildings);
@@ -155,7 +156,7 @@ void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {
   if (!steering_wheel) return;
   // The column leans back toward the driver: its axis (the wheel's y) points up and rearward.
   steering_wheel->set_local_euler({-60.0f, 0.0f, 0.0f});
-  static auto rim = eng::make_material({0.08f, 0.08f, 0.09f, 1});
+  static auto rim = eng::make_material({0.24f, 0.22f, 0.2f, 1});
   static auto hub_mat = eng::make_material({0.3f, 0.3f, 0.33f, 1});
   GameObject* model = w.create("Model", steering_wheel);
   const float radius = 0.22f;
@@ -163,7 +164,7 @@ void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {
   for (int i = 0; i < segments; ++i) {
     float ang = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
     GameObject* seg = Part(w, model, "Rim", {radius * std::cos(ang), 0.0f, radius * std::sin(ang)},
-                           eng::meshes::box({0.035f, 0.035f, 2.0f * 3.14159265f * radius / segments + 0.01f}), rim);
+                           eng::meshes::box({0.04f, 0.04f, 2.0f * 3.14159265f * radius / segments + 0.01f}), rim);
     seg->set_local_euler({0.0f, -glm::degrees(ang), 0.0f});
   }
   Part(w, model, "Hub", Vec3(0.0f), eng::meshes::box({0.09f, 0.05f, 0.09f}), hub_mat);

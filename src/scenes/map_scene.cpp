@@ -264,10 +264,15 @@ void BuildMaps(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* root
   if (!net) return;
   GameObject* plane = w.create("MapPlane", root);
   plane->set_layer(maps::kMapLayer);
-  auto* r = plane->add<eng::MeshRenderer>();
-  r->mesh = maps::BuildMapMesh(*net);
-  r->set_material(maps::MapMaterial());
-  r->cast_shadows = r->receive_shadows = false;
+  eng::MaterialPtr look = maps::MapMaterial();
+  for (eng::MeshPtr& mesh : maps::BuildMapMeshes(*net)) {
+    GameObject* tile = w.create(mesh->name, plane);
+    tile->set_layer(maps::kMapLayer);
+    auto* r = tile->add<eng::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->set_material(look);
+    r->cast_shadows = r->receive_shadows = false;
+  }
 
   // The player's camera never sees the maps' layers.
   if (CameraControl* control = hub.camera_control.get())

@@ -248,7 +248,9 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
       icon->get<ui::Text>()->text = std::string(eng::enum_name(t));
     }
     b.weather = weather;
-    b.icon = s.Widget(card, "Cargo", "LevelCargo")->get<ui::Image>();
+    GameObject* cargo = s.Widget(card, "Cargo", "LevelCargo");
+    s.Widget(cargo, "Name", "LevelCargoName");
+    b.icon = cargo->get<ui::Image>();
     b.time = s.Widget(card, "Time", "LevelTime")->get<ui::Text>();
     b.cash = s.Widget(card, "Cash", "LevelCash")->get<ui::Text>();
     b.start_btn = s.Widget(card, "Start", "LevelStartBadge");

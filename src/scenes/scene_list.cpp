@@ -13,6 +13,9 @@ namespace scenes {
 eng::ObjectTemplate DataStorageTemplate() {
   return {"DataStorage", [](eng::GameObject& root) {
             auto* store = root.add<DataStorage>();
+            // Built inside a scene load, its created hook runs after the scene's
+            // build, which already reads the player's choices (the steering mode).
+            if (!DataStorage::instance) DataStorage::instance = store;
             auto cat = content::LoadLevels(root.world().log()).data;
             store->total_levels = cat.total_levels;
             store->rewarded_video_level_number = cat.rewarded_video_level_number;

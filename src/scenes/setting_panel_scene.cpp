@@ -137,7 +137,7 @@ std::vector<eng::Ref<ui::Image>> Bar(const Builder& b, GameObject* card, int row
 // One on/off switch: caption and a track the player taps; the knob slides.
 eng::Ref<ui::Animator> Switch(const Builder& b, GameObject* row, const std::string& name, const std::string& caption,
                               const std::string& op, const std::string& arg) {
-  b.Text(row, "Caption", "SwitchCaption", caption);
+  if (!caption.empty()) b.Text(row, "Caption", "SwitchCaption", caption);
   GameObject* track = b.Widget(row, name, "SwitchTrack");
   track->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(b.panel), op, arg, {}});
   // The knob's two places are 30 either side of the middle and 12.5 down: its holder lifts it back.
@@ -271,19 +271,38 @@ SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const 
     rect->anchored_position.x += static_cast<float>(column++) * (rect->size.x + 40.0f);
     handling->animators.push_back(Switch(b, row, s.name, s.caption, s.op, ""));
   }
+  // The driving aids and accessibility switches: a page of their own over the rows above,
+  // with room for their captions to wrap at the larger text size.
+  GameObject* aids = b.Widget(card, "AidsPage", "AidsPage");
+  aids->add<ui::Button>();  // no calls: keeps taps off the rows it covers
+  b.Widget(aids, "Title", "AidsTitle");
+  auto page = [](GameObject* show, GameObject* hide) {
+    ui::Binding flip;
+    flip.operation = "ShowPage";
+    eng::ObjectRef s(show), h(hide);
+    flip.fn = [s, h] {
+      if (GameObject* o = h.get()) o->set_active(false);
+      if (GameObject* o = s.get()) o->set_active(true);
+    };
+    return flip;
+  };
+  GameObject* open = b.Button(card, "AidsButton", "AidsButton", "AidsButton", nullptr, "", "");
+  open->get<ui::Button>()->on_click = {page(aids, open)};
+  b.Button(aids, "AidsBackButton", "AidsBackButton", "AidsBackButton", nullptr, "", "")->get<ui::Button>()->on_click = {
+      page(open, aids)};
   handling->extra_toggles = ExtraSettingToggles();
   for (std::size_t i = 0; i < handling->extra_toggles.size(); ++i) {
     const SettingToggle& t = handling->extra_toggles[i];
-    GameObject* row = b.Widget(card, t.id + "Row", "ExtraRow");
+    GameObject* row = b.Widget(aids, t.id + "Row", "ExtraRow");
     auto* rect = row->get<ui::RectTransform>();
-    rect->anchored_position.x += static_cast<float>(i % 3) * (rect->size.x + 40.0f);
-    rect->anchored_position.y -= static_cast<float>(i / 3) * (rect->size.y + 8.0f);
-    ui::Look caption = looks.Widget("SwitchCaption");
+    rect->anchored_position.x += static_cast<float>(i % 2) * (rect->size.x + 20.0f);
+    rect->anchored_position.y -= static_cast<float>(i / 2) * (rect->size.y + 6.0f);
+    ui::Look caption = looks.Widget("ExtraCaption");
     caption.label = t.label;
     ui::make_widget(w, row, "Caption", caption);
     handling->animators.push_back(Switch(b, row, t.id, "", "ExtraToggle", std::to_string(i)));
-    if (auto* text = row->find_child("Caption")->get<ui::Text>()) text->text = t.label;
   }
+  aids->set_active(false);
 
   // Along the bottom edge: reset on the left, close on the right.
   ui::Look reset_at;

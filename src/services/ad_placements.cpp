@@ -5,7 +5,20 @@
 void Banner::on_shown() {
   world().log().info(std::string(isBanner ? "True" : "False") + " Banner " + std::to_string(index));
   auto& ads = world().service<eng::AdsService>();
-  if (!ads.initialized()) return;
+  if (ads.initialized()) {
+    Apply();
+    return;
+  }
+  eng::Ref<Banner> self(this);
+  started_ = ads.initialized_event.connect([self] {
+    if (auto* b = self.get(); b && b->object().active_in_hierarchy()) b->Apply();
+  });
+}
+
+void Banner::on_hidden() { started_.disconnect(); }
+
+void Banner::Apply() {
+  auto& ads = world().service<eng::AdsService>();
   if (isBanner) {
     ads.show_banner(index);
   } else {

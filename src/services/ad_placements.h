@@ -1,7 +1,8 @@
 #pragma once
 // Banner and interstitial placements, carried by the screens that request
-// them. Each asks when its object is shown, and only once the ads have
-// started; until then the request is skipped.
+// them. Each asks when its object is shown; a banner shown before the ads
+// have started asks once they have, if its screen is still up.
+#include "platform/scene/signal.h"
 #include "platform/scene/world.h"
 
 // Shows (isBanner) or hides the banner whenever its screen is shown.
@@ -11,6 +12,11 @@ class Banner : public eng::Component {
   bool isBanner = true;
   int index = 3;
   void on_shown() override;
+  void on_hidden() override;
+
+ private:
+  void Apply();
+  eng::Connection started_;
 };
 
 // Shows an interstitial at `index` whenever its screen is shown.

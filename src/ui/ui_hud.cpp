@@ -100,7 +100,10 @@ void UIManager::JobOptions(int index, const std::string& company_name, const std
   JobSelectionInfo& option = job_options_ui[static_cast<std::size_t>(index)];
   set_shown(option.parent, true);
   if (auto* t = option.title.get()) t->text = company_name;
-  if (auto* img = option.img_position.get()) img->sprite = job_sprite;
+  if (auto* img = option.img_position.get()) {
+    img->sprite = job_sprite;
+    img->set_enabled(!job_sprite.empty());  // no picture rather than a blank square
+  }
 }
 
 void UIManager::JobOptionsShown(int count) {
@@ -137,9 +140,12 @@ void UIManager::EngnieStart() {
 
 eng::Routine UIManager::EngineStartDelay() {
   co_await eng::wait_seconds(1.0f);
-  Dialogue(DialogueType::GamePlayUI, true);
-  ReleaseTruck();
-  if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+  // A map opened meanwhile keeps the truck held (and its screen clear of the prompt); closing it brings the HUD back.
+  if (!IsDialogueShown(DialogueType::FullScreenMapUI)) {
+    Dialogue(DialogueType::GamePlayUI, true);
+    ReleaseTruck();
+    if (!run::IsModeRun()) MapTargetUpdate(0, PromotType::MapTarget, true);
+  }
 }
 
 void UIManager::TutorialResume() {

@@ -8,6 +8,8 @@
 #include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
 
+#include "world/sea.h"
+
 namespace world {
 
 namespace {
@@ -540,12 +542,12 @@ void landmarks(Builder& b) {
     }
   if (port_lo.x < port_hi.x) {
     // The sea from just off the quay out past the map's edge; the quay wall drops to it.
-    const float shore = port_lo.x - 6.0f, y = -0.01f;
-    const float z0 = std::min(port_lo.y, net.extents().min.y) - 2000.0f, z1 = std::max(port_hi.y, net.extents().max.y) + 2000.0f;
-    for (float z = z0; z < z1; z += 500.0f) {
-      const float ze = std::min(z + 500.0f, z1);
-      b.flat_quad(MaterialKind::Water, at({shore - 4000.0f, z}, y), at({shore - 4000.0f, ze}, y), at({shore, ze}, y),
-                  at({shore, z}, y), 40.0f, nullptr, -1);
+    const Sea sea = *FindSea(net);
+    const float shore = sea.shore(), far = sea.min.x, y = -0.01f;
+    for (float z = sea.min.y; z < sea.max.y; z += 500.0f) {
+      const float ze = std::min(z + 500.0f, sea.max.y);
+      b.flat_quad(MaterialKind::Water, at({far, z}, y), at({far, ze}, y), at({shore, ze}, y), at({shore, z}, y), 40.0f,
+                  nullptr, -1);
     }
     // Gantry cranes along the quay, their booms out over the water.
     for (float z = port_lo.y + 120.0f; z < port_hi.y - 60.0f; z += 260.0f) {

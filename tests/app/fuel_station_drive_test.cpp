@@ -4,9 +4,11 @@
 // cash is charged once, as the trace and the stored cash show.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/prefs/pref_store.h"
@@ -16,124 +18,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Level 5's start: east to the junction, right, south to the crossing street,
-// left, then left again into the station's lane.
-constexpr const char* kDriveToTheStation = R"({"at": 1.0, "tap": "EngnieStartButton"}
-{"at": 3.0, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 14.0, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": "-7"}
-{"at": 33.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 33.23, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 33.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 34.0, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 34.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 34.5, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 34.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 35.0, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 35.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 35.5, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 35.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 36.0, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 36.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 36.12, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 36.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 36.79, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 37.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 37.18, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 38.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 38.06, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 38.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 38.57, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 39.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 39.08, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 39.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 39.58, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 40.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 40.07, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 40.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 40.56, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 41.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 41.06, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 41.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 41.55, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 42.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 42.04, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 54.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 54.04, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 96.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 96.22, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 96.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 97.0, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 97.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 97.5, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 97.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 98.0, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 98.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 98.5, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 98.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 99.0, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 99.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 99.13, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 99.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 99.76, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 100.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 100.2, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 100.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 100.64, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 101.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 101.14, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 101.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 101.62, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 102.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 102.1, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 102.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 102.59, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 103.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 103.06, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 103.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 103.55, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 104.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 104.05, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 104.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 104.54, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 112.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 112.54, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 113.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 113.04, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 113.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 113.54, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 116.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 116.3, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 116.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 117.0, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 117.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 117.5, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 117.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 118.0, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 118.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 118.5, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 118.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 118.81, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 119.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 119.19, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 119.5, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 119.85, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 120.0, "invoke": "MobileInputManager", "op": "RightDown"}
-{"at": 120.17, "invoke": "MobileInputManager", "op": "RightUp"}
-{"at": 120.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 120.63, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 121.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 121.14, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 121.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 121.6, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 122.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 122.09, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 122.5, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 122.56, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 123.0, "invoke": "MobileInputManager", "op": "LeftDown"}
-{"at": 123.05, "invoke": "MobileInputManager", "op": "LeftUp"}
-{"at": 126.0, "tap": "FuelCashButton"}
-{"at": 131.0, "quit": true}
+// Level 5's start, on cruise at 20: east to the first junction, right, south to
+// the avenue's lights, left, then left again into the station's lane. The taps
+// keep the rig inside its own lane all the way, so the cars and the lights
+// never touch it (the same drive passes with the traffic setting at 0, 3, 5 and 9).
+constexpr const char* kPedals = R"({"at": 1.0, "tap": "EngnieStartButton"}
+{"at": 3.0, "tap": "CruiseButton"}
+{"at": 14.0, "tap": "SpeedLimitDownButton"}
+{"at": 14.5, "tap": "SpeedLimitDownButton"}
+{"at": 119.0, "tap": "FuelCashButton"}
+{"at": 124.0, "quit": true}
 )";
+
+enum Side { kLeft, kRight };
+struct Steer {
+  double at;
+  Side side;
+  double seconds;  // how long the arrow is held
+};
+constexpr Steer kSteering[] = {
+    {31, kRight, 0.15}, {31.5, kRight, 0.333}, {32, kRight, 0.416}, {32.5, kRight, 0.45}, {33, kRight, 0.3},
+    {33.5, kRight, 0.183}, {34.5, kRight, 0.133}, {35, kRight, 0.183}, {35.5, kRight, 0.166}, {36, kRight, 0.116},
+    {36.5, kRight, 0.1}, {37, kRight, 0.083}, {37.5, kRight, 0.066}, {38, kRight, 0.05}, {50, kLeft, 0.05},
+    {50.5, kLeft, 0.05}, {51.5, kLeft, 0.05}, {89, kLeft, 0.05}, {89.5, kLeft, 0.116}, {90, kLeft, 0.25},
+    {90.5, kLeft, 0.333}, {91, kLeft, 0.383}, {91.5, kLeft, 0.266}, {92, kLeft, 0.133}, {92.5, kLeft, 0.283},
+    {93, kLeft, 0.316}, {93.5, kLeft, 0.166}, {94, kRight, 0.05}, {94.5, kRight, 0.05}, {99, kLeft, 0.05},
+    {99.5, kLeft, 0.05}, {100, kLeft, 0.05}, {100.5, kLeft, 0.05}, {101, kLeft, 0.05}, {101.5, kLeft, 0.05},
+    {107.5, kLeft, 0.05}, {108, kLeft, 0.166}, {108.5, kLeft, 0.333}, {109, kLeft, 0.4}, {109.5, kLeft, 0.35},
+    {110, kLeft, 0.25}, {110.5, kLeft, 0.2}, {111, kLeft, 0.183}, {111.5, kLeft, 0.233}, {112, kLeft, 0.183},
+    {112.5, kLeft, 0.15}, {113, kLeft, 0.116}, {113.5, kLeft, 0.083}, {114, kLeft, 0.066}, {114.5, kLeft, 0.066},
+    {115, kLeft, 0.05}};
+
+std::string DriveToTheStation() {
+  std::ostringstream out;
+  out << kPedals;
+  for (const Steer& s : kSteering) {
+    const char* button = s.side == kLeft ? "SteerLeftButton" : "SteerRightButton";
+    char line[160];
+    std::snprintf(line, sizeof line, "{\"at\": %.3f, \"press\": \"%s\"}\n{\"at\": %.3f, \"release\": \"%s\"}\n", s.at,
+                  button, s.at + s.seconds, button);
+    out << line;
+  }
+  return out.str();
+}
 
 int Count(const std::string& all, const std::string& what) {
   int n = 0;
@@ -141,9 +68,7 @@ int Count(const std::string& all, const std::string& what) {
   return n;
 }
 
-// Off until its timings are tuned again: they were set before the junctions got
-// their traffic lights and cars, which now hold the truck up on the way.
-TEST(FuelStationDrive, DISABLED_DrivesInStopsAtThePumpAndPaysForOneRefill) {
+TEST(FuelStationDrive, DrivesInStopsAtThePumpAndPaysForOneRefill) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   testing_support::TempFolder folder("fuel-station-drive");
@@ -156,13 +81,15 @@ TEST(FuelStationDrive, DISABLED_DrivesInStopsAtThePumpAndPaysForOneRefill) {
     store.set_int("SteeringOption", 1);  // the arrow buttons
     store.set_int("TotalEarning", 1200);
   }
-  std::ofstream(dir / "drive.jsonl") << kDriveToTheStation;
+  std::ofstream(dir / "drive.jsonl") << DriveToTheStation();
   int status = std::system((run + " --seconds 140 --script " + (dir / "drive.jsonl").string() + " --trace " +
                             (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1")
                                .c_str());
   ASSERT_EQ(status, 0) << testing_support::Tail(dir / "out.txt");
   std::ifstream in(dir / "trace.jsonl");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Every tap reached a shown button: the arrows are on the HUD in this mode.
+  EXPECT_EQ(Count(all, "no active button"), 0) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"text\":\"Fuel: FuelStation"), 1) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"name\":\"OutofFuel\",\"shown\":true"), 1);
   EXPECT_EQ(Count(all, "\"name\":\"FuelBarRefill\",\"shown\":true"), 1);

@@ -80,7 +80,7 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
       actions.push_back(a);
     }
   }
-  EXPECT_EQ(kinds.size(), 7u) << "the table should show invoke, tap, press, release, device, ads and quit";
+  EXPECT_EQ(kinds.size(), 8u) << "the table should show invoke, tap, press, release, hold, device, ads and quit";
 
   // Played together, as the README runs them.
   testing_support::TempFolder folder("readme");

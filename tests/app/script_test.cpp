@@ -3,6 +3,7 @@
 
 #include "app/script.h"
 #include "platform/services/ads.h"
+#include "platform/ui/widgets.h"
 #include "frontend/main_menu.h"
 #include "scenes/scene_list.h"
 
@@ -35,6 +36,11 @@ TEST(Script, BadLinesNameTheLineAndTheReason) {
       {"{\"at\": 1, \"ads\": {\"video_seconds\": -1}}", "video_seconds must be"},
       {"{\"at\": 1, \"ads\": {\"video_seconds\": 1e9}}", "video_seconds must be"},
       {"{\"at\": 1, \"ads\": {\"skip\": true}}", "unknown ads knob \"skip\""},
+      {"{\"at\": 1, \"hold\": \"A\"}", "\"hold\" and \"seconds\" go together"},
+      {"{\"at\": 1, \"tap\": \"A\", \"seconds\": 2}", "\"hold\" and \"seconds\" go together"},
+      {"{\"at\": 1, \"hold\": \"A\", \"seconds\": 0}", "\"seconds\" must be"},
+      {"{\"at\": 1, \"hold\": \"A\", \"seconds\": \"2\"}", "\"seconds\" must be"},
+      {"{\"at\": 1, \"hold\": 3, \"seconds\": 2}", "\"hold\" must name"},
   };
   for (const auto& c : cases) {
     std::vector<app::ScriptAction> out;
@@ -79,6 +85,48 @@ TEST(Script, AdsKnobsReachTheAdsServiceAtTheirTime) {
   ads.load_rewarded(2);
   ASSERT_TRUE(ads.show_rewarded(2));
   EXPECT_EQ(ads.rewarded_completed_count(), 1);  // inside the show call
+  w.remove_system(&player);
+}
+
+// A hold lets go of the very button it pressed, for its time, even once that
+// button is hidden and another of the same name has come up in its place (a
+// tutorial layer's pedal giving way to the HUD's).
+TEST(Script, HoldLetsGoOfTheButtonItPressedAfterItsTime) {
+  std::vector<app::ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript("{\"at\": 0.5, \"hold\": \"Pedal\", \"seconds\": 1.0}\n"
+                               "{\"at\": 1.0, \"tap\": \"Swap\"}\n",
+                               actions, error))
+      << error;
+  eng::World w;
+  std::vector<std::string> calls;
+  auto pedal = [&](const char* name) {
+    eng::GameObject* o = w.create("Pedal");
+    auto* b = o->add<eng::ui::Button>();
+    eng::ui::Binding down, up;
+    down.fn = [&calls, name] { calls.push_back(std::string(name) + " down"); };
+    up.fn = [&calls, name] { calls.push_back(std::string(name) + " up"); };
+    b->on_press.push_back(down);
+    b->on_release.push_back(up);
+    return o;
+  };
+  eng::GameObject* first = pedal("first");
+  eng::GameObject* second = pedal("second");
+  second->set_active(false);
+  eng::ui::Binding swap;
+  swap.fn = [&] {
+    first->set_active(false);
+    second->set_active(true);
+  };
+  w.create("Swap")->add<eng::ui::Button>()->on_click.push_back(swap);
+  app::ScriptPlayer player(std::move(actions));
+  w.add_system(&player);
+  for (int i = 0; i < 60; ++i) w.frame();  // 1 s: pressed at 0.5, swapped at 1.0
+  EXPECT_EQ(calls, (std::vector<std::string>{"first down"}));
+  EXPECT_FALSE(player.finished()) << "still holding";
+  for (int i = 0; i < 40; ++i) w.frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first down", "first up"}));
+  EXPECT_TRUE(player.finished());
   w.remove_system(&player);
 }
 

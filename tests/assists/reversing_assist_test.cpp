@@ -134,13 +134,15 @@ TEST_F(AssistedReversing, RouteAssistSteersFromTheTrailerIntoTheBay) {
   ASSERT_TRUE(vc->trailer_handler()->attached());
   eng::GameObject* spot = assists::RouteBay(hub->shortest_path->target.get());
   ASSERT_NE(spot, nullptr);
+  // The bay's object goes once the rig is parked; it never moves, so keep where it stood.
+  const eng::Vec3 bay = spot->position();
   ASSERT_NE(Route(), nullptr);
   Route()->SetEngaged(true);
   if (input->gear_value < 0) input->GearValue();
   const int bonus_before = hub->parking_bonus;
   bool throttle = false, brake = false, offered = false;
   for (int i = 0; i < 60 * 240 && !ui->IsDialogueShown(DialogueType::LevelComplete); ++i) {
-    const float target = glm::distance(Truck()->position(), spot->position()) > 60.0f ? 10.0f : 1.5f;
+    const float target = glm::distance(Truck()->position(), bay) > 60.0f ? 10.0f : 1.5f;
     const bool want_throttle = vc->speed() < target, want_brake = vc->speed() > target + 0.5f;
     if (want_throttle != throttle) (throttle = want_throttle) ? input->ThrottleDown() : input->ThrottleUp();
     if (want_brake != brake) (brake = want_brake) ? input->HandBrakeDown() : input->HandBrakeUp();

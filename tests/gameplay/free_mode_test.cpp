@@ -59,6 +59,13 @@ TEST_F(FreeMode, PlayerAtASpotIsStoppedAndOfferedItsCargoOtherBodiesOnlyMarkIt) 
   for (std::size_t i = 0; i < ui->job_options_ui.size(); ++i)
     EXPECT_EQ(ui->job_options_ui[i].parent->active_self(), i < spot->item_category.size()) << i;
   EXPECT_FALSE(ui->job_options_ui[0].title->text.empty());
+  // Each card shows the picture of its own cargo.
+  for (std::size_t i = 0; i < spot->item_category.size(); ++i) {
+    const eng::ui::Image* img = ui->job_options_ui[i].img_position.get();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->sprite, "cargo/" + std::string(eng::enum_name(spot->item_category[i]))) << i;
+    EXPECT_TRUE(img->enabled()) << i;
+  }
 }
 
 TEST_F(FreeMode, AJobMakesItsTrailerAtTheSpotAndASecondJobThereReplacesIt) {

@@ -165,6 +165,27 @@ TEST_F(Garage, TheRimAndAccessoryBasketIsBoughtWholeOrNotAtAll) {
   EXPECT_FALSE(Shown(truck.wheels[1].rim[0]));
 }
 
+TEST_F(Garage, AnOptionAlreadyOwnedOrOutOfRangeIsNeverCharged) {
+  ASSERT_NE(Open(100000), nullptr);
+  struct Case {
+    const char* name;
+    void (VehicleSelection::*buy)(int);
+    int (Vehicles::*state)(int, int) const;
+  };
+  for (Case c : {Case{"paint", &VehicleSelection::TextureBuy, &Vehicles::TextureState},
+                 Case{"engine kit", &VehicleSelection::EngineBuy, &Vehicles::EngineState},
+                 Case{"rim set", &VehicleSelection::WheelBuy, &Vehicles::WheelState},
+                 Case{"accessory", &VehicleSelection::AccessoriesBuy, &Vehicles::AccessoryState}}) {
+    (g->*c.buy)(1);
+    ASSERT_EQ((Cat()->*c.state)(0, 1), 1) << c.name;
+    const int cash = store->Cash();
+    (g->*c.buy)(1);
+    EXPECT_EQ(store->Cash(), cash) << c.name << " bought twice";
+    for (int bad : {-1, 99}) (g->*c.buy)(bad);
+    EXPECT_EQ(store->Cash(), cash) << c.name << " out of range";
+  }
+}
+
 TEST_F(Garage, AnUnownedAccessoryTappedTwiceLeavesTheBasket) {
   ASSERT_NE(Open(0), nullptr);
   g->OptionsSelect(3);

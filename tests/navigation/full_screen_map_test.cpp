@@ -45,6 +45,18 @@ TEST_F(FullScreenMap, OpensZoomedOutOverTheCentreInPlaceOfTheHudAndClosesBack) {
   EXPECT_FALSE(hub->shortest_path->distance_shown());
 }
 
+// The HUD comes up a second after the engine starts; a map opened in that
+// second stays up, and closing it brings the HUD back.
+TEST_F(FullScreenMap, AMapOpenedWhileTheEngineStartsStaysUpUntilClosed) {
+  ui->EngnieStart();
+  map->MapOpenClose(true);
+  Seconds(1.5f);
+  EXPECT_TRUE(Shown(DialogueType::FullScreenMapUI));
+  EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
+  map->MapOpenClose(false);
+  EXPECT_TRUE(Shown(DialogueType::GamePlayUI));
+}
+
 TEST_F(FullScreenMap, ZoomSliderSetsTheSizeAndThePanRanges) {
   struct Case {
     float zoom, size;

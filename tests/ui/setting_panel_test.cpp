@@ -9,6 +9,8 @@
 #include "frontend/main_menu.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/components.h"
+#include "platform/render/ui_layout.h"
+#include "settings/assist_settings.h"
 #include "settings/quality_setting.h"
 #include "settings/sound_manager.h"
 #include "ui/set_screen_resolution.h"
@@ -169,6 +171,39 @@ TEST_F(GameplaySettings, QualityLevelDecidesTrafficMirrorAndMiniMapLive) {
   int sets = 0;
   for (auto* root : world.roots()) sets += root->name().rfind("Scenery ", 0) == 0;
   EXPECT_EQ(sets, 3) << "the sets of the levels left behind are gone";
+}
+
+// The driving aids and accessibility switches sit on a page of their own,
+// opened from the card's button: each is where a finger lands, stores its
+// setting, and the page keeps taps off the rows it covers until Back.
+TEST_F(GameplaySettings, TheAidsPageOpensFromItsButtonAndEachOfItsSwitchesStores) {
+  Load(3);
+  Open();
+  const eng::Vec2 screen{1280, 720};
+  auto centre = [&](const char* name) { return eng::ui::screen_rect(*world.find(name), screen).center(); };
+  const eng::Vec2 sound_up = centre("SoundUp");
+  EXPECT_EQ(world.find("LargeTextSwitch"), nullptr) << "hidden until its page is opened";
+  ASSERT_TRUE(Tap(world, "AidsButton"));
+  for (const assists::SettingEntry& e : assists::Settings()) {
+    const std::string name = std::string(e.key) + "Switch";
+    SCOPED_TRACE(name);
+    ASSERT_NE(world.find(name), nullptr);
+    eng::ui::Hit hit = eng::ui::hit_test(world, screen, centre(name.c_str()));
+    ASSERT_TRUE(hit.button);
+    EXPECT_EQ(&hit.button->object(), world.find(name)) << "a finger on the switch reaches it";
+    const int before = world.prefs().get_int(e.key);
+    hit.button->press();
+    hit.button->release(true);
+    EXPECT_EQ(world.prefs().get_int(e.key), before == 0 ? 1 : 0);
+  }
+  eng::ui::Hit covered = eng::ui::hit_test(world, screen, sound_up);
+  EXPECT_FALSE(covered.button && covered.button->object().name() == "SoundUp") << "the page keeps taps off the rows below";
+  ASSERT_TRUE(Tap(world, "AidsBackButton"));
+  EXPECT_EQ(world.find("LargeTextSwitch"), nullptr);
+  eng::ui::Hit back = eng::ui::hit_test(world, screen, sound_up);
+  ASSERT_TRUE(back.button);
+  EXPECT_EQ(back.button->object().name(), "SoundUp");
+  Close();
 }
 
 TEST_F(GameplaySettings, SwitchesStoreAndApplyAtOnceAndANewPanelShowsThem) {

@@ -1,0 +1,87 @@
+// The HUD mini-map's share of a gameplay frame for --bench: a career level at
+// quality 0 in a 1280x720 window (SDL's offscreen driver where there is no
+// display), frames timed with the mini-map drawing and with it switched off.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/game_play_info.h"
+#include "frontend/level_selection.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "navigation/map_view.h"
+#include "platform/packages/minimap.h"
+#include "scenes/game_systems.h"
+#include "scenes/scene_list.h"
+#include "ui/ui_manager.h"
+#include "world/world_service.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Print(const char* name, double value, const char* unit) {
+  std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void RunMiniMapBench(const std::filesystem::path& dir) {
+  eng::WorldOptions wo;
+  wo.prefs_path = (dir / "minimap.sqlite3").string();
+  eng::World world(wo);
+  scenes::GameSystems systems(world);
+  world.service<world::WorldService>().set_cache_dir(dir / "cache");
+  world.set_scenes(scenes::All());
+  scenes::EnsureAppWide(world);
+  world.prefs().set_int("QualitySettingIndex", 0);
+  LevelSelection::current_level = 1;
+  world.load_scene_now(scenes::kGameplay);
+  world.set_quality_level(0);
+  eng::SdlBackendOptions so;
+  so.offscreen = true;
+  so.audio = false;
+  eng::SdlBackend window(world, so);
+  GamePlayInfo* hub = GamePlayInfo::instance.get();
+  UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
+  eng::MiniMap* map = hub ? hub->map.get() : nullptr;
+  if (!window.ok() || !ui || !map) {
+    Print("minimap_frame_cost_unavailable", 1.0, "bool");
+    return;
+  }
+  ui->EngnieStart();
+  window.run(90);  // the HUD is up, uploads done
+  eng::GameObject* cam = world.find("MiniMapCamera");
+  MiniMapView* view = cam ? cam->get<MiniMapView>() : nullptr;
+  // Whole frames, in interleaved rounds so that a busy machine weighs on both alike.
+  auto measure = [&](const char* with_name, const char* without_name, const char* cost_name) {
+    double with = 0.0, without = 0.0;
+    const int rounds = 16, frames = 12;
+    for (int r = 0; r < rounds; ++r)
+      for (bool on : {true, false}) {
+        map->object().set_active(on);
+        window.run(3);
+        auto t0 = Clock::now();
+        window.run(frames);
+        (on ? with : without) += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      }
+    map->object().set_active(true);
+    const double n = rounds * frames;
+    if (with_name) Print(with_name, with / n, "ms");
+    if (without_name) Print(without_name, without / n, "ms");
+    Print(cost_name, (with - without) / n, "ms");
+  };
+  measure("minimap_frame_quality_0_with_minimap", "minimap_frame_quality_0_without_minimap",
+          "minimap_cost_per_frame_quality_0");
+  if (view) {
+    // For comparison: the picture drawn every frame, as at the other qualities.
+    const int interval = view->low_quality_interval;
+    view->low_quality_interval = 1;
+    measure(nullptr, nullptr, "minimap_cost_per_frame_quality_0_drawn_every_frame");
+    view->low_quality_interval = interval;
+  }
+}
+
+}  // namespace app

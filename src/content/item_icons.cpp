@@ -1,0 +1,98 @@
+#include "content/item_icons.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+
+#include "content/status.h"
+#include "platform/image/decode.h"
+#include "platform/render/texture.h"
+
+namespace content {
+
+namespace {
+
+constexpr std::size_t kMaxIconBytes = 1u << 20;
+constexpr int kMaxIconSide = 512;
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.size() > 120 || name.front() == '/' || name.find("..") != std::string::npos) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '/';
+  });
+}
+
+// The picture as a texture (bottom row first), or the reason it was refused.
+eng::TexturePtr Load(const std::string& path, const std::string& name, std::string& reason) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    reason = "no file " + path;
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes;
+  char buf[16384];
+  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + f.gcount());
+    if (bytes.size() > kMaxIconBytes) {
+      reason = path + " is larger than " + std::to_string(kMaxIconBytes) + " bytes";
+      return nullptr;
+    }
+  }
+  eng::ImageLimits limits;
+  limits.max_width = limits.max_height = kMaxIconSide;
+  limits.max_input_bytes = kMaxIconBytes;
+  eng::DecodedImage d = eng::DecodeImage(bytes.data(), bytes.size(), limits);
+  if (!d.ok) {
+    reason = path + ": " + d.reason;
+    return nullptr;
+  }
+  auto tex = std::make_shared<eng::Texture>();
+  tex->name = name;
+  tex->width = d.width;
+  tex->height = d.height;
+  tex->repeat = false;
+  tex->rgba.resize(d.rgba.size());
+  const std::size_t row = static_cast<std::size_t>(d.width) * 4;
+  for (int y = 0; y < d.height; ++y)
+    std::copy_n(d.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(d.height - 1 - y)), row,
+                tex->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+  return tex;
+}
+
+}  // namespace
+
+int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, const std::string& ui_dir_in) {
+  const std::string ui_dir = ui_dir_in.empty() ? Dir() + "/ui" : ui_dir_in;
+  static std::mutex mu;
+  static std::set<std::string> done, refused;  // by full path: a test's folder is not the game's
+  std::lock_guard<std::mutex> lock(mu);
+  int available = 0;
+  for (const LevelsInfo& l : levels) {
+    const std::string& name = l.item_info.item_icon;
+    if (name.empty()) continue;
+    if (!SafeName(name)) {
+      if (refused.insert("name:" + name).second) log.warning("Cargo picture refused: bad name \"" + name + "\"");
+      continue;
+    }
+    const std::string path = ui_dir + "/" + name + ".png";
+    if (done.count(path)) {
+      ++available;
+      continue;
+    }
+    if (refused.count(path)) continue;
+    std::string reason;
+    if (eng::TexturePtr tex = Load(path, name, reason)) {
+      eng::register_sprite(name, std::move(tex));
+      done.insert(path);
+      ++available;
+    } else {
+      refused.insert(path);
+      log.warning("Cargo picture refused: " + reason);
+    }
+  }
+  return available;
+}
+
+}  // namespace content
