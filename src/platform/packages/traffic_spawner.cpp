@@ -283,7 +283,6 @@ bool TrafficSpawner::spot_is_free(Vec3 p) {
 }
 
 void TrafficSpawner::update_now() {
-  extents_.clear();  // obstacles come and go (a trailer changed, a new truck)
   GameObject* eye = view ? view.get() : &object();
   if (!lanes || !eye) return;
   const Vec3 cam = eye->position();
@@ -365,49 +364,11 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
   cars(pool_);
   cars(others);
   // Going round, the car's own offset clears it of what it goes round.
-  // A rig is long and turns across lanes: its whole length counts, not just its middle, and
-  // no more than its length, so a car beside the cab is not held by a rig it is already past.
+  // A rig is long and turns across lanes: its whole length counts, not just its middle.
   for (const auto& ob : obstacles)
-    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) {
-      const Extent& e = extent_of(*o);
-      const float span = e.front - e.back;
-      const int steps = std::max(1, static_cast<int>(std::ceil(span / 2.0f)));
-      for (int i = 0; i <= steps; ++i) {
-        const float k = e.back + span * static_cast<float>(i) / static_cast<float>(steps);
-        consider(o->position() + o->forward() * k, span / static_cast<float>(2 * steps), e.half_width);
-      }
-    }
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy())
+      for (float k = -8.0f; k <= 8.0f; k += 2.0f) consider(o->position() + o->forward() * k, 1.2f, 1.6f);
   return best;
-}
-
-const TrafficSpawner::Extent& TrafficSpawner::extent_of(const GameObject& o) const {
-  for (const Extent& e : extents_)
-    if (e.object == &o) return e;
-  Extent e;
-  e.object = &o;
-  std::vector<BoxCollider*> boxes;
-  o.get_all_in_children<BoxCollider>(boxes);
-  bool any = false;
-  float lo = 1e9f, hi = -1e9f, w = 0.0f;
-  for (const BoxCollider* b : boxes) {
-    if (b->is_trigger) continue;
-    const Vec3 h = b->size * 0.5f;
-    for (int c = 0; c < 8; ++c) {
-      Vec3 corner = b->center + Vec3(c & 1 ? h.x : -h.x, c & 2 ? h.y : -h.y, c & 4 ? h.z : -h.z);
-      Vec3 q = o.inverse_transform_point(b->object().transform_point(corner));
-      lo = std::min(lo, q.z);
-      hi = std::max(hi, q.z);
-      w = std::max(w, std::abs(q.x));
-      any = true;
-    }
-  }
-  if (any) {
-    e.back = lo;
-    e.front = hi;
-    e.half_width = w;
-  }
-  extents_.push_back(e);
-  return extents_.back();
 }
 
 }  // namespace eng

@@ -147,13 +147,6 @@ class TrafficSpawner : public Component {
  private:
   GameObject* make_car();
   bool spot_is_free(Vec3 p);
-  // An obstacle's solid extent in its own frame, from its box colliders (cached per object).
-  struct Extent {
-    const GameObject* object = nullptr;
-    float back = -8.0f, front = 8.0f, half_width = 1.6f;
-  };
-  const Extent& extent_of(const GameObject& o) const;
-  mutable std::vector<Extent> extents_;
   double next_check_ = 0.0;
   std::vector<ObjectRef> pool_;
   Random random_{7};
