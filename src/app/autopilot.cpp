@@ -354,6 +354,7 @@ void Autopilot::PlanStaging() {
     if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr)
       for (std::size_t i = 1; i < route->n_path.corners.size(); ++i) path.push_back(Plan(route->n_path.corners[i]));
     if (path.size() < 2) path.push_back(k + Dir(HeadingOf(*trailer)) * tuning_.staging_out);
+    KeepRight(path, tuning_.keep_right, Dir(HeadingOf(*truck)));
   }
   follower_.cruise_speed = staging_on_route_ ? tuning_.approach_speed : tuning_.staging_speed;
   follower_.end_speed = staging_on_route_ ? tuning_.approach_end_speed : 0.0f;
@@ -370,7 +371,7 @@ eng::GameObject* Autopilot::DropSpot() {
 
 // Moves the road part of a route to the right of the way, where the road is wide enough for it,
 // so the truck drives in its own lane through the junctions' stop lines.
-void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
+void Autopilot::KeepRight(std::vector<P2>& road, float offset, P2 first_dir) {
   const world::RoadNetwork* net = world_.service<world::WorldService>().network();
   if (!net || road.size() < 2 || offset <= 0.0f) return;
   // The road under p, going the way `dir`: the nearest point of a road's centre line, its
@@ -409,9 +410,70 @@ void Autopilot::KeepRight(std::vector<P2>& road, float offset) {
       P2 q;
       if (snap(a + dir * s, dir, q)) out.push_back(q);
     }
+    // A corner where the road only bends (no junction's turn) lies on the inside of the bend,
+    // often over the middle line: it too moves into the right-hand lane.
+    P2 q;
+    if (i + 2 < road.size() && glm::distance(road[i + 2], b) > 1e-3f) {
+      P2 next = glm::normalize(road[i + 2] - b);
+      if (glm::dot(dir, next) > std::cos(glm::radians(35.0f)) && snap(b, glm::normalize(dir + next), q)) b = q;
+    }
     out.push_back(b);
   }
-  road = std::move(out);
+  // Through a junction: the corners of a left turn give way to one turn point where the
+  // right-hand lanes of the road in and the road out cross, so the turn keeps out of the cars
+  // waiting on the road it turns into; straight over, the lanes either side join up.
+  auto junction_at = [&](P2 p) {
+    for (std::size_t n = 0; n < net->nodes().size(); ++n) {
+      const world::Node& node = net->nodes()[n];
+      if (node.kind != world::NodeKind::Junction && node.kind != world::NodeKind::Interchange) continue;
+      if (glm::distance(p, node.pos) < net->junction_radius(static_cast<int>(n)) + 4.0f) return static_cast<int>(n);
+    }
+    return -1;
+  };
+  std::vector<P2> turned;
+  for (std::size_t i = 0; i < out.size();) {
+    const int j = i >= 1 ? junction_at(out[i]) : -1;
+    if (j < 0) {
+      turned.push_back(out[i++]);
+      continue;
+    }
+    std::size_t k = i;
+    while (k < out.size() && junction_at(out[k]) == j) ++k;
+    if (k + 1 >= out.size()) {
+      while (i < out.size()) turned.push_back(out[i++]);
+      break;
+    }
+    const P2 a = turned.back(), b = out[k];
+    // The way in: the last leg, or the truck's heading when the turn is next.
+    const P2 d1 = turned.size() >= 2 ? glm::normalize(a - turned[turned.size() - 2]) : first_dir;
+    const P2 d2 = glm::normalize(out[k + 1] - b);
+    const float cross = d1.x * d2.y - d1.y * d2.x;
+    const P2 c = net->nodes()[static_cast<std::size_t>(j)].pos;
+    const float reach = net->junction_radius(j) + 12.0f;
+    if (glm::dot(d1, d2) > 0.95f) {
+      // Straight over: the lanes either side join up.
+    } else if (cross > 0.3f) {  // a left turn; a right one keeps the route's own, tighter corner
+      P2 w = b - a;
+      float t = (w.x * d2.y - w.y * d2.x) / cross;
+      P2 x = a + d1 * t;
+      if (t > 0.0f && glm::distance(x, c) < reach) {
+        // Rounded from a truck's turning circle ahead of the crossing point on: turned at the
+        // point itself the rig would swing out past the lane it turns into.
+        const float r = std::clamp(std::min(glm::distance(a, x), glm::distance(x, b)) - 1.0f, 4.0f, 14.0f);
+        const P2 p0 = x - d1 * r, p2 = x + d2 * r;
+        for (int n = 0; n <= 6; ++n) {
+          const float u = static_cast<float>(n) / 6.0f;
+          turned.push_back((1 - u) * (1 - u) * p0 + 2 * (1 - u) * u * x + u * u * p2);
+        }
+      } else {
+        for (std::size_t m = i; m < k; ++m) turned.push_back(out[m]);
+      }
+    } else {
+      for (std::size_t m = i; m < k; ++m) turned.push_back(out[m]);
+    }
+    i = k;
+  }
+  road = std::move(turned);
 }
 
 void Autopilot::PlanDrop() {
@@ -427,18 +489,18 @@ void Autopilot::PlanDrop() {
   float aim = (h < t.heading_wrap_margin || h > 360.0f - t.heading_wrap_margin) ? t.north_aim : h;
   P2 f = Dir(aim);
   P2 end = c + f * (t.middle_ahead_of_bay - t.rear_axle_to_middle);
+  // From the rear axle on: the plan is made afresh every second, so its first leg is the one the
+  // truck drives, and it too runs in the right-hand lane.
   std::vector<P2> path{RearAxle()};
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (ShortestPathHandling* route = hub ? hub->shortest_path.get() : nullptr) {
     const auto& corners = route->n_path.corners;
-    std::vector<P2> road;
     for (std::size_t i = 1; i < corners.size(); ++i) {
       P2 q = Plan(corners[i]);
       if (glm::distance(q, c) < t.run_in + t.run_in_corner_margin) break;
-      road.push_back(q);
+      path.push_back(q);
     }
-    KeepRight(road, t.keep_right);
-    path.insert(path.end(), road.begin(), road.end());
+    KeepRight(path, t.keep_right, Dir(HeadingOf(*truck)));
   }
   for (float back : {t.run_in, t.run_in * 0.5f}) {
     P2 q = c - f * back;

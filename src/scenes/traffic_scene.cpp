@@ -16,6 +16,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/vehicle/templates.h"
+#include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "traffic/activation_zones.h"
 #include "traffic/junction_streamer.h"
@@ -26,7 +28,9 @@
 #include "traffic/toll_plaza.h"
 #include "traffic/traffic_groups.h"
 #include "traffic/traffic_setup.h"
+#include "traffic/vehicle_junction_setup.h"
 #include "traffic/weather_controller.h"
+#include "vehicle/vehicles.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
 
@@ -389,6 +393,85 @@ void BuildGroup(eng::World& w, const world::RoadNetwork& net, int node, const tr
   }
 }
 
+// A parked truck for show: catalogue truck `index`'s cab on its wheels, solid; its child "Body"
+// takes the paint the junction draws for it.
+eng::ObjectTemplate ParkedTruckTemplate(int index) {
+  return {"ParkedTruck" + std::to_string(index), [index](GameObject& root) {
+            eng::World& w = root.world();
+            GameObject* body = w.create("Body", &root);
+            static const MaterialPtr glass = eng::make_material({0.15f, 0.2f, 0.25f, 1}),
+                                     trim = eng::make_material({0.1f, 0.1f, 0.1f, 1}),
+                                     chrome = eng::make_material({0.8f, 0.8f, 0.82f, 1});
+            eng::MeshRenderer* r = AddModel(body, "truck_" + std::to_string(index % 5), {},
+                                            eng::meshes::truck_cab(traffic::kParkedTruckLength, 2.5f, 3.6f));
+            if (r && r->materials.size() == 1) r->materials = {r->materials[0], glass, trim, chrome};
+            for (const eng::WheelSpec& spec : eng::TruckParams{}.wheels) {
+              GameObject* tyre = w.create("Tyre", &root);
+              tyre->set_local_position(spec.position);
+              if (spec.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
+              AddModel(tyre, "tyre");
+            }
+            root.add<eng::BoxCollider>(Vec3(2.5f, 3.4f, traffic::kParkedTruckLength), Vec3(0, 1.7f, 0));
+          }};
+}
+
+// What stands behind a parked truck: a flatbed trailer, bare or with a box container.
+eng::ObjectTemplate ParkedTrailerTemplate(bool container, eng::Color colour) {
+  return {container ? "ParkedContainerTrailer" : "ParkedFlatbed", [container, colour](GameObject& root) {
+            eng::World& w = root.world();
+            GameObject* chassis = w.create("Model", &root);
+            AddModel(chassis, "trailer_chassis", {{"Paint", eng::make_material({0.55f, 0.56f, 0.6f, 1})}},
+                     eng::meshes::trailer(traffic::kParkedTrailerLength, 2.5f, false));
+            for (const eng::WheelSpec& spec : eng::TrailerParams{}.wheels) {
+              GameObject* tyre = w.create("Tyre", &root);
+              tyre->set_local_position(spec.position);
+              if (spec.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
+              AddModel(tyre, "tyre");
+            }
+            if (container) {
+              GameObject* box = w.create("Container", &root);
+              box->set_local_position({0, 2.75f, 0});
+              box->set_local_scale({2.45f, 2.6f, traffic::kParkedTrailerLength - 0.4f});
+              auto* br = box->add<eng::MeshRenderer>();
+              br->mesh = SharedLooks().cube;
+              br->set_material(eng::make_material(colour));
+            }
+            root.add<eng::BoxCollider>(Vec3(2.5f, container ? 4.1f : 1.5f, traffic::kParkedTrailerLength),
+                                       Vec3(0, container ? 2.05f : 0.75f, 0));
+          }};
+}
+
+// Parked rigs beside a junction's roads, made when the junction is first shown.
+void BuildParkedRigs(eng::World& w, const world::RoadNetwork& net, int node, GameObject* dressing) {
+  const std::vector<traffic::ParkedRigPlace> places = traffic::ParkedRigPlaces(net, node);
+  if (places.empty()) return;
+  GameObject* holder = w.create("ParkedRigs", dressing);
+  auto* setup = holder->add<VehicleJunctionSetup>();
+  static const std::vector<eng::ObjectTemplate> fronts = [] {
+    std::vector<eng::ObjectTemplate> t;
+    for (int i = 0; i < 5; ++i) t.push_back(ParkedTruckTemplate(i));
+    return t;
+  }();
+  static const std::vector<eng::ObjectTemplate> backs = {
+      ParkedTrailerTemplate(false, {}), ParkedTrailerTemplate(true, {0.72f, 0.2f, 0.14f, 1}),
+      ParkedTrailerTemplate(true, {0.15f, 0.35f, 0.6f, 1}), ParkedTrailerTemplate(true, {0.85f, 0.85f, 0.82f, 1})};
+  // As many truck fronts as the catalogue has trucks (the paint comes from the catalogue).
+  const Vehicles* catalogue = Vehicles::instance.get();
+  const std::size_t trucks = catalogue && !catalogue->vehicleInfos.empty() ? catalogue->vehicleInfos.size() : fronts.size();
+  for (std::size_t i = 0; i < trucks; ++i) setup->front_dummy_truck.push_back(fronts[i % fronts.size()]);
+  setup->back_dummy_part = backs;
+  for (const traffic::ParkedRigPlace& p : places) {
+    GameObject* front = w.create("FrontPlace", holder);
+    front->set_position(V3(p.front));
+    front->set_euler({0.0f, p.heading, 0.0f});
+    setup->front_part_position.push_back(front->ref());
+    GameObject* back = w.create("BackPlace", holder);
+    back->set_position(V3(p.back));
+    back->set_euler({0.0f, p.heading, 0.0f});
+    setup->back_part_position.push_back(back->ref());
+  }
+}
+
 }  // namespace
 
 void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject* camera) {
@@ -457,6 +540,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
       const float r = net->junction_radius(static_cast<int>(i)) + 2.0f;
       Volume(w, dressing, "TurnZone " + n.id, V3(n.pos, 3.0f), {2 * r, 6.0f, 2 * r}, 0.0f, "TurnIndicator");
     }
+    BuildParkedRigs(w, *net, static_cast<int>(i), dressing);
     // A street light over the junction, on from dusk.
     GameObject* post = w.create("StreetLight", dressing);
     vec2 corner = n.pos + vec2(1, 1) * (net->junction_radius(static_cast<int>(i)) + 1.5f);

@@ -22,9 +22,8 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   const int level = GetParam();
   testing_support::TempFolder folder("autopilot-level-" + std::to_string(level));
   const fs::path& dir = folder.path();
-  // On a 1 GB phone's settings (quality 0, so no AI traffic): the autopilot does not yet drive
-  // round the traffic of the higher levels without being wrecked on some routes.
-  std::string cmd = std::string(bin) + " --headless --autopilot --device-memory 900 --scene 8 --level " + std::to_string(level) +
+  // At the default quality, so with AI traffic, lights and pedestrians on the way.
+  std::string cmd = std::string(bin) + " --headless --autopilot --scene 8 --level " + std::to_string(level) +
                     " --data-dir " + dir.string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
                     (dir / "out.txt").string() + " 2>&1";
   int status = std::system(cmd.c_str());
@@ -33,6 +32,9 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(all.find("\"name\":\"" + std::string(level == 17 ? "GameComplete" : "LevelComplete") + "\",\"shown\":true"),
             std::string::npos);
+  // The run had traffic to get through.
+  EXPECT_NE(all.find("\"text\":\"Traffic: amount "), std::string::npos);
+  EXPECT_EQ(all.find("\"text\":\"Traffic: amount 0,"), std::string::npos);
   eng::PrefStore store((dir / "prefs.sqlite3").string());
   if (level < 17) {
     EXPECT_EQ(store.get_int("LevelNumber" + std::to_string(level + 1)), 1);
