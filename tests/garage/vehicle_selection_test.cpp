@@ -1,5 +1,6 @@
 // The garage on its real scene: browsing, buying, the engine bars and the
 // customisation tabs, with what each leaves in the store.
+#include <functional>
 #include <string>
 
 #include "garage/rotate_3d_object.h"
@@ -169,19 +170,22 @@ TEST_F(Garage, AnOptionAlreadyOwnedOrOutOfRangeIsNeverCharged) {
   ASSERT_NE(Open(100000), nullptr);
   struct Case {
     const char* name;
-    void (VehicleSelection::*buy)(int);
-    int (Vehicles::*state)(int, int) const;
+    std::function<void(int)> buy;
+    std::function<int(int)> state;  // of truck 0's option
   };
-  for (Case c : {Case{"paint", &VehicleSelection::TextureBuy, &Vehicles::TextureState},
-                 Case{"engine kit", &VehicleSelection::EngineBuy, &Vehicles::EngineState},
-                 Case{"rim set", &VehicleSelection::WheelBuy, &Vehicles::WheelState},
-                 Case{"accessory", &VehicleSelection::AccessoriesBuy, &Vehicles::AccessoryState}}) {
-    (g->*c.buy)(1);
-    ASSERT_EQ((Cat()->*c.state)(0, 1), 1) << c.name;
+  VehicleSelection* sel = g;
+  Vehicles* cat = Cat();
+  for (const Case& c : {Case{"paint", [sel](int v) { sel->TextureBuy(v); }, [cat](int v) { return cat->TextureState(0, v); }},
+                        Case{"engine kit", [sel](int v) { sel->EngineBuy(v); }, [cat](int v) { return cat->EngineState(0, v); }},
+                        Case{"rim set", [sel](int v) { sel->WheelBuy(v); }, [cat](int v) { return cat->WheelState(0, v); }},
+                        Case{"accessory", [sel](int v) { sel->AccessoriesBuy(v); },
+                             [cat](int v) { return cat->AccessoryState(0, v); }}}) {
+    c.buy(1);
+    ASSERT_EQ(c.state(1), 1) << c.name;
     const int cash = store->Cash();
-    (g->*c.buy)(1);
+    c.buy(1);
     EXPECT_EQ(store->Cash(), cash) << c.name << " bought twice";
-    for (int bad : {-1, 99}) (g->*c.buy)(bad);
+    for (int bad : {-1, 99}) c.buy(bad);
     EXPECT_EQ(store->Cash(), cash) << c.name << " out of range";
   }
 }
