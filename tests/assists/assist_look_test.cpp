@@ -19,16 +19,11 @@
 #include "platform/render/components.h"
 #include "settings/assist_settings.h"
 #include "vehicle/drive_fixture.h"
+#include "support/captured_frame.h"
 
 namespace {
 
-struct Shot {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  eng::Color at(int x, int y) const {  // from the top-left
-    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
-  }
+struct Shot : testing_support::CapturedFrame {
   // Pixels within `tol` of `c` in each channel.
   int count(eng::Color c, float tol) const {
     int n = 0;

@@ -20,16 +20,11 @@
 #include "traffic/vehicle_junction_setup.h"
 #include "traffic/weather_controller.h"
 #include "world/world_service.h"
+#include "support/captured_frame.h"
 
 namespace {
 
-struct Shot {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  eng::Color at(int x, int y) const {
-    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
-  }
+struct Shot : testing_support::CapturedFrame {
   template <class F>
   float share(F test) const {
     int n = 0, hit = 0;

@@ -17,16 +17,11 @@
 #include "support/gameplay_fixture.h"
 #include "world/sea.h"
 #include "world/world_service.h"
+#include "support/captured_frame.h"
 
 namespace {
 
-struct Shot {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  eng::Color at(int x, int y) const {  // from the top-left
-    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
-  }
+struct Shot : testing_support::CapturedFrame {
   // Share of the pixels in the box (pixels, clamped to the frame) that pass `test`.
   template <class F>
   float share(int x0, int y0, int x1, int y1, F test) const {

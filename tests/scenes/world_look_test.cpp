@@ -18,16 +18,11 @@
 #include "platform/packages/sky_weather.h"
 #include "traffic/weather_controller.h"
 #include "world/world_service.h"
+#include "support/captured_frame.h"
 
 namespace {
 
-struct Shot {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  eng::Color at(int x, int y) const {  // from the top-left
-    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
-  }
+struct Shot : testing_support::CapturedFrame {
   // Share of the pixels in the box (fractions of the frame) that pass `test`.
   template <class F>
   float share(float x0, float y0, float x1, float y1, F test) const {
