@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -83,34 +84,6 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   world.load_scene_now(scenes::kGameplay);
   auto t1 = Clock::now();
   print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
-  // Frame time of the gameplay scene in a 1280x720 window (SDL's offscreen
-  // driver where there is no display) at each quality level.
-  {
-    eng::SdlBackendOptions so;
-    so.offscreen = true;
-    so.audio = false;
-    eng::SdlBackend window(world, so);
-    if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
-    const int stored_quality = world.prefs().get_int("QualitySettingIndex");
-    for (int q = 0; window.ok() && q <= 3; ++q) {
-      // The player's level decides the scenery placed when the scene is built.
-      world.prefs().set_int("QualitySettingIndex", q);
-      world.load_scene_now(scenes::kGameplay);
-      world.set_quality_level(q);
-      window.run(10);  // warm up: uploads, shadow maps
-      auto r0 = Clock::now();
-      const int n = 30;
-      window.run(n);
-      auto r1 = Clock::now();
-      std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
-      print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
-      print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
-    }
-    if (window.ok()) {
-      world.prefs().set_int("QualitySettingIndex", stored_quality);
-      world.load_scene_now(scenes::kGameplay);
-    }
-  }
   autopilot::Autopilot pilot(world);
   world.add_system(&pilot);
   const double start_time = world.time();
@@ -129,6 +102,40 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   systems.physics->flush();
   print("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
 
+}
+
+// Frame time of the gameplay scene of level 0 in a 1280x720 window (SDL's
+// offscreen driver where there is no display) at each quality level.
+void RunRenderBench(const std::filesystem::path& dir) {
+  eng::WorldOptions wo;
+  wo.prefs_path = (dir / "render.sqlite3").string();
+  eng::World world(wo);
+  scenes::GameSystems systems(world);
+  auto& ws = world.service<world::WorldService>();
+  ws.set_cache_dir(dir / "cache");
+  if (!ws.navmesh()) return;
+  world.set_scenes(scenes::All());
+  scenes::EnsureAppWide(world);
+  LevelSelection::current_level = 0;
+  eng::SdlBackendOptions so;
+  so.offscreen = true;
+  so.audio = false;
+  eng::SdlBackend window(world, so);
+  if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
+  for (int q = 0; window.ok() && q <= 3; ++q) {
+    // The player's level decides the scenery placed when the scene is built.
+    world.prefs().set_int("QualitySettingIndex", q);
+    world.load_scene_now(scenes::kGameplay);
+    world.set_quality_level(q);
+    window.run(10);  // warm up: uploads, shadow maps
+    auto r0 = Clock::now();
+    const int n = 30;
+    window.run(n);
+    auto r1 = Clock::now();
+    std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
+    print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
+    print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
+  }
 }
 
 // The first frames after the gameplay scene appears, in a fresh world as a
@@ -159,8 +166,12 @@ int RunBench() {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("longhaul-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  RunMemoryBench(dir);  // first, while this process is small: its children start from it
-  {
+  // LONGHAUL_BENCH_ONLY=render,physics runs only the named groups.
+  const char* only_env = std::getenv("LONGHAUL_BENCH_ONLY");
+  const std::string only = only_env ? std::string(",") + only_env + "," : "";
+  auto wanted = [&](const char* group) { return only.empty() || only.find(std::string(",") + group + ",") != std::string::npos; };
+  if (wanted("memory")) RunMemoryBench(dir);  // first, while this process is small: its children start from it
+  if (wanted("core")) {
     eng::WorldOptions wo;
     wo.prefs_path = (dir / "prefs.sqlite3").string();
     eng::World world(wo);
@@ -189,7 +200,7 @@ int RunBench() {
     print("headless_frame_1000_objects_3_components", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
           "ms");
   }
-  {
+  if (wanted("physics")) {
     // One physics step: truck, coupled trailer and forty moving bodies.
     eng::World world;
     eng::PhysicsSystem physics(world);
@@ -203,7 +214,7 @@ int RunBench() {
             "us");
     }
   }
-  {
+  if (wanted("physics")) {
     // The same with a full load of eight loose cargo pieces on the deck.
     eng::World world;
     eng::PhysicsSystem physics(world);
@@ -217,10 +228,11 @@ int RunBench() {
             "us");
     }
   }
-  RunGameplayBench(dir);
-  RunFirstFramesBench(dir);
-  RunTrafficBench(dir);
-  RunMiniMapBench(dir);
+  if (wanted("gameplay")) RunGameplayBench(dir);
+  if (wanted("render")) RunRenderBench(dir);
+  if (wanted("first_frames")) RunFirstFramesBench(dir);
+  if (wanted("traffic")) RunTrafficBench(dir);
+  if (wanted("minimap")) RunMiniMapBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

@@ -525,12 +525,20 @@ void contact_spot(const DrawItem& it, std::vector<Vertex>& out) {
 Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v, bool contact_spots) {
   Deferred out;
   RenderStats& stats = draw.stats();
+  // Near to far, so that the depth test spares the shading of what nearer things hide.
+  std::vector<std::pair<float, const DrawItem*>> order;
+  order.reserve(f.items.size());
   for (const DrawItem& it : f.items) {
     if (!on_layer(v.cam->culling_mask, it.mr->object())) continue;
     if (!sphere_visible(v.planes, it.center, it.radius)) {
       ++stats.meshes_culled;
       continue;
     }
+    order.emplace_back(glm::length(it.center - v.position) - it.radius, &it);
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [near_dist, item] : order) {
+    const DrawItem& it = *item;
     ++stats.meshes_drawn;
     const BoundItem b = draw.bind(it, v.position);
     if (b.count == 0) continue;
@@ -782,10 +790,15 @@ void Renderer::render(World& world, int width, int height) {
     const CameraView view = camera_view(*cam, fbo, target ? target->width : scene_w,
                                         target ? target->height : scene_h, q);
     const ShadowView shadow = shadow_pass(I.shadow, I.programs.depth, I.gpu, frame, view, stats_);
-    if (clear_pass(view, rs, screen_cleared)) sky_pass(I.programs.sky, I.empty_vao, rs, frame.sun, view, stats_);
+    const bool sky = clear_pass(view, rs, screen_cleared);
     world_uniforms(I.programs.mesh, I.shadow.tex, frame, rs, view, shadow);
     draw.lights().reset();
     Deferred later = opaque_pass(draw, frame, view, !shadow.on && !view.to_texture);
+    // The sky after the opaque world: it shades only the pixels nothing covers.
+    if (sky) {
+      sky_pass(I.programs.sky, I.empty_vao, rs, frame.sun, view, stats_);
+      glUseProgram(I.programs.mesh.id);
+    }
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent, view.position);
