@@ -94,7 +94,9 @@ float shadow() {
 void main() {
   vec4 base = u_color * v_color * texture(u_tex, v_uv);
   if (base.a < 0.02) discard;
-  vec3 col = base.rgb;
+  // Light adds up in linear terms: colours are stored gamma-encoded (about squared), the
+  // light uniforms come linear, and the result is encoded again at the end.
+  vec3 col = base.rgb * base.rgb;
   if (u_unlit == 0) {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
@@ -112,12 +114,14 @@ void main() {
       vec3 l = d / max(dist, 1e-4);
       float r = max(u_light_dir[i].w, 1e-3);
       float att = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
-      att *= att;
       if (u_light_pos[i].w > 1.5) {
         float c = dot(-l, u_light_dir[i].xyz);
         float outer = u_light_color[i].w;
         att *= smoothstep(outer, mix(outer, 1.0, 0.25), c);
       }
+      // Squared once more in linear terms: once encoded, a pool's edge falls off as drawn.
+      att *= att;
+      att *= att;
       light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
     }
     col = col * light + specular_light;
@@ -131,7 +135,7 @@ void main() {
     else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
     col = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, col, f);
   }
-  o_color = vec4(col, base.a);
+  o_color = vec4(sqrt(col), base.a);
 }
 )";
 

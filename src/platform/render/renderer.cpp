@@ -45,6 +45,9 @@ using gl::SceneTarget;
 using gl::ShadowMap;
 
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+// The world's shader lights in linear terms; colours are authored gamma-encoded (gamma 2 is
+// close enough to sRGB and costs a multiply).
+Vec3 linear(Vec3 c) { return c * c; }
 
 struct Plane {
   Vec3 n;
@@ -339,15 +342,18 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(v.view_proj));
   glUniformMatrix4fv(p.light_vp, 1, GL_FALSE, glm::value_ptr(sh.light_vp));
   glUniform3fv(p.sun_dir, 1, glm::value_ptr(f.sun.dir));
-  glUniform3fv(p.sun_color, 1, glm::value_ptr(f.sun.color));
-  Vec3 amb_sky = rgb(rs.ambient_sky) * rs.ambient_intensity;
-  Vec3 amb_ground = rs.ambient_mode == AmbientMode::Flat ? amb_sky : rgb(rs.ambient_ground) * rs.ambient_intensity;
+  const Vec3 sky_light = rgb(rs.ambient_sky) * rs.ambient_intensity;
+  Vec3 amb_sky = linear(sky_light);
+  Vec3 amb_ground = rs.ambient_mode == AmbientMode::Flat ? amb_sky : linear(rgb(rs.ambient_ground) * rs.ambient_intensity);
+  // Scenes set the sun and the sky light as shares of a lit surface's brightness: a ground
+  // facing the sun shows their sum, as it was authored.
+  glUniform3fv(p.sun_color, 1, glm::value_ptr(glm::max(linear(sky_light + f.sun.color) - amb_sky, Vec3(0.0f))));
   glUniform3fv(p.amb_sky, 1, glm::value_ptr(amb_sky));
   glUniform3fv(p.amb_ground, 1, glm::value_ptr(amb_ground));
   glUniform3fv(p.cam_pos, 1, glm::value_ptr(v.position));
   float fog_mode = !rs.fog || !v.cam->fog ? 0.0f : rs.fog_mode == FogMode::Linear ? 1.0f : rs.fog_mode == FogMode::Exponential ? 2.0f : 3.0f;
   glUniform4f(p.fog, fog_mode, rs.fog_start, rs.fog_end, rs.fog_density);
-  glUniform3fv(p.fog_color, 1, glm::value_ptr(rgb(rs.fog_color)));
+  glUniform3fv(p.fog_color, 1, glm::value_ptr(linear(rgb(rs.fog_color))));
   glUniform1i(p.tex, 0);
   glUniform1i(p.shadow_map, 1);
   glActiveTexture(GL_TEXTURE1);
@@ -406,7 +412,7 @@ class LightPicker {
       const LocalLight& l = all_[static_cast<std::size_t>(chosen[static_cast<std::size_t>(k)])];
       lp[k] = l.pos;
       ld[k] = l.dir;
-      lc[k] = l.color;
+      lc[k] = Vec4(linear(Vec3(l.color)), l.color.w);
     }
     glUniform4fv(p_.light_pos, n, glm::value_ptr(lp[0]));
     glUniform4fv(p_.light_dir, n, glm::value_ptr(ld[0]));
@@ -439,7 +445,8 @@ class MeshDrawer {
     glUniform4f(p_.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform4f(p_.uv_st, m.main_texture_scale.x, m.main_texture_scale.y, m.main_texture_offset.x,
                 m.main_texture_offset.y);
-    glUniform3f(p_.emission, m.emission.r, m.emission.g, m.emission.b);
+    const Vec3 glow = linear(rgb(m.emission));
+    glUniform3f(p_.emission, glow.r, glow.g, glow.b);
     glUniform1i(p_.unlit, m.unlit ? 1 : 0);
     glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
     glUniform1f(p_.smooth, m.smoothness);
