@@ -183,7 +183,19 @@ class PathFollower {
 // What ahead of the truck it must stop for: the stop line of a light that is red or turning red,
 // a closed barrier, a car in its way. Metres from the truck's front to where it should stand,
 // or a large value; `why` names the reason.
-float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading, float speed, std::string* why);
+struct TrafficScene;
+float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject& truck, float heading, float speed,
+                  std::string* why);
+
+// What the autopilot watches in the traffic, found by name or type once and then held: the
+// search costs more a frame than all the rest of its driving.
+struct TrafficScene {
+  eng::ObjectRef junctions, plazas;
+  eng::Ref<eng::Component> spawner, judge;
+  int retry_in = 0;  // frames until something missing is looked for again
+
+  void refresh(eng::World& world);
+};
 
 class Autopilot : public eng::System {
  public:
@@ -266,6 +278,7 @@ class Autopilot : public eng::System {
   double recover_until_ = -1.0;
   bool holding_ = false;
   double held_for_ = 0.0, ignore_holds_until_ = -1.0;
+  TrafficScene traffic_;
   std::string hold_reason_;
   eng::ObjectRef job_spot_;
   int jobs_done_ = 0;

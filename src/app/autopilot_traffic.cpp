@@ -35,7 +35,19 @@ bool Yellow(const SignalsHandling& s, eng::GameObject& pole) {
 
 }  // namespace
 
-float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading, float speed, std::string* why) {
+void TrafficScene::refresh(eng::World& world) {
+  if (junctions && plazas && spawner && judge) return;
+  if (retry_in-- > 0) return;
+  retry_in = 60;  // a level without toll plazas is not searched every frame
+  if (!junctions) junctions = world.find("Junctions");
+  if (!plazas) plazas = world.find("TollPlazas");
+  if (!spawner) spawner = world.find_component<eng::TrafficSpawner>();
+  if (!judge) judge = world.find_component<IndicatorHandling>();
+}
+
+float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject& truck, float heading, float speed,
+                  std::string* why) {
+  scene.refresh(world);
   const P2 dir = Dir(heading);
   const P2 front = Plan(truck.position()) + dir * kFront;
   float best = 1e9f;
@@ -48,13 +60,15 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
   // Stopping distance braking hard: closer than this to a line turning red, go on.
   const float can_stop = speed * speed / (2.0f * 5.0f);
 
-  if (eng::GameObject* junctions = world.find("Junctions"))
+  if (eng::GameObject* junctions = scene.junctions.get())
     for (eng::GameObject* j : junctions->children()) {
       auto* s = j->get<SignalsHandling>();
       if (!s) continue;
       for (auto& pref : s->poles) {
         eng::GameObject* pole = pref.get();
-        eng::GameObject* line = pole ? pole->child(6) : nullptr;
+        // Poles stand by their stop lines: only those near enough to matter are looked at.
+        if (!pole || glm::distance(Plan(pole->position()), front) > 100.0f) continue;
+        eng::GameObject* line = pole->child(6);
         if (!line) continue;
         float approach = HeadingOf(*pole) + 180.0f;
         if (std::abs(AngleDiff(heading, approach)) > 40.0f) continue;
@@ -68,7 +82,7 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
       }
     }
 
-  if (eng::GameObject* plazas = world.find("TollPlazas"))
+  if (eng::GameObject* plazas = scene.plazas.get())
     for (eng::GameObject* p : plazas->children())
       for (eng::GameObject* gate : p->children()) {
         auto* barrier = gate->get<EnteranceHandling>();
@@ -81,7 +95,7 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
         hold(a.along - 3.0f, "a closed barrier");
       }
 
-  if (auto* spawner = world.find_component<eng::TrafficSpawner>()) {
+  if (auto* spawner = static_cast<eng::TrafficSpawner*>(scene.spawner.get())) {
     auto look = [&](const std::vector<eng::ObjectRef>& cars) {
       for (const auto& c : cars) {
         const eng::GameObject* car = c.get();
@@ -106,7 +120,8 @@ float TrafficHold(eng::World& world, const eng::GameObject& truck, float heading
 // In a turn zone, the indicator of the side the route turns to; off again outside.
 void Autopilot::Signal(const Frame& f) {
   LightsHandling* lights = f.hub->lights_handling.get();
-  auto* judge = world_.find_component<IndicatorHandling>();
+  traffic_.refresh(world_);
+  auto* judge = static_cast<IndicatorHandling*>(traffic_.judge.get());
   if (!lights || !judge) return;
   int want = 0;  // -1 left, +1 right
   if (judge->TurnCheck() && follower_.path().size() >= 2) {
@@ -136,7 +151,7 @@ void Autopilot::WatchTraffic(const Frame& f) {
   Signal(f);
   float d = 1e9f;
   std::string why;
-  if (clock_ >= ignore_holds_until_) d = TrafficHold(world_, *f.truck, f.heading, std::abs(f.v), &why);
+  if (clock_ >= ignore_holds_until_) d = TrafficHold(world_, traffic_, *f.truck, f.heading, std::abs(f.v), &why);
   follower_.hold_distance = d;
   const bool holding = d < 3.0f && std::abs(f.v) < 0.5f;
   if (holding && !holding_) world_.log().info("Autopilot: waiting for " + why);
