@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -27,7 +28,7 @@ extern char** environ;
 namespace {
 
 constexpr int kTrials = 80;
-constexpr int kParallel = 6;
+constexpr unsigned kMostParallel = 6;
 constexpr int kStartCash = 2'000'000;
 
 pid_t Spawn(std::vector<std::string> args) {
@@ -154,14 +155,17 @@ TEST(GarageKilled, CashAndOwnershipAgreeWhateverMomentTheGameDies) {
   std::vector<std::string> findings;
   int partial = 0;
   std::vector<std::thread> workers;
-  for (int wk = 0; wk < kParallel; ++wk)
+  const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParallel);
+  for (unsigned wk = 0; wk < parallel; ++wk)
     workers.emplace_back([&, wk] {
-      std::mt19937 gen(static_cast<unsigned>(77 + wk));
-      std::uniform_real_distribution<double> when(0.0, window);
+      std::mt19937 gen(77 + wk);
+      // Runs side by side go slower than the lone one: each worker narrows its kill window to
+      // where the shopping happens, after a kill that bought nothing or one that bought it all.
+      double lo = 0.0, hi = window * 3.0;
       for (int n; (n = next++) < kTrials;) {
         const auto dir = root / ("trial-" + std::to_string(n));
         seed(dir);
-        const double at = when(gen);
+        const double at = std::uniform_real_distribution<double>(lo, hi)(gen);
         RunOrKill(args_for(dir), at);
         eng::PrefStore store((dir / "prefs.sqlite3").string());
         const long long spent = OwnedPrice(store, cat);
@@ -172,6 +176,8 @@ TEST(GarageKilled, CashAndOwnershipAgreeWhateverMomentTheGameDies) {
           findings.push_back("killed at " + std::to_string(at) + " s: cash down by " + std::to_string(gone) +
                              ", owned things cost " + std::to_string(spent));
         if (spent > 0 && spent < whole_spent) ++partial;
+        if (spent == 0 && at < hi - 0.05) lo = at;
+        if (spent == whole_spent && at > lo + 0.05) hi = at;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
       }
