@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "app/bench_scene.h"
 #include "app/autopilot.h"
@@ -128,12 +129,16 @@ void RunRenderBench(const std::filesystem::path& dir) {
     world.load_scene_now(scenes::kGameplay);
     world.set_quality_level(q);
     window.run(10);  // warm up: uploads, shadow maps
-    auto r0 = Clock::now();
-    const int n = 30;
-    window.run(n);
-    auto r1 = Clock::now();
+    // The median frame: this machine's neighbours make single frames slow now and then.
+    std::vector<double> ms;
+    for (int i = 0; i < 60; ++i) {
+      auto r0 = Clock::now();
+      window.run(1);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + 30, ms.end());
     std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
-    print(name.c_str(), std::chrono::duration<double, std::milli>(r1 - r0).count() / n, "ms");
+    print(name.c_str(), ms[30], "ms");
     print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
   }
 }

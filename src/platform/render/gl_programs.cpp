@@ -80,15 +80,15 @@ float shadow() {
   vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   p.z -= 0.0015;
+  // u_shadow_taps per axis, centred on the point; each tap is a filtered 2 x 2 compare.
   float sum = 0.0;
-  float n = 0.0;
-  int h = u_shadow_taps / 2;
-  for (int y = -h; y <= h; ++y)
-    for (int x = -h; x <= h; ++x) {
-      sum += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * u_shadow_texel * 1.2, p.z));
-      n += 1.0;
+  float h = float(u_shadow_taps - 1) * 0.5;
+  for (int y = 0; y < u_shadow_taps; ++y)
+    for (int x = 0; x < u_shadow_taps; ++x) {
+      vec2 o = (vec2(float(x), float(y)) - h) * u_shadow_texel * 1.2;
+      sum += texture(u_shadow_map, vec3(p.xy + o, p.z));
     }
-  return sum / n;
+  return sum / float(u_shadow_taps * u_shadow_taps);
 }
 
 void main() {
