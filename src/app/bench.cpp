@@ -129,7 +129,7 @@ void RunRenderBench(const std::filesystem::path& dir) {
     world.load_scene_now(scenes::kGameplay);
     world.set_quality_level(q);
     window.run(10);  // warm up: uploads, shadow maps
-    // The median frame: this machine's neighbours make single frames slow now and then.
+    // The median frame: other work on the machine makes single frames slow now and then.
     std::vector<double> ms;
     for (int i = 0; i < 60; ++i) {
       auto r0 = Clock::now();

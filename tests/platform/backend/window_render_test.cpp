@@ -2,6 +2,7 @@
 // scene with coloured boxes, a UI image and a text, checked by pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
@@ -124,6 +125,35 @@ TEST_F(WindowScene, LitSideIsBrighterThanShadedSide) {
   float lit = glm::length(p.at(top + Vec2(0, -2)));
   float dark = glm::length(p.at(side_away));
   EXPECT_GT(lit, dark * 1.2f);
+}
+
+// Light is added and scaled in linear terms and the result encoded for the screen: a grey lit
+// head-on shows its own value, one lit at 60 degrees (half the light) the root of a half times
+// it, not a half (which lighting the encoded colours would give).
+TEST_F(WindowScene, LightScalesInLinearTermsAndIsEncodedForTheScreen) {
+  world->set_quality_level(0);
+  auto& rs = RenderSettings::get(*world);
+  rs.fog = false;
+  rs.ambient_mode = AmbientMode::Flat;
+  rs.ambient_sky = {0, 0, 0, 1};
+  GameObject* cam = camera({0, 14, -0.01f}, {0, 0, 0});
+  GameObject* s = world->create("Sun");
+  s->set_euler({90, 0, 0});  // straight down
+  s->add<Light>()->color = {1, 1, 1, 1};
+  const float grey = 0.5f;
+  auto slab = [&](Vec3 at, float tilt) {
+    GameObject* o = box(at, {grey, grey, grey, 1}, {4, 0.4f, 4});
+    o->get<MeshRenderer>()->material()->smoothness = 0.0f;
+    o->set_euler({0, 0, tilt});
+    return o;
+  };
+  GameObject* flat = slab({-3, 0, 0}, 0);
+  GameObject* tilted = slab({3, 0, 0}, 60);
+  Pixels p = frame();
+  const Vec3 head_on = p.at(on_screen(cam, flat->transform_point({0, 0.2f, 0})));
+  const Vec3 slanted = p.at(on_screen(cam, tilted->transform_point({0, 0.2f, 0})));
+  EXPECT_NEAR(head_on.g, grey, 0.03f);
+  EXPECT_NEAR(slanted.g, grey * std::sqrt(0.5f), 0.03f) << "a half of the light is not half as bright once encoded";
 }
 
 TEST_F(WindowScene, ObjectsAreGroundedBySpotsOrShadowsAtEveryQuality) {
