@@ -12,6 +12,7 @@
 #include "app/autopilot.h"
 #include "app/bench_memory.h"
 #include "app/run.h"
+#include "app/bench_print.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "frontend/level_selection.h"
 #include "platform/nav/nav_corridor.h"
@@ -29,15 +30,6 @@ void RunMiniMapBench(const std::filesystem::path& dir);  // bench_minimap.cpp
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void print(const char* name, double value, const char* unit) {
-  std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
-namespace {
 
 // The real gameplay scene: its load, the route finder's per-frame update on the
 // longest route against a fresh search, and a career level driven by the autopilot.
@@ -73,9 +65,9 @@ void RunGameplayBench(const std::filesystem::path& dir) {
       auto t2 = Clock::now();
       double update_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / double(starts.size());
       double fresh_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / double(fresh_n);
-      print("route_update_per_frame_long_route", update_ms, "ms");
-      print("route_fresh_query_long_route", fresh_ms, "ms");
-      print("route_update_speedup_over_fresh_query", update_ms > 0 ? fresh_ms / update_ms : 0.0, "x");
+      BenchPrint("route_update_per_frame_long_route", update_ms, "ms");
+      BenchPrint("route_fresh_query_long_route", fresh_ms, "ms");
+      BenchPrint("route_update_speedup_over_fresh_query", update_ms > 0 ? fresh_ms / update_ms : 0.0, "x");
     }
   }
 
@@ -84,7 +76,7 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   auto t0 = Clock::now();
   world.load_scene_now(scenes::kGameplay);
   auto t1 = Clock::now();
-  print("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
+  BenchPrint("gameplay_scene_load", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
   autopilot::Autopilot pilot(world);
   world.add_system(&pilot);
   const double start_time = world.time();
@@ -97,11 +89,11 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   t1 = Clock::now();
   world.remove_system(&pilot);
   double wall = std::chrono::duration<double>(t1 - t0).count();
-  print("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
-  print("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
-  print("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
+  BenchPrint("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
+  BenchPrint("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
+  BenchPrint("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
   systems.physics->flush();
-  print("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
+  BenchPrint("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
 
 }
 
@@ -122,7 +114,7 @@ void RunRenderBench(const std::filesystem::path& dir) {
   so.offscreen = true;
   so.audio = false;
   eng::SdlBackend window(world, so);
-  if (!window.ok()) print("render_frame_unavailable", 1.0, "bool");
+  if (!window.ok()) BenchPrint("render_frame_unavailable", 1.0, "bool");
   for (int q = 0; window.ok() && q <= 3; ++q) {
     // The player's level decides the scenery placed when the scene is built.
     world.prefs().set_int("QualitySettingIndex", q);
@@ -138,8 +130,8 @@ void RunRenderBench(const std::filesystem::path& dir) {
     }
     std::nth_element(ms.begin(), ms.begin() + 30, ms.end());
     std::string name = "render_frame_1280x720_quality_" + std::to_string(q);
-    print(name.c_str(), ms[30], "ms");
-    print(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
+    BenchPrint(name.c_str(), ms[30], "ms");
+    BenchPrint(("render_triangles_quality_" + std::to_string(q)).c_str(), double(window.renderer().stats().triangles), "triangles");
   }
 }
 
@@ -162,7 +154,7 @@ void RunFirstFramesBench(const std::filesystem::path& dir) {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     slowest = std::max(slowest, ms);
   }
-  print("gameplay_first_frames_max_ms", slowest, "ms");
+  BenchPrint("gameplay_first_frames_max_ms", slowest, "ms");
 }
 
 }  // namespace
@@ -188,13 +180,13 @@ int RunBench() {
     long long sum = 0;
     for (int i = 0; i < reads; ++i) sum += prefs.get_int("LevelNumber" + std::to_string(i % 200));
     auto t1 = Clock::now();
-    print("pref_read", std::chrono::duration<double, std::micro>(t1 - t0).count() / reads, "us");
+    BenchPrint("pref_read", std::chrono::duration<double, std::micro>(t1 - t0).count() / reads, "us");
 
     const int writes = 500;
     t0 = Clock::now();
     for (int i = 0; i < writes; ++i) prefs.set_int("TotalEarning", i + static_cast<int>(sum % 2));
     t1 = Clock::now();
-    print("pref_write_durable", std::chrono::duration<double, std::micro>(t1 - t0).count() / writes, "us");
+    BenchPrint("pref_write_durable", std::chrono::duration<double, std::micro>(t1 - t0).count() / writes, "us");
 
     BuildBenchObjects(world, 1000);
     for (int i = 0; i < 60; ++i) world.frame();
@@ -202,7 +194,7 @@ int RunBench() {
     t0 = Clock::now();
     for (int i = 0; i < frames; ++i) world.frame();
     t1 = Clock::now();
-    print("headless_frame_1000_objects_3_components", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
+    BenchPrint("headless_frame_1000_objects_3_components", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
           "ms");
   }
   if (wanted("physics")) {
@@ -215,7 +207,7 @@ int RunBench() {
       auto t0 = Clock::now();
       for (int k = 1; k <= steps; ++k) PhysicsBenchStep(world, physics, *vc, bodies, k);
       auto t1 = Clock::now();
-      print("physics_step_truck_trailer_40_bodies", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
+      BenchPrint("physics_step_truck_trailer_40_bodies", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
             "us");
     }
   }
@@ -229,7 +221,7 @@ int RunBench() {
       auto t0 = Clock::now();
       for (int k = 1; k <= steps; ++k) PhysicsBenchStep(world, physics, *vc, bodies, k);
       auto t1 = Clock::now();
-      print("physics_step_truck_trailer_40_bodies_8_cargo", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
+      BenchPrint("physics_step_truck_trailer_40_bodies_8_cargo", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps,
             "us");
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/autopilot.h"
+#include "app/bench_print.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/scene/world.h"
@@ -19,11 +20,6 @@
 namespace app {
 
 namespace {
-
-void print(const std::string& name, double value, const char* unit) {
-  std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name.c_str(), value, unit);
-  std::fflush(stdout);
-}
 
 double resident_mb() {
   std::ifstream statm("/proc/self/statm");
@@ -99,7 +95,7 @@ void RunMemoryBench(const std::filesystem::path& dir) {
       run.world.set_quality_level(q);
       return run.drive(17, 20.0, &window);
     });
-    print("peak_resident_window_level17_quality_" + std::to_string(q), peak, "MB");
+    BenchPrint("peak_resident_window_level17_quality_" + std::to_string(q), peak, "MB");
   }
   double peak = child_peak_mb([&] {
     GameRun run(dir, "memory_soak");
@@ -113,11 +109,11 @@ void RunMemoryBench(const std::filesystem::path& dir) {
       last = resident_mb();
       if (i == 0) first = last;
     }
-    print("soak_resident_after_first_level", first, "MB");
-    print("soak_resident_growth", last - first, "MB");
+    BenchPrint("soak_resident_after_first_level", first, "MB");
+    BenchPrint("soak_resident_growth", last - first, "MB");
     return true;
   });
-  print("peak_resident_headless_soak_30min", peak, "MB");
+  BenchPrint("peak_resident_headless_soak_30min", peak, "MB");
 }
 
 }  // namespace app

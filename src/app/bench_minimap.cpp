@@ -16,17 +16,13 @@
 #include "scenes/scene_list.h"
 #include "ui/ui_manager.h"
 #include "world/world_service.h"
+#include "app/bench_print.h"
 
 namespace app {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void Print(const char* name, double value, const char* unit) {
-  std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ void RunMiniMapBench(const std::filesystem::path& dir) {
   UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
   eng::MiniMap* map = hub ? hub->map.get() : nullptr;
   if (!window.ok() || !ui || !map) {
-    Print("minimap_frame_cost_unavailable", 1.0, "bool");
+    BenchPrint("minimap_frame_cost_unavailable", 1.0, "bool");
     return;
   }
   ui->EngnieStart();
@@ -76,9 +72,9 @@ void RunMiniMapBench(const std::filesystem::path& dir) {
       return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const double a = median(with), b = median(without);
-    if (with_name) Print(with_name, a, "ms");
-    if (without_name) Print(without_name, b, "ms");
-    Print(cost_name, a - b, "ms");
+    if (with_name) BenchPrint(with_name, a, "ms");
+    if (without_name) BenchPrint(without_name, b, "ms");
+    BenchPrint(cost_name, a - b, "ms");
   };
   measure("minimap_frame_quality_0_with_minimap", "minimap_frame_quality_0_without_minimap",
           "minimap_cost_per_frame_quality_0");

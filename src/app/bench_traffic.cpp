@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/bench_scene.h"
+#include "app/bench_print.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "frontend/level_selection.h"
@@ -24,11 +25,6 @@ namespace app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void Print(const char* name, double value, const char* unit) {
-  std::printf("{\"name\":\"%s\",\"value\":%.4f,\"unit\":\"%s\"}\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 // The signalised junction nearest the middle of the first city block.
 bool CityJunction(const world::RoadNetwork& net, glm::vec2& at) {
@@ -76,10 +72,10 @@ void RunTrafficBench(const std::filesystem::path& dir) {
     std::vector<PedestrainsHandling*> people;
     for (eng::GameObject* r : world.roots()) r->get_all_in_children(people);
     walkers = static_cast<int>(people.size());
-    Print("traffic_gameplay_frame_heaviest_city_block", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
+    BenchPrint("traffic_gameplay_frame_heaviest_city_block", std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
           "ms");
-    Print("traffic_gameplay_frame_cars", cars, "cars");
-    Print("traffic_gameplay_frame_pedestrians", walkers, "walkers");
+    BenchPrint("traffic_gameplay_frame_cars", cars, "cars");
+    BenchPrint("traffic_gameplay_frame_pedestrians", walkers, "walkers");
   }
   {
     // Forty AI cars on eight lanes around a truck, each step with their drive and car stops.
@@ -116,7 +112,7 @@ void RunTrafficBench(const std::filesystem::path& dir) {
     for (int i = 0; i < steps; ++i) world.frame(0.02f);
     auto t1 = Clock::now();
     world.remove_system(&physics);
-    Print("physics_step_40_ai_cars_near_truck", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps, "us");
+    BenchPrint("physics_step_40_ai_cars_near_truck", std::chrono::duration<double, std::micro>(t1 - t0).count() / steps, "us");
   }
 }
 
