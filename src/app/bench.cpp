@@ -13,6 +13,7 @@
 #include "app/bench_memory.h"
 #include "app/run.h"
 #include "app/bench_print.h"
+#include "app/bench_run.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "frontend/level_selection.h"
 #include "platform/nav/nav_corridor.h"
@@ -34,15 +35,10 @@ using Clock = std::chrono::steady_clock;
 // The real gameplay scene: its load, the route finder's per-frame update on the
 // longest route against a fresh search, and a career level driven by the autopilot.
 void RunGameplayBench(const std::filesystem::path& dir) {
-  eng::WorldOptions wo;
-  wo.prefs_path = (dir / "gameplay.sqlite3").string();
-  eng::World world(wo);
-  scenes::GameSystems systems(world);
+  GameRun run(dir, "gameplay");
+  eng::World& world = run.world;
   auto& ws = world.service<world::WorldService>();
-  ws.set_cache_dir(dir / "cache");
   if (!ws.navmesh()) return;  // bakes once into the cache, like a first run
-  world.set_scenes(scenes::All());
-  scenes::EnsureAppWide(world);
 
   // Route: from the trailer of the longest level to its drop point, the start moving along the route.
   if (const world::RoadNetwork* net = ws.network()) {
@@ -92,23 +88,17 @@ void RunGameplayBench(const std::filesystem::path& dir) {
   BenchPrint("autopilot_gameplay_frame", frames ? wall * 1000.0 / double(frames) : 0.0, "ms");
   BenchPrint("autopilot_realtime_factor", wall > 0 ? (world.time() - start_time) / wall : 0.0, "game_s_per_wall_s");
   BenchPrint("autopilot_level0_completed", pilot.succeeded() ? 1.0 : 0.0, "bool");
-  systems.physics->flush();
-  BenchPrint("world_static_collider_bytes", double(systems.physics->stats().static_mesh_bytes), "bytes");
+  run.systems.physics->flush();
+  BenchPrint("world_static_collider_bytes", double(run.systems.physics->stats().static_mesh_bytes), "bytes");
 
 }
 
 // Frame time of the gameplay scene of level 0 in a 1280x720 window (SDL's
 // offscreen driver where there is no display) at each quality level.
 void RunRenderBench(const std::filesystem::path& dir) {
-  eng::WorldOptions wo;
-  wo.prefs_path = (dir / "render.sqlite3").string();
-  eng::World world(wo);
-  scenes::GameSystems systems(world);
-  auto& ws = world.service<world::WorldService>();
-  ws.set_cache_dir(dir / "cache");
-  if (!ws.navmesh()) return;
-  world.set_scenes(scenes::All());
-  scenes::EnsureAppWide(world);
+  GameRun run(dir, "render");
+  eng::World& world = run.world;
+  if (!world.service<world::WorldService>().navmesh()) return;
   LevelSelection::current_level = 0;
   eng::SdlBackendOptions so;
   so.offscreen = true;

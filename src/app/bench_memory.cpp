@@ -10,6 +10,7 @@
 
 #include "app/autopilot.h"
 #include "app/bench_print.h"
+#include "app/bench_run.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/scene/world.h"
@@ -45,38 +46,6 @@ double child_peak_mb(F body) {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-struct GameRun {
-  eng::World world;
-  scenes::GameSystems systems;
-  // `device_mb` is the memory of the device the run pretends to be: it picks the first-run settings tier.
-  GameRun(const std::filesystem::path& dir, const std::string& name, int device_mb = 4096)
-      : world([&] {
-          eng::WorldOptions wo;
-          wo.prefs_path = (dir / (name + ".sqlite3")).string();
-          return wo;
-        }()),
-        systems(world) {
-    world.device().set_memory_mb(device_mb);
-    world.service<world::WorldService>().set_cache_dir(dir / "cache");
-    world.set_scenes(scenes::All());
-    scenes::EnsureAppWide(world);
-  }
-  // Loads a career level and drives it by the autopilot for at most `seconds` of game time.
-  bool drive(int level, double seconds, eng::SdlBackend* window) {
-    LevelSelection::current_level = level;
-    world.load_scene_now(scenes::kGameplay);
-    autopilot::Autopilot pilot(world);
-    world.add_system(&pilot);
-    const double start = world.time();
-    if (window) {
-      window->run(0, seconds, [&] { return pilot.finished(); });
-    } else {
-      while (!pilot.finished() && world.time() - start < seconds) world.frame(1.0f / 60.0f);
-    }
-    world.remove_system(&pilot);
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -98,7 +67,7 @@ void RunMemoryBench(const std::filesystem::path& dir) {
     BenchPrint("peak_resident_window_level17_quality_" + std::to_string(q), peak, "MB");
   }
   double peak = child_peak_mb([&] {
-    GameRun run(dir, "memory_soak");
+    GameRun run(dir, "memory_soak", 4096);
     // Half an hour of game time over levels of every district, round and round.
     static const int kLevels[] = {0, 3, 6, 9, 12, 15, 17};
     double first = 0.0, last = 0.0, played = 0.0;

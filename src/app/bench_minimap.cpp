@@ -17,6 +17,7 @@
 #include "ui/ui_manager.h"
 #include "world/world_service.h"
 #include "app/bench_print.h"
+#include "app/bench_run.h"
 
 namespace app {
 
@@ -27,13 +28,8 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 void RunMiniMapBench(const std::filesystem::path& dir) {
-  eng::WorldOptions wo;
-  wo.prefs_path = (dir / "minimap.sqlite3").string();
-  eng::World world(wo);
-  scenes::GameSystems systems(world);
-  world.service<world::WorldService>().set_cache_dir(dir / "cache");
-  world.set_scenes(scenes::All());
-  scenes::EnsureAppWide(world);
+  GameRun run(dir, "minimap");
+  eng::World& world = run.world;
   world.prefs().set_int("QualitySettingIndex", 0);
   LevelSelection::current_level = 1;
   world.load_scene_now(scenes::kGameplay);

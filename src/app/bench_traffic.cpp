@@ -7,6 +7,7 @@
 
 #include "app/bench_scene.h"
 #include "app/bench_print.h"
+#include "app/bench_run.h"
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "frontend/level_selection.h"
@@ -43,14 +44,9 @@ bool CityJunction(const world::RoadNetwork& net, glm::vec2& at) {
 
 void RunTrafficBench(const std::filesystem::path& dir) {
   {
-    eng::WorldOptions wo;
-    wo.prefs_path = (dir / "traffic.sqlite3").string();
-    eng::World world(wo);
-    scenes::GameSystems systems(world);
+    GameRun run(dir, "traffic");
+    eng::World& world = run.world;
     auto& ws = world.service<world::WorldService>();
-    ws.set_cache_dir(dir / "cache");
-    world.set_scenes(scenes::All());
-    scenes::EnsureAppWide(world);
     if (DataStorage* store = DataStorage::instance.get()) store->TrafficRatio(9);  // quality 3: the most traffic
     LevelSelection::current_level = 0;
     world.load_scene_now(scenes::kGameplay);

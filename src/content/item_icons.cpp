@@ -48,17 +48,7 @@ eng::TexturePtr Load(const std::string& path, const std::string& name, std::stri
     reason = path + ": " + d.reason;
     return nullptr;
   }
-  auto tex = std::make_shared<eng::Texture>();
-  tex->name = name;
-  tex->width = d.width;
-  tex->height = d.height;
-  tex->repeat = false;
-  tex->rgba.resize(d.rgba.size());
-  const std::size_t row = static_cast<std::size_t>(d.width) * 4;
-  for (int y = 0; y < d.height; ++y)
-    std::copy_n(d.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(d.height - 1 - y)), row,
-                tex->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-  return tex;
+  return eng::textures::from_top_down_rows(d.width, d.height, d.rgba, name);
 }
 
 }  // namespace

@@ -335,19 +335,9 @@ std::string CPPlugin::LoadTexture(const std::string& FilePath) {
     world().log().warning("CP Plugin: picture refused: " + fs::path(FilePath).filename().string() + ": " + d.reason);
     return {};
   }
-  auto tex = std::make_shared<eng::Texture>();
-  tex->width = d.width;
-  tex->height = d.height;
-  tex->repeat = false;
-  tex->rgba.resize(d.rgba.size());
-  // Decoded top row first; textures keep the bottom row first.
-  const std::size_t row = static_cast<std::size_t>(d.width) * 4;
-  for (int y = 0; y < d.height; ++y)
-    std::copy_n(d.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(d.height - 1 - y)), row,
-                tex->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
   static int loaded = 0;
   std::string name = "cp:" + fs::path(FilePath).filename().string() + "#" + std::to_string(++loaded);
-  tex->name = name;
+  eng::TexturePtr tex = eng::textures::from_top_down_rows(d.width, d.height, d.rgba, name);
   eng::register_sprite(name, tex);
   return name;
 }

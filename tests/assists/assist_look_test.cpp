@@ -19,7 +19,7 @@
 #include "platform/render/components.h"
 #include "settings/assist_settings.h"
 #include "vehicle/drive_fixture.h"
-#include "support/captured_frame.h"
+#include "support/look_shot.h"
 
 namespace {
 
@@ -50,13 +50,7 @@ class AidsLook : public DriveFixture {
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
   }
   void TearDown() override { backend.reset(); }
-  Shot Take(const std::string& name) {
-    backend->step();
-    Shot s;
-    s.px = backend->capture(s.w, s.h);
-    if (const char* dir = std::getenv("LONGHAUL_SHOTS"); dir && !name.empty()) backend->save_screenshot(std::string(dir) + "/" + name + ".png");
-    return s;
-  }
+  Shot Take(const std::string& name) { return testing_support::TakeShot<Shot>(*backend, name); }
   // Past the engine start and the gear lesson, the truck 16 m ahead of the trailer's kingpin, 1.5 m
   // aside and 6 degrees off its line, backing slowly towards it.
   void BackTowardsTheTrailer() {

@@ -14,6 +14,7 @@
 #include "platform/render/ui_layout.h"
 #include "platform/vehicle/controls.h"
 #include "support/gameplay_fixture.h"
+#include "support/look_shot.h"
 #include "vehicle/drive_fixture.h"
 
 namespace {
@@ -203,13 +204,7 @@ class Drawn : public Layout {
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
   }
   void TearDown() override { backend.reset(); }
-  Shot Take(const std::string& name) {
-    backend->step();
-    Shot s;
-    s.px = backend->capture(s.w, s.h);
-    if (const char* dir = std::getenv("LONGHAUL_SHOTS")) backend->save_screenshot(std::string(dir) + "/" + name + ".png");
-    return s;
-  }
+  Shot Take(const std::string& name) { return testing_support::TakeShot<Shot>(*backend, name); }
   std::unique_ptr<eng::SdlBackend> backend;
 };
 

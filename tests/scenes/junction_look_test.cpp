@@ -20,7 +20,7 @@
 #include "traffic/vehicle_junction_setup.h"
 #include "traffic/weather_controller.h"
 #include "world/world_service.h"
-#include "support/captured_frame.h"
+#include "support/look_shot.h"
 
 namespace {
 
@@ -123,16 +123,7 @@ class JunctionLook : public GameplayFixture {
   Shot Take(const std::string& name) {
     cam->object().set_position(eye);
     cam->object().look_at(target);
-    if (eng::GameObject* o = world.find("Sky"))
-      if (auto* sky = o->get<eng::SkyWeather>()) {
-        sky->dense_fog = false;
-        sky->Apply();
-      }
-    for (int i = 0; i < 3; ++i) backend->step();
-    Shot s;
-    s.px = backend->capture(s.w, s.h);
-    if (const char* dir = std::getenv("LONGHAUL_SHOTS")) backend->save_screenshot(std::string(dir) + "/" + name + ".png");
-    return s;
+    return testing_support::TakeClearShot<Shot>(world, *backend, name);
   }
   // The AI cars in view: the spawner's and the junction groups'.
   std::vector<eng::GameObject*> Cars() {

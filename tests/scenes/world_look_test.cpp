@@ -18,7 +18,7 @@
 #include "platform/packages/sky_weather.h"
 #include "traffic/weather_controller.h"
 #include "world/world_service.h"
-#include "support/captured_frame.h"
+#include "support/look_shot.h"
 
 namespace {
 
@@ -59,17 +59,7 @@ class WorldLook : public GameplayFixture {
   Shot Take(eng::Vec3 from, eng::Vec3 to, const std::string& name) {
     cam->object().set_position(from);
     cam->object().look_at(to);
-    // Clear air for the shot, whatever fog the level's weather or quality asked for.
-    if (eng::GameObject* o = world.find("Sky"))
-      if (auto* sky = o->get<eng::SkyWeather>()) {
-        sky->dense_fog = false;
-        sky->Apply();
-      }
-    for (int i = 0; i < 3; ++i) backend->step();
-    Shot s;
-    s.px = backend->capture(s.w, s.h);
-    if (const char* dir = std::getenv("LONGHAUL_SHOTS")) backend->save_screenshot(std::string(dir) + "/" + name + ".png");
-    return s;
+    return testing_support::TakeClearShot<Shot>(world, *backend, name);
   }
   eng::GameObject* Truck() {
     for (int i = 0; i < 5; ++i)

@@ -114,6 +114,23 @@ TexturePtr render_target(int width, int height, const std::string& name) {
   return t;
 }
 
+TexturePtr from_top_down_rows(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& name) {
+  auto t = std::make_shared<Texture>();
+  t->name = name;
+  t->width = width;
+  t->height = height;
+  t->repeat = false;
+  const std::size_t row = static_cast<std::size_t>(std::max(width, 0)) * 4;
+  const std::size_t rows = static_cast<std::size_t>(std::max(height, 0));
+  if (rgba.size() < row * rows) return t;
+  t->rgba.resize(row * rows);
+  // Textures keep the bottom row first.
+  for (std::size_t y = 0; y < rows; ++y)
+    std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(row * (rows - 1 - y)), row,
+                t->rgba.begin() + static_cast<std::ptrdiff_t>(row * y));
+  return t;
+}
+
 }  // namespace eng::textures
 
 namespace eng {

@@ -39,6 +39,8 @@ TexturePtr soft_spot(int size = 64);
 // A pool of lamp light on the ground: white, its alpha `peak` in the middle falling smoothly to 0.
 TexturePtr light_pool(int size = 64, float peak = 0.6f);
 TexturePtr render_target(int width, int height, const std::string& name = {});
+// A picture from RGBA8 rows given top row first (as image decoders give them), clamped at its edges.
+TexturePtr from_top_down_rows(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& name = {});
 }  // namespace textures
 
 // Sprites by name for UI images. Built in: "" and "white" (plain), "circle",
