@@ -405,10 +405,10 @@ eng::ObjectTemplate ParkedTruckTemplate(int index) {
             eng::MeshRenderer* r = AddModel(body, "truck_" + std::to_string(index % 5), {},
                                             eng::meshes::truck_cab(traffic::kParkedTruckLength, 2.5f, 3.6f));
             if (r && r->materials.size() == 1) r->materials = {r->materials[0], glass, trim, chrome};
-            for (const eng::WheelSpec& spec : eng::TruckParams{}.wheels) {
+            for (const eng::WheelSpec& place : eng::TruckParams{}.wheels) {
               GameObject* tyre = w.create("Tyre", &root);
-              tyre->set_local_position(spec.position);
-              if (spec.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
+              tyre->set_local_position(place.position);
+              if (place.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
               AddModel(tyre, "tyre");
             }
             root.add<eng::BoxCollider>(Vec3(2.5f, 3.4f, traffic::kParkedTruckLength), Vec3(0, 1.7f, 0));
@@ -422,10 +422,10 @@ eng::ObjectTemplate ParkedTrailerTemplate(bool container, eng::Color colour) {
             GameObject* chassis = w.create("Model", &root);
             AddModel(chassis, "trailer_chassis", {{"Paint", eng::make_material({0.55f, 0.56f, 0.6f, 1})}},
                      eng::meshes::trailer(traffic::kParkedTrailerLength, 2.5f, false));
-            for (const eng::WheelSpec& spec : eng::TrailerParams{}.wheels) {
+            for (const eng::WheelSpec& place : eng::TrailerParams{}.wheels) {
               GameObject* tyre = w.create("Tyre", &root);
-              tyre->set_local_position(spec.position);
-              if (spec.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
+              tyre->set_local_position(place.position);
+              if (place.position.x < 0.0f) tyre->set_local_euler({0, 180, 0});
               AddModel(tyre, "tyre");
             }
             if (container) {

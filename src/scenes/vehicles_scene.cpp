@@ -264,8 +264,8 @@ GameObject* ShowroomTruck(eng::World& w, GameObject* parent, const eng::TruckPar
   GameObject* truck = Child(w, parent, p.name);
   GameObject* holder = Child(w, truck, "WheelColliders");
   int i = 0;
-  for (const eng::WheelSpec& spec : p.wheels) {
-    GameObject* wheel = Child(w, holder, "Wheel " + std::to_string(i++), spec.position);
+  for (const eng::WheelSpec& place : p.wheels) {
+    GameObject* wheel = Child(w, holder, "Wheel " + std::to_string(i++), place.position);
     Child(w, wheel, "Model");
   }
   return truck;
