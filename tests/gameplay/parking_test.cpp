@@ -248,7 +248,7 @@ TEST_F(Delivery, AcceptedAutoParkingRemovesTheBayTriggerAndMapIcon) {
 TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
   Load(3);
   GameManager* gm = hub->game_manager.get();
-  store->Cash(0);
+  store->world().prefs().set_int("TotalEarning", 0);
   hub->reward_points = 10;
   gm->LevelFail();
   int after_fail = store->Cash();
