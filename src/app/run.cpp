@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "content/status.h"
+#include "platform/files/regular_file.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
@@ -131,10 +132,8 @@ int Run(const Options& given) {
       return 2;
     }
     if (recording) {
-      std::ifstream in(o.script, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      script_text = text.str();
+      std::string why;
+      eng::ReadRegularFile(o.script, kMaxScriptBytes, script_text, why);
     }
   }
   if (o.headless && !o.screenshot.empty()) {

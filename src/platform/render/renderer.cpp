@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/device/device.h"
+#include "platform/files/regular_file.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -847,7 +848,8 @@ std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {
 bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::string why;
+  std::FILE* f = OpenOutput(path, why);
   if (!f) return false;
   struct Ctx {
     std::FILE* f;
