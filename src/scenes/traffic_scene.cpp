@@ -275,7 +275,7 @@ eng::ObjectTemplate TrafficCarTemplate() {
             hum->rolloff = eng::AudioRolloff::Linear;
             hum->min_distance = 5.0f;
             hum->max_distance = 20.0f;
-            hum->volume = 0.3f;
+            hum->volume = TrafficPathsHandling::HumVolume();
             hum->play_on_awake = true;
 
             GameObject* front = w.create("FrontVolume", &root);
