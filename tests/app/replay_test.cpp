@@ -267,6 +267,9 @@ TEST(ReplayFile, RefusesBadLinesNamingThem) {
       {R"({"pref":"Cash","type":"blob","value":1})", "line 2: \"type\" must be int, float or string"},
       {R"({"end":true,"frames":1,"state":"x"})" "\n" R"({"frame":2,"dt":0.1,"events":[]})", "line 3: a line after the end"},
       {"not json", "line 2: not a JSON object"},
+      {R"({"pref":"Cash","type":"int","value":1,"note":"x"})", "line 2: unknown key \"note\""},
+      {R"({"frame":1,"dt":0.1,"events":[],"speed":2})", "line 2: unknown key \"speed\""},
+      {R"({"end":true,"frames":1,"state":"x","ok":true})", "line 2: unknown key \"ok\""},
   };
 
   for (const Case& c : cases) {
@@ -280,6 +283,11 @@ TEST(ReplayFile, RefusesBadLinesNamingThem) {
   std::string error;
   EXPECT_FALSE(app::ParseRecording("", r, error));
   EXPECT_NE(error.find("no header"), std::string::npos) << error;
+  // A header key this build does not know would be ignored: it is refused instead.
+  std::string unknown = header;
+  unknown.insert(unknown.size() - 1, R"(,"time_scale":2)");
+  EXPECT_FALSE(app::ParseRecording(unknown + "\n", r, error));
+  EXPECT_NE(error.find("line 1: unknown key \"time_scale\""), std::string::npos) << error;
 }
 
 }  // namespace
