@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/temp_folder.h"
 #include "platform/files/regular_file.h"
 
 namespace fs = std::filesystem;
@@ -20,15 +21,12 @@ namespace {
 class RegularFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "longhaul-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    root = t;
     std::ofstream(root / "plain.txt") << "twelve bytes";
     fs::create_directory(root / "folder");
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0644), 0);
   }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  testing_support::TempFolder folder{"files"};
+  const fs::path root = folder.path();
 };
 
 TEST_F(RegularFile, ReadsOnlyRegularFilesOfTheirSize) {
