@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/game_play_info.h"
+#include "core/scene_index.h"
 #include "driving/mobile_input_manager.h"
 #include "frontend/level_selection.h"
 #include "navigation/shortest_path_handling.h"
@@ -81,25 +82,30 @@ std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float
 
 // ---- the driver's hands and feet ----
 
-void TouchDriver::Invoke(const char* op) {
-  if (eng::Component* c = pedals.get()) c->invoke(op, "");
+Hands& TouchDriver::hands_in_use() {
+  if (hands) return *hands;
+  direct_.wheel = wheel;
+  return direct_;
+}
+
+void TouchDriver::Press(const Control& c, bool& held, bool on) {
+  if (held == on) return;
+  held = on;
+  hands_in_use().Hold(c, on);
   ++presses_;
 }
 
-void TouchDriver::Press(const char* down, const char* up, bool& held, bool on) {
-  if (held == on) return;
-  held = on;
-  Invoke(on ? down : up);
-}
-
 void TouchDriver::Pedals(int direction, bool brake, float velocity) {
+  const Control throttle{"ThrottlePedal", pedals.get(), "ThrottleDown", "ThrottleUp", {}};
+  const Control brake_pedal{"BrakePedal", pedals.get(), "BrakeDown", "BrakeUp", {}};
   bool want_throttle = false, want_brake = false;
   if (technique == 0) {
     if (direction != 0 && gear != direction) {
       if (std::abs(velocity) < 0.6f) {
-        Press("ThrottleDown", "ThrottleUp", throttle_, false);
-        Invoke("GearValue");
-        gear = -gear;
+        Press(throttle, throttle_, false);
+        // The selector flips when the tap lands (a finger's lifts a frame later): read back, not assumed.
+        if (hands_in_use().Tap({"GearBoxButton", pedals.get(), "GearValue", "", {}})) ++presses_;
+        if (!hands) gear = -gear;
       } else {
         want_brake = true;  // stop before changing direction
       }
@@ -116,42 +122,35 @@ void TouchDriver::Pedals(int direction, bool brake, float velocity) {
     else if (velocity < -0.35f) want_throttle = true;
   }
   // Lift a foot before pressing the other: a release may zero the throttle.
-  if (!want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, false);
-  if (!want_brake) Press("BrakeDown", "BrakeUp", brake_, false);
-  if (want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, true);
-  if (want_brake) Press("BrakeDown", "BrakeUp", brake_, true);
+  if (!want_throttle) Press(throttle, throttle_, false);
+  if (!want_brake) Press(brake_pedal, brake_, false);
+  if (want_throttle) Press(throttle, throttle_, true);
+  if (want_brake) Press(brake_pedal, brake_, true);
 }
 
 void TouchDriver::ReleaseAll() {
-  Press("ThrottleDown", "ThrottleUp", throttle_, false);
-  Press("BrakeDown", "BrakeUp", brake_, false);
+  Press({"ThrottlePedal", pedals.get(), "ThrottleDown", "ThrottleUp", {}}, throttle_, false);
+  Press({"BrakePedal", pedals.get(), "BrakeDown", "BrakeUp", {}}, brake_, false);
 }
 
 void TouchDriver::Steer(float value) {
   eng::SteeringWheelWidget* w = wheel.get();
   if (!w) return;
-  constexpr float kRadius = 120.0f;
-  auto at = [&](float deg) {
-    return w->center + eng::Vec2{std::cos(deg / kDeg), std::sin(deg / kDeg)} * kRadius;
-  };
-  if (!touching_ || !w->pressed()) {
+  Hands& h = hands_in_use();
+  if (!h.WheelHeld()) {
     pointer_angle_ = 0.0f;
-    w->pointer_down(at(pointer_angle_));
-    touching_ = true;
+    if (!h.WheelDown(pointer_angle_)) return;
   }
   float delta = std::clamp(value, -1.0f, 1.0f) * w->max_angle - w->wheel_angle();
   for (int i = 0; i < 8 && std::abs(delta) > 0.05f; ++i) {
     float step = std::clamp(delta, -120.0f, 120.0f);
     pointer_angle_ = AngleDiff(pointer_angle_ + step, 0.0f);
-    w->pointer_drag(at(pointer_angle_));
+    h.WheelMove(pointer_angle_);
     delta -= step;
   }
 }
 
-void TouchDriver::LetGoOfWheel() {
-  if (eng::SteeringWheelWidget* w = wheel.get(); w && touching_) w->pointer_up();
-  touching_ = false;
-}
+void TouchDriver::LetGoOfWheel() { hands_in_use().WheelUp(); }
 
 // ---- path following ----
 
@@ -290,7 +289,10 @@ void Autopilot::Enter(Stage s) {
   if (eng::GameObject* t = truck_.get()) last_progress_pos_ = Plan(t->position());
 }
 
-void Autopilot::GiveUp(const std::string& why) {
+void Autopilot::GiveUp(const std::string& given) {
+  std::string why = given;
+  if (fingers_ && why.rfind("touch refused", 0) != 0)
+    if (std::string last = fingers_->LastRefusal(); !last.empty()) why += " (the last touch refused: " + last + ")";
   failure_ = why;
   std::string where;
   if (eng::GameObject* t = truck_.get()) {
@@ -303,6 +305,16 @@ void Autopilot::GiveUp(const std::string& why) {
   driver_.LetGoOfWheel();
   stage_ = Stage::GaveUp;
   world_.device().request_quit();
+}
+
+void Autopilot::Finished() {
+  stage_ = Stage::Done;
+  if (quit_when_done) world_.device().request_quit();
+}
+
+void Autopilot::UseFingers(eng::InputFeed& feed) {
+  fingers_ = std::make_unique<FingerHands>(world_, feed);
+  driver_.hands = fingers_.get();
 }
 
 bool Autopilot::Bind() {
@@ -536,7 +548,7 @@ bool Autopilot::WatchDialogues(UIManager& ui) {
       return false;
     }
   // The offer to park automatically is declined: we park.
-  if (ui.IsDialogueShown(DialogueType::ParkingDialogue)) ui.invoke("AutoParking", "false");
+  if (ui.IsDialogueShown(DialogueType::ParkingDialogue)) Tap({"falseButton", &ui, "AutoParking", "", "false"});
   if (stage_ != Stage::Finish &&
       (ui.IsDialogueShown(DialogueType::LevelComplete) || ui.IsDialogueShown(DialogueType::GameComplete))) {
     driver_.ReleaseAll();
@@ -584,21 +596,17 @@ bool Autopilot::Recover(const Frame& f) {
 }
 
 void Autopilot::Tutorial(UIManager& ui) {
-  if (Shown(ui.tutorial_ui_gear) && !tutorial_gear_done_) {
-    driver_.pedals.get()->invoke("TutorialGear", "");
-    driver_.gear = -1;
-    tutorial_gear_done_ = true;
-  }
-  if (Shown(ui.tutorial_ui_race) && !tutorial_layer_done_) {
-    ui.invoke("RaceTutorialLayerRemove", "");
-    tutorial_layer_done_ = true;
-  }
+  if (Shown(ui.tutorial_ui_gear) && !tutorial_gear_done_)
+    tutorial_gear_done_ = Tap({"TutorialGearButton", driver_.pedals.get(), "TutorialGear", "", {}});
+  // "Got it" on the drive step's hint.
+  if (Shown(ui.tutorial_ui_race) && !tutorial_layer_done_)
+    tutorial_layer_done_ = Tap({"RaceTutorialLayerRemoveButton", &ui, "RaceTutorialLayerRemove", "", {}});
 }
 
 void Autopilot::StartEngine(const Frame& f) {
   UIManager& ui = *f.ui;
-  if (ui.IsDialogueShown(DialogueType::DeliveryTaskOption)) ui.invoke("StartGame", "");
-  if (ui.IsDialogueShown(DialogueType::EngineStart)) ui.invoke("EngnieStart", "");
+  if (ui.IsDialogueShown(DialogueType::DeliveryTaskOption)) Tap({"StartGameButton", &ui, "StartGame", "", {}});
+  else if (ui.IsDialogueShown(DialogueType::EngineStart)) Tap({"EngnieStartButton", &ui, "EngnieStart", "", {}});
   Tutorial(ui);
   bool released = ui.IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui.tutorial_ui_race);
   if (released && stage_clock_ > tuning_.release_settle) {
@@ -608,6 +616,8 @@ void Autopilot::StartEngine(const Frame& f) {
       Enter(Stage::ToDrop);
     } else if (!trailer_.get()) {
       return GiveUp("the level has no trailer");
+    } else if (LinedUp(f)) {
+      BeginBackIn(f);
     } else {
       PlanStaging();
       Enter(Stage::ToTrailer);
@@ -627,7 +637,23 @@ void Autopilot::StageAheadOfTrailer(const Frame& f) {
     PlanStaging();
   }
   if (staging_on_route_ || !follower_.done() || std::abs(f.v) >= t.staged_speed) return;
-  // Lined up ahead of the trailer: back the fifth wheel along its axis, past the kingpin.
+  BeginBackIn(f);
+}
+
+bool Autopilot::LinedUp(const Frame& f) const {
+  const eng::GameObject* trailer = trailer_.get();
+  const eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
+  const eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
+  if (!pin || !fifth) return false;
+  const P2 axis = Dir(HeadingOf(*trailer));
+  const P2 d = Plan(fifth->position()) - Plan(pin->position());
+  const float along = glm::dot(d, axis), aside = std::abs(Cross(axis, d));
+  return along > 1.0f && along < tuning_.staging_out && aside < 0.6f &&
+         std::abs(AngleDiff(f.heading, HeadingOf(*trailer))) < 4.0f;
+}
+
+// Lined up ahead of the trailer: back the fifth wheel along its axis, past the kingpin.
+void Autopilot::BeginBackIn(const Frame& f) {
   eng::GameObject* trailer = trailer_.get();
   eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
   if (!trailer) return GiveUp("the trailer went away");
@@ -635,7 +661,7 @@ void Autopilot::StageAheadOfTrailer(const Frame& f) {
   P2 axis = Dir(HeadingOf(*trailer));
   eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
   P2 from = fifth ? Plan(fifth->position()) : RearAxle();
-  follower_.SetPath({from, k - axis * t.back_in_overshoot}, -1);
+  follower_.SetPath({from, k - axis * tuning_.back_in_overshoot}, -1);
   Enter(Stage::BackIn);
 }
 
@@ -724,15 +750,18 @@ void Autopilot::WaitInBay(const Frame& f) {
 void Autopilot::WaitForResult() {
   if (stage_clock_ <= tuning_.payout_wait) return;
   if (LevelSelection::current_level > 17) {
-    world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
-                      std::to_string(static_cast<int>(clock_)) + " s");
-    if (++jobs_done_ < tuning_.mode_run_jobs)
+    if (!job_counted_) {
+      world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
+                        std::to_string(static_cast<int>(clock_)) + " s");
+      ++jobs_done_;
+      job_counted_ = true;
+    }
+    if (jobs_done_ < tuning_.mode_run_jobs)
       if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr)
         return NextJob(*ui);
   }
   world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
-  stage_ = Stage::Done;
-  world_.device().request_quit();
+  Finished();
 }
 
 void Autopilot::input(eng::World& world) {
@@ -743,14 +772,27 @@ void Autopilot::input(eng::World& world) {
   if (clock_ > tuning_.time_limit)
     return GiveUp("no level complete within " + std::to_string(static_cast<int>(tuning_.time_limit)) +
                   " s of game time");
-  if (stage_ == Stage::FindScene) return FindScene();
+  if (fingers_) fingers_->BeginFrame();
+  if (stage_ == Stage::FindScene) {
+    // A run that starts in the menus reaches the gameplay scene by the player's own way there.
+    if (world.active_scene() != scene::kGameplay) stage_clock_ = 0.0;
+    return FindScene();
+  }
 
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
   eng::VehicleController* vc = vc_.get();
   eng::GameObject* truck = truck_.get();
+  if (stage_ == Stage::Finish && (!hub || !ui)) {
+    // The result was shown, and the player went on from it.
+    world_.log().info("Autopilot: level complete, the result screen was left");
+    return Finished();
+  }
   if (!hub || !ui || !vc || !truck) return GiveUp("the truck or the interface went away");
+  if (auto* input = dynamic_cast<MobileInputManager*>(driver_.pedals.get())) driver_.gear = input->gear_value;
   if (!WatchDialogues(*ui)) return;
+  if (fingers_)
+    if (std::string stuck = fingers_->StuckFor(tuning_.touch_give_up); !stuck.empty()) return GiveUp(stuck);
 
   const Frame f{hub, ui, vc, truck, HeadingOf(*truck), vc->forward_velocity(),
                 hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached()), dt};

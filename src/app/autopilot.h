@@ -2,20 +2,25 @@
 // The autopilot: plays a career level from the gameplay scene's engine-start
 // dialogue to the result screen the way a player would. It only reads the
 // game (positions, the route finder's corners, which dialogues are shown) and
-// acts through what a player can touch: the button-bound operations of the
-// HUD (UIManager) and of the touch driving controls (MobileInputManager), and
-// the on-screen steering wheel's pointer events. It never moves objects.
+// acts through what a player can touch: the pedals, the gear selector, the
+// dialogues' buttons, the indicators and the on-screen steering wheel. The
+// plain autopilot calls their button-bound operations directly; the touch
+// autopilot (UseFingers) puts fingers on the screen instead, so it reaches
+// only what is shown and not covered, and gives up saying what it could not
+// reach. It never moves objects.
 //
 // Plan geometry is in (x, z) metres; headings are degrees about the vertical
 // axis, 0 facing +z and 90 facing +x (the engine's yaw); positive steering
 // turns towards growing headings.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "app/autopilot_hands.h"
 #include "assists/approach_path.h"
 #include "platform/scene/world.h"
 #include "platform/vehicle/controls.h"
@@ -50,6 +55,7 @@ struct Tuning {
   // Engine start and tutorial.
   double release_settle = 0.5;     // after the truck is released, before driving off
   double engine_start_timeout = 60.0;
+  double touch_give_up = 10.0;     // a button wanted this long on end that no finger can reach
 
   // Staging ahead of the trailer (the path that lines the truck up).
   float staging_out = 36.0f;       // rear axle this far ahead of the kingpin before backing in
@@ -120,15 +126,17 @@ struct Tuning {
 std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
                             const std::function<bool(P2)>& off_limits = {}, const Tuning& tuning = {});
 
-// The player's hands and feet: presses and releases on the pedals and gear
-// selector of the touch controls (by their button operations), and drags on
-// the steering-wheel widget. Only changes are sent, as a finger would.
+// The player's hands and feet on the touch controls: the pedals, the gear
+// selector and the steering wheel, worked through `hands` (the direct calls
+// on `pedals` and `wheel` when none is given). Only changes are sent, as a
+// finger would.
 class TouchDriver {
  public:
   eng::Ref<eng::Component> pedals;  // the touch driving controls
-  eng::Ref<eng::SteeringWheelWidget> wheel;
+  eng::Ref<eng::SteeringWheelWidget> wheel;  // the wheel whose angle steers
+  Hands* hands = nullptr;
   int technique = 0;  // DrivingTechnique: 0 gear selector and hand-brake pedal, else forward/back pedals
-  int gear = 1;       // the selector as the driver last left it
+  int gear = 1;       // the selector as the driver last saw it
 
   // Turns the wheel towards `value` (-1..1) and keeps holding it.
   void Steer(float value);
@@ -138,13 +146,14 @@ class TouchDriver {
   void ReleaseAll();
   void LetGoOfWheel();
   int presses() const { return presses_; }
+  Hands& hands_in_use();
 
  private:
-  void Press(const char* down, const char* up, bool& held, bool on);
-  void Invoke(const char* op);
-  bool throttle_ = false, brake_ = false, touching_ = false;
+  void Press(const Control& c, bool& held, bool on);
+  bool throttle_ = false, brake_ = false;
   float pointer_angle_ = 0.0f;
   int presses_ = 0;
+  DirectHands direct_;
 };
 
 // Follows a plan polyline forward or in reverse at a speed profile, steering
@@ -203,6 +212,12 @@ class Autopilot : public eng::System {
 
   explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
+  // From now on every press, hold and turn of the wheel is a finger through `feed`, on what
+  // the screen shows; nothing is called directly.
+  void UseFingers(eng::InputFeed& feed);
+  bool fingers() const { return fingers_ != nullptr; }
+  // Asks the game to quit once the level is done (a script that goes on after it clears this).
+  bool quit_when_done = true;
 
   const Tuning& tuning() const { return tuning_; }
   Stage stage() const { return stage_; }
@@ -253,7 +268,13 @@ class Autopilot : public eng::System {
   void Signal(const Frame& f);
 
   void GiveUp(const std::string& why);
+  void Finished();
   void Enter(Stage s);
+  // Presses `c` once through the hands in use.
+  bool Tap(const Control& c) { return driver_.hands_in_use().Tap(c); }
+  // Lined up ahead of the trailer already (the first level's start): straight to backing in.
+  bool LinedUp(const Frame& f) const;
+  void BeginBackIn(const Frame& f);
   bool Bind();
   void PlanStaging();
   void PlanDrop();
@@ -267,6 +288,7 @@ class Autopilot : public eng::System {
   double clock_ = 0.0, stage_clock_ = 0.0;
   std::string failure_;
   TouchDriver driver_;
+  std::unique_ptr<FingerHands> fingers_;
   PathFollower follower_;
   eng::Ref<eng::VehicleController> vc_;
   eng::ObjectRef truck_, trailer_, spot_;
@@ -282,6 +304,7 @@ class Autopilot : public eng::System {
   std::string hold_reason_;
   eng::ObjectRef job_spot_;
   int jobs_done_ = 0;
+  bool job_counted_ = false, job_picked_ = false;
 };
 
 }  // namespace autopilot
