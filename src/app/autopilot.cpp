@@ -8,8 +8,10 @@
 #include "core/game_play_info.h"
 #include "core/scene_index.h"
 #include "driving/mobile_input_manager.h"
+#include "assists/route_assist.h"
 #include "frontend/level_selection.h"
 #include "navigation/shortest_path_handling.h"
+#include "settings/assist_settings.h"
 #include "platform/ui/widgets.h"
 #include "ui/ui_manager.h"
 #include "world/world_service.h"
@@ -201,7 +203,7 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
   float curvature = 2.0f * lx / std::max(glm::dot(d, d), 1.0f);
   float wheel_deg = std::atan(curvature * std::max(vc.wheelbase(), 1.0f)) * kDeg;
   float limit = std::max(vc.steer_angle_limit(), 1.0f);
-  driver.Steer(std::clamp(wheel_deg / limit, -1.0f, 1.0f));
+  if (steer) driver.Steer(std::clamp(wheel_deg / limit, -1.0f, 1.0f));
 
   // Speed: the lowest of the cruise speed, what the turns ahead allow and a stop at the end.
   float want;
@@ -309,7 +311,7 @@ void Autopilot::GiveUp(const std::string& given) {
 
 void Autopilot::Finished() {
   stage_ = Stage::Done;
-  if (quit_when_done) world_.device().request_quit();
+  if (!may_quit || may_quit()) world_.device().request_quit();
 }
 
 void Autopilot::UseFingers(eng::InputFeed& feed) {
@@ -329,6 +331,13 @@ bool Autopilot::Bind() {
   driver_.wheel = wheel;
   driver_.technique = world_.prefs().get_int("DrivingTechnique");
   driver_.gear = 1;
+  use_assist_ = fingers_ && assists::Setting(world_.prefs(), assists::kRouteAssist) == 1;
+  if (use_assist_) {
+    assist_ = world_.find_component<RouteAssist>();
+    follower_.steer = false;
+    driver_.wheel = {};  // no hand on it: the assist has the wheel
+    world_.log().info("Autopilot: the route assist steers, the autopilot keeps to the pedals");
+  }
   if (!wheel) world_.log().warning("Autopilot: no on-screen steering wheel, steering is left alone");
   return true;
 }
@@ -349,6 +358,13 @@ P2 Autopilot::RearAxle() const {
 }
 
 void Autopilot::PlanStaging() {
+  if (use_assist_) {
+    // The assist's own plan, taken afresh (none yet: wait for it, not back in).
+    assist_path_.clear();
+    staging_on_route_ = true;
+    follower_.SetPath({}, 1);
+    return FollowAssistPath();
+  }
   eng::GameObject* trailer = trailer_.get();
   eng::GameObject* truck = truck_.get();
   if (!trailer || !truck) return;
@@ -626,13 +642,37 @@ void Autopilot::StartEngine(const Frame& f) {
   if (stage_clock_ > tuning_.engine_start_timeout) GiveUp("the engine-start dialogue never let the truck go");
 }
 
+bool Autopilot::EngageAssist(const Frame& f) {
+  RouteAssist* a = assist_.get();
+  if (!a) {
+    GiveUp("the scene has no route assist to leave the steering to");
+    return false;
+  }
+  if (a->engaged()) return true;
+  driver_.Pedals(0, true, f.v);
+  driver_.LetGoOfWheel();
+  Tap({"RouteAssistButton", a, "Toggle", "", {}});
+  return false;
+}
+
+void Autopilot::FollowAssistPath() {
+  RouteAssist* a = assist_.get();
+  if (!a || a->path().size() < 2 || a->path() == assist_path_) return;
+  assist_path_ = a->path();
+  staging_on_route_ = !a->lining_up();
+  follower_.cruise_speed = staging_on_route_ ? tuning_.approach_speed : tuning_.staging_speed;
+  follower_.end_speed = staging_on_route_ ? tuning_.approach_end_speed : 0.0f;
+  follower_.SetPath(assist_path_, 1);
+}
+
 void Autopilot::StageAheadOfTrailer(const Frame& f) {
   const Tuning& t = tuning_;
   if (f.attached) return Enter(Stage::ToDrop);
-  if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
+  if (use_assist_) FollowAssistPath();
+  else if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
   WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
-  if (follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
+  if (!use_assist_ && follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
     ++replans_;
     PlanStaging();
   }
@@ -757,14 +797,21 @@ void Autopilot::WaitForResult() {
       job_counted_ = true;
     }
     if (jobs_done_ < tuning_.mode_run_jobs)
-      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr)
-        return NextJob(*ui);
+      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr) {
+        // "Next" until the card has gone (a finger's tap lands a frame or two later), then the next job.
+        if (ui->IsDialogueShown(DialogueType::LevelComplete)) {
+          Tap({"NextButton", ui, "ControlsHandling", "", "Next"});
+          return;
+        }
+        return NextJob();
+      }
   }
   world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
   Finished();
 }
 
 void Autopilot::input(eng::World& world) {
+  if (stage_ == Stage::Done && may_quit && may_quit()) world.device().request_quit();
   if (finished()) return;
   const double dt = world.delta_time();
   clock_ += dt;
@@ -797,6 +844,10 @@ void Autopilot::input(eng::World& world) {
   const Frame f{hub, ui, vc, truck, HeadingOf(*truck), vc->forward_velocity(),
                 hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached()), dt};
   if (!WatchProgress(f) || Recover(f)) return;
+  if (use_assist_ && (stage_ == Stage::ToTrailer || stage_ == Stage::BackIn || stage_ == Stage::ToDrop ||
+                      stage_ == Stage::ToJobSpot) &&
+      !EngageAssist(f))
+    return;
 
   switch (stage_) {
     case Stage::StartEngine: return StartEngine(f);

@@ -27,6 +27,7 @@
 #include "platform/vehicle/vehicle.h"
 
 class GamePlayInfo;
+class RouteAssist;
 class UIManager;
 
 namespace autopilot {
@@ -167,6 +168,7 @@ class PathFollower {
   float deceleration = 1.2f;       // m/s^2 planned braking
   float reverse_speed = 1.6f;      // m/s backing up
   float hold_distance = 1e9f;      // metres ahead to stop within (a red light, a car, a barrier)
+  bool steer = true;               // false: only the pedals (the route assist has the wheel)
 
   void SetPath(std::vector<P2> path, int direction);
   const std::vector<P2>& path() const { return path_; }
@@ -216,8 +218,12 @@ class Autopilot : public eng::System {
   // the screen shows; nothing is called directly.
   void UseFingers(eng::InputFeed& feed);
   bool fingers() const { return fingers_ != nullptr; }
-  // Asks the game to quit once the level is done (a script that goes on after it clears this).
-  bool quit_when_done = true;
+  // Once the level is done it asks the game to quit, as soon as this says yes (a script still
+  // playing after the level says no until its last line has run); empty: at once.
+  std::function<bool()> may_quit;
+  // True when it leaves the steering to the route assist (the touch autopilot, with the
+  // player's "RouteAssist" setting on): it engages the assist by its button and works the pedals.
+  bool with_route_assist() const { return use_assist_; }
 
   const Tuning& tuning() const { return tuning_; }
   Stage stage() const { return stage_; }
@@ -255,7 +261,7 @@ class Autopilot : public eng::System {
   void ToJobSpot();
   void DriveToJobSpot(const Frame& f);
   void PlanToJobSpot();
-  void NextJob(UIManager& ui);
+  void NextJob();
   eng::GameObject* NearestJobSpot() const;
   // Every stage: dialogues that end the attempt or the run; false once given up.
   bool WatchDialogues(UIManager& ui);
@@ -275,6 +281,10 @@ class Autopilot : public eng::System {
   // Lined up ahead of the trailer already (the first level's start): straight to backing in.
   bool LinedUp(const Frame& f) const;
   void BeginBackIn(const Frame& f);
+  // With the route assist: true once it is engaged (its button is touched until it is).
+  bool EngageAssist(const Frame& f);
+  // With the route assist: its path, for the pedals to take at its speeds.
+  void FollowAssistPath();
   bool Bind();
   void PlanStaging();
   void PlanDrop();
@@ -301,6 +311,9 @@ class Autopilot : public eng::System {
   bool holding_ = false;
   double held_for_ = 0.0, ignore_holds_until_ = -1.0;
   TrafficScene traffic_;
+  bool use_assist_ = false;
+  eng::Ref<RouteAssist> assist_;
+  std::vector<P2> assist_path_;
   std::string hold_reason_;
   eng::ObjectRef job_spot_;
   int jobs_done_ = 0;

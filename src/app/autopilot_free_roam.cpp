@@ -116,8 +116,7 @@ void Autopilot::DriveToJobSpot(const Frame& f) {
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
 }
 
-void Autopilot::NextJob(UIManager& ui) {
-  if (!Tap({"NextButton", &ui, "ControlsHandling", "", "Next"})) return;  // again next frame
+void Autopilot::NextJob() {
   job_counted_ = false;
   spot_.reset();
   spot_found_ = false;

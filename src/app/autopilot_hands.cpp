@@ -62,7 +62,7 @@ void FingerHands::Event(eng::InputEvent::Kind kind, int id, eng::Vec2 p) {
   e.id = id;
   e.x = p.x;
   e.y = p.y;
-  feed_.apply(e);
+  feed_.post(e);
 }
 
 void FingerHands::Down(Finger f) {
@@ -139,12 +139,14 @@ void FingerHands::BeginFrame() {
 }
 
 bool FingerHands::Tap(const Control& c) {
-  for (const Finger& f : fingers_)
-    if (f.tap && f.button == c.button) return true;  // landed this frame, lifts in the next
+  // A tap lands before the next frame and lifts before the one after: until the game has answered
+  // it, the same button is not tapped again.
+  if (auto it = tapped_.find(c.button); it != tapped_.end() && world_.frame_count() <= it->second + 3) return true;
   Finger f;
   f.button = c.button;
   f.tap = true;
   if (!Reach(c.button, f.on, f.at)) return false;
+  tapped_[c.button] = world_.frame_count();
   Down(std::move(f));
   return true;
 }

@@ -5,6 +5,7 @@
 // screen (the touch autopilot), which reach only what a player could: a
 // widget that is shown, interactable and not covered.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,7 @@ class FingerHands : public Hands {
   eng::InputFeed& feed_;
   std::vector<Finger> fingers_;
   std::vector<std::string> wanted_;  // buttons held down
+  std::map<std::string, std::uint64_t> tapped_;  // the frame each button was last tapped in
   int next_id_ = 0;
   int wheel_finger_ = -1;
   eng::ObjectRef wheel_on_;

@@ -231,8 +231,8 @@ int Run(const Options& given) {
   // A touch autopilot's fingers are in its recording: a replay puts them down, not the autopilot again.
   if (o.autopilot || (o.autopilot_touch && !replaying)) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
-    // A script that goes on after the level ends the run itself.
-    pilot->quit_when_done = !scripted;
+    // A script that goes on after the level has its say first.
+    if (scripted) pilot->may_quit = [&player] { return player.finished(); };
     world.add_system(pilot.get());
   }
   world.set_scenes(scenes::All());
@@ -261,7 +261,10 @@ int Run(const Options& given) {
     // A script's fingers (and the touch autopilot's) go through the same input path as a window's.
     eng::InputFeed feed(world);
     if (recording) feed.set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
-    backend.set_before_frame([] { eng::Input::instance().begin_frame(); });
+    backend.set_before_frame([&feed] {
+      eng::Input::instance().begin_frame();
+      feed.flush();
+    });
     player.set_feed(&feed);
     if (pilot && o.autopilot_touch) pilot->UseFingers(feed);
     ran = backend.run(frames);

@@ -11,6 +11,7 @@
 // Fingers, through the real input path (refused on a hidden, inactive, off-screen
 // or covered widget, which stops the run with exit status 2):
 //   {"at": 1.0, "touch": "PauseButton"}        press and release at the middle of its visible part
+//   {"at": 1.0, "touch": "DayCard0/ClaimButton"}   the one whose parent is named DayCard0
 //   {"at": 1.0, "touch": [640, 360]}           the same at a pixel, from the bottom-left corner
 //   {"at": 1.0, "touch": "ThrottlePedal", "seconds": 3}   hold it 3 s, as a thumb holds GAS
 //   {"at": 1.0, "drag": [[150, 150], [250, 180]], "seconds": 0.5}   a finger along the points
@@ -55,6 +56,8 @@ inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 // Parses the file (a regular file of at most kMaxScriptBytes); on error returns
 // false with `error` saying which file or line and why.
 bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error);
+// The shown objects a touch or wait names: "Name", or "Parent/Name" (further up: "A/B/Name").
+std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& spec);
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error);
 
 class ScriptPlayer : public eng::System {

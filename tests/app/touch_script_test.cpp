@@ -78,6 +78,7 @@ TEST(ScriptTouch, FingersPressHoldAndDragThroughTheScreenAndACoveredButtonStopsT
   auto seconds = [&](double t) {
     while (s.w.time() < t - 1e-6) {
       eng::Input::instance().begin_frame();
+      feed.flush();
       s.w.frame();
     }
   };
@@ -125,6 +126,7 @@ TEST(ScriptTouch, AWaitHoldsTheLaterLinesUntilTheButtonCanBeTouched) {
   auto until = [&](double t) {
     while (s.w.time() < t - 1e-6) {
       eng::Input::instance().begin_frame();
+      feed.flush();
       s.w.frame();
     }
   };
