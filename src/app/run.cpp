@@ -108,6 +108,7 @@ int Run(const Options& given) {
     o.scene = h.scene;
     o.level = h.level;
     o.autopilot = h.autopilot;
+    o.autopilot_touch = h.autopilot_touch;
     o.offline = h.offline;
     o.clock_offset_hours = h.clock_offset_hours;
     o.device_memory = h.memory_mb;
@@ -202,6 +203,7 @@ int Run(const Options& given) {
     h.scene = o.scene;
     h.level = o.level;
     h.autopilot = o.autopilot;
+    h.autopilot_touch = o.autopilot_touch;
     h.window = !o.headless;
     h.offline = o.offline;
     h.clock_offset_hours = o.clock_offset_hours;
@@ -222,11 +224,15 @@ int Run(const Options& given) {
   scenes::GameSystems systems(world);
   world.service<eng::NotificationService>().set_folder(dir);
   world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
+  const bool scripted = !script.empty();
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
   std::unique_ptr<autopilot::Autopilot> pilot;
-  if (o.autopilot) {
+  // A touch autopilot's fingers are in its recording: a replay puts them down, not the autopilot again.
+  if (o.autopilot || (o.autopilot_touch && !replaying)) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
+    // A script that goes on after the level has its say first.
+    if (scripted) pilot->may_quit = [&player] { return player.finished(); };
     world.add_system(pilot.get());
   }
   world.set_scenes(scenes::All());
@@ -252,11 +258,15 @@ int Run(const Options& given) {
     std::uint64_t frames = o.frames;
     if (frames == 0) frames = FramesFor(o.seconds > 0 ? o.seconds : (pilot ? pilot->tuning().time_limit + 60.0 : 10.0));
     eng::HeadlessBackend backend(world);
-    // A script's fingers go through the same input path as a window's.
+    // A script's fingers (and the touch autopilot's) go through the same input path as a window's.
     eng::InputFeed feed(world);
     if (recording) feed.set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
-    backend.set_before_frame([] { eng::Input::instance().begin_frame(); });
+    backend.set_before_frame([&feed] {
+      eng::Input::instance().begin_frame();
+      feed.flush();
+    });
     player.set_feed(&feed);
+    if (pilot && o.autopilot_touch) pilot->UseFingers(feed);
     ran = backend.run(frames);
     player.set_feed(nullptr);
   } else {
@@ -286,6 +296,7 @@ int Run(const Options& given) {
     }
     eng::AdsOverlay::Install(world);
     player.set_feed(&backend.feed());
+    if (pilot && o.autopilot_touch) pilot->UseFingers(backend.feed());
     if (replaying) {
       input = std::make_unique<Player>(rec, backend.feed());
       backend.set_drive([&] { return input->next_frame(world); });

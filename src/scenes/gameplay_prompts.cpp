@@ -1,7 +1,8 @@
 // Prompts as short banners under the job panel, and the first level's
 // tutorial: the gear step with its own reverse button, then the drive to the
-// trailer with its own pedals and wheel, the hint at the top edge so the
-// trailer behind the truck stays in view.
+// trailer with its own pedals, wheel and gear selector, the hint at the top
+// edge so the trailer behind the truck stays in view. Both steps have the
+// HUD's pause button, where the HUD has it.
 #include <string>
 
 #include "core/data_storage.h"
@@ -89,6 +90,7 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
     Steering(b, gear, "TutorialGearSteeringWheel");
   }
   b.Widget(gear, "Arrow", "TutorialGearArrow");
+  b.CommandButton(gear, "PauseButton", &u, "ControlsHandling", "Pause");
   gear->set_active(false);
   u.tutorial_ui_gear = gear;
 
@@ -113,7 +115,10 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
       btn->on_release.push_back(Op(input, up));
     }
     Steering(b, race, "TutorialSteeringWheel");
+    // Forward again after a miss, or to pull up straight.
+    HudSwitch(b, race, ButtonName::GearBox, "GearBoxButton", input, "GearValue");
   }
+  b.CommandButton(race, "PauseButton", &u, "ControlsHandling", "Pause");
   race->set_active(false);
   u.tutorial_ui_race = race;
 }
