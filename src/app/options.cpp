@@ -27,7 +27,7 @@ const char* Help() {
          "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
          "  --trace FILE             write what happened as JSON lines\n"
          "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
-         "  --seed N                 the seed of the game's random generator\n"
+         "  --seed N                 the seed of the game's random generator (default: from the clock)\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
@@ -167,10 +167,12 @@ ParseResult Parse(const std::vector<std::string>& args) {
       have_seconds = true;
     } else if (a == "--seed") {
       if (!value(v)) return r;
-      if (!parse_number(v, o.seed)) {
+      std::uint64_t seed = 0;
+      if (!parse_number(v, seed)) {
         r.error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
         return r;
       }
+      o.seed = seed;
     } else if (a == "--device-memory") {
       if (!value(v)) return r;
       if (!parse_number(v, o.device_memory) || o.device_memory <= 0 || o.device_memory > kMaxDeviceMemoryMb) {
