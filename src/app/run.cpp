@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "content/status.h"
+#include "core/game_play_info.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
@@ -337,6 +338,14 @@ int Run(const Options& given) {
       std::printf("longhaul: the replay matches its recording\n");
     }
   }
+  // Where the rig ended up, for tests that drive by touch and check where the truck went.
+  if (GamePlayInfo* hub = GamePlayInfo::instance.get())
+    if (eng::GameObject* truck = hub->truck.get()) {
+      const eng::Vec3 p = truck->position();
+      world.trace().write("truck", "\"x\":" + float_text(p.x) + ",\"y\":" + float_text(p.y) + ",\"z\":" + float_text(p.z) +
+                                       ",\"heading\":" + float_text(truck->euler().y) + ",\"speed\":" + float_text(hub->TruckSpeed()) +
+                                       ",\"coupled\":" + (hub->is_trailer_attach ? "true" : "false"));
+    }
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
   world.remove_system(&player);
   if (pilot) {

@@ -202,6 +202,17 @@ void DoubleRewardCard(const UiBuild& b, GameObject* card) {
   b.ui.double_reward_timer = b.Widget(card, "DoubleRewardTimer")->get<ui::Text>();
 }
 
+// The job under the card's text: the cargo's picture beside who it is for, the pay and the time allowed.
+void DeliveryCard(const UiBuild& b, GameObject* card) {
+  UIManager& u = b.ui;
+  u.delivery_cargo = b.Widget(card, "Cargo", "DeliveryCargo")->get<ui::Image>();
+  u.delivery_company = b.Widget(card, "Company", "DeliveryCompany")->get<ui::Text>();
+  b.Widget(card, "RewardCaption", "DeliveryRewardCaption");
+  u.delivery_reward = b.Widget(card, "Reward", "DeliveryReward")->get<ui::Text>();
+  b.Widget(card, "TimeCaption", "DeliveryTimeCaption");
+  u.delivery_time = b.Widget(card, "Time", "DeliveryTime")->get<ui::Text>();
+}
+
 void JobCard(const UiBuild& b, GameObject* card) {
   for (int i = 0; i < 3; ++i) {
     GameObject* option = b.Widget(card, "JobOption" + std::to_string(i), "JobOption");
@@ -236,6 +247,7 @@ void BuildDialogueCards(const UiBuild& b, TimeSystem* timer) {
         break;
       case DialogueType::DoubleRewardPanel: DoubleRewardCard(b, card); break;
       case DialogueType::JobSelection: JobCard(b, card); break;
+      case DialogueType::DeliveryTaskOption: DeliveryCard(b, card); break;
       default: break;
     }
     ui::button_row(Buttons(b, card, d.dialogue_name, Commands(d.dialogue_name)), width, Row(b));

@@ -97,6 +97,11 @@ class UIManager : public GameplayView {
   std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
   eng::ObjectRef tutorial_ui_gear;
   eng::ObjectRef tutorial_ui_race;
+  // The delivery card's job lines.
+  eng::Ref<eng::ui::Text> delivery_company;
+  eng::Ref<eng::ui::Image> delivery_cargo;
+  eng::Ref<eng::ui::Text> delivery_reward;
+  eng::Ref<eng::ui::Text> delivery_time;
   // The no-network notice shown when a video is asked for offline (the store
   // dialogue's panel takes its place once the store comes to this scene).
   eng::ObjectRef connection_error;
@@ -147,6 +152,7 @@ class UIManager : public GameplayView {
   void JobOptionsShown(int count) override;
   void JobSelect(int index);
   void StartGame() override;
+  void DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) override;
   void EngnieStart();
   void TutorialResume() override;
   void TutorialGearDone() override;

@@ -25,6 +25,7 @@ namespace {
 
 std::string Script() {
   std::vector<std::string> lines = {
+      R"({"at": 0.3, "tap": "StartGameButton"})",
       R"({"at": 0.5, "tap": "EngnieStartButton"})",
       R"({"at": 1.5, "tap": "TutorialGearButton"})",
       R"({"at": 2.5, "tap": "RouteAssistButton"})",
@@ -56,7 +57,7 @@ TEST(AssistedLevel, TheRouteAssistCompletesTheFirstLevelWithOnlyThePedalsPressed
   // The script touches nothing that steers: only the pedals are held, and taps
   // go to the assist's button and to buttons every player must press.
   const std::set<std::string> pedals = {"ThrottlePedal", "BrakePedal"};
-  const std::set<std::string> taps = {"EngnieStartButton", "TutorialGearButton", "RouteAssistButton", "falseButton"};
+  const std::set<std::string> taps = {"StartGameButton", "EngnieStartButton", "TutorialGearButton", "RouteAssistButton", "falseButton"};
   std::istringstream lines(script);
   for (std::string line; std::getline(lines, line);) {
     auto j = nlohmann::json::parse(line);
@@ -71,7 +72,7 @@ TEST(AssistedLevel, TheRouteAssistCompletesTheFirstLevelWithOnlyThePedalsPressed
     store.set_int("DrivingTechnique", 1);  // GAS drives forward, BRAKE backward: no gear selector
   }
   std::ofstream(dir / "run.jsonl") << script;
-  std::string cmd = std::string(bin) + " --headless --seconds 215 --scene 8 --level 0 --data-dir " + (dir / "data").string() +
+  std::string cmd = std::string(bin) + " --headless --seed 1 --seconds 215 --scene 8 --level 0 --data-dir " + (dir / "data").string() +
                     " --script " + (dir / "run.jsonl").string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
                     (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
@@ -89,7 +90,8 @@ TEST(AssistedLevel, TheRouteAssistCompletesTheFirstLevelWithOnlyThePedalsPressed
         seen.push_back(text);
     }
   }
-  const std::vector<std::string> expected = {"EngineStart",
+  const std::vector<std::string> expected = {"DeliveryTaskOption",
+                                             "EngineStart",
                                              "Route assist on",
                                              "Route assist: lining up ahead of the trailer",
                                              "AttachTrailer",
