@@ -132,7 +132,8 @@ void TouchDriver::Steer(float value) {
   if (!w) return;
   constexpr float kRadius = 120.0f;
   auto at = [&](float deg) {
-    return w->center + eng::Vec2{std::cos(deg / kDeg), std::sin(deg / kDeg)} * kRadius;
+    // Clockwise on screen (y up) is a right turn.
+    return w->center + eng::Vec2{std::cos(deg / kDeg), -std::sin(deg / kDeg)} * kRadius;
   };
   if (!touching_ || !w->pressed()) {
     pointer_angle_ = 0.0f;

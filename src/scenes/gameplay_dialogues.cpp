@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/data_storage.h"
 #include "core/game_play_info.h"
+#include "core/run.h"
 #include "scenes/gameplay_ui.h"
 #include "services/ad_placements.h"
 #include "settings/sound_manager.h"
@@ -183,6 +185,24 @@ void PauseCard(const UiBuild& b, GameObject* card) {
     u.music_slider->set_value_without_notify(sound->Music());
     u.sound_slider->set_value_without_notify(sound->Sound());
   }
+  // A driving tip, another each time the card opens.
+  auto* tips = b.Widget(card, "Tip", "PauseTip")->add<RandomInstructions>();
+  tips->instruction_text = tips->object().get<ui::Text>();
+  for (const auto& [id, text] : b.looks.texts)
+    if (id.rfind("PauseTip", 0) == 0) tips->instructions.push_back(text);
+  // While free roaming is still locked, a career run offers it for a video.
+  DataStorage* store = DataStorage::instance.get();
+  if (run::IsModeRun() || (store && store->FreeRoaming() == 1)) return;
+  ui::Binding open;
+  open.operation = "ModeVideoOffer";
+  open.fn = [ref] {
+    UIManager* m = ref.get();
+    if (!m) return;
+    if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
+    m->Dialogue(DialogueType::Pause, false);
+    m->Dialogue(DialogueType::ModeVideoDialogue, true);
+  };
+  b.CommandButton(card, "FreeRoamingOfferButton", &u, "", "")->get<ui::Button>()->on_click = {open};
 }
 
 void FuelCard(const UiBuild& b, GameObject* card) {
