@@ -114,4 +114,33 @@ TEST(StreetByTouch, TheSteeringModeChangedWhileDrivingSwapsTheControls) {
   }
 }
 
+// While free roaming is locked, the pause card offers it for a video: the
+// offer opens the mode-unlock card, the video opens free roaming for good and
+// the drive goes on; once open, the offer is gone.
+TEST(StreetByTouch, ThePauseCardOffersFreeRoamingForAVideo) {
+  if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("street-mode-video");
+  testlayout::MakeContent(folder / "content", {{"world/road_network.json", testlayout::Street{}.Json()}});
+  const std::string pause = R"({"at": 0.3, "touch": "StartGameButton"}
+{"at": 0.5, "touch": "EngnieStartButton"}
+{"at": 2.0, "touch": "PauseButton"}
+{"at": 2.5, "touch": "FreeRoamingOfferButton"}
+)";
+  const auto run = testlayout::RunLevel(folder, folder / "content", pause + R"({"at": 3.0, "touch": "ModeVideoButton"}
+{"at": 3.5, "touch": "ThrottlePedal", "seconds": 0.5}
+)", 4.5);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Shown(run.trace, "ModeVideoDialogue"));
+  EXPECT_NE(run.trace.find("\"name\":\"ModeVideoDialogue\",\"shown\":false"), std::string::npos);
+  EXPECT_NE(run.trace.find("Free roaming unlocked by a video"), std::string::npos);
+  {
+    eng::PrefStore store((folder / "data" / "prefs.sqlite3").string());
+    EXPECT_EQ(store.get_int("FreeRoaming"), 1);
+    EXPECT_EQ(store.get_int("LevelNumber5"), 0) << "the levels themselves stay locked";
+  }
+  const auto again = testlayout::RunLevel(folder, folder / "content", pause, 3);
+  EXPECT_EQ(again.status, 2) << "free roaming is open: no offer on the pause card";
+  EXPECT_NE(Refusal(again.trace).find("FreeRoamingOfferButton"), std::string::npos) << Refusal(again.trace);
+}
+
 }  // namespace
