@@ -32,7 +32,9 @@ void BuildPrompts(const UiBuild& b) {
     if (!o) continue;
     const std::string name = to_string(p.prompt_type);
     const std::string id = name + "Prompt";
-    ui::apply_look(*o, b.looks.Widget(b.looks.HasWidget(id) ? id : IsWarning(p.prompt_type) ? "WarningPrompt" : "Prompt"));
+    const std::string look = b.looks.HasWidget(id) ? id : IsWarning(p.prompt_type) ? "WarningPrompt" : "Prompt";
+    ui::apply_look(*o, b.looks.Widget(look));
+    b.CabPlace(o, look);
     if (p.prompt_type == PromotType::AttachTrailer) {
       // Children 0 and 1 are the gauge's fills and 2 its distance: UIManager fills them.
       b.Widget(o, "AttachGaugeBack")->get<ui::Image>()->filled = true;

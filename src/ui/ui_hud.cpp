@@ -197,6 +197,9 @@ void UIManager::DashboardView(bool value) {
   SetRectTransform(gauge, value ? 0 : 1);
   if (info) info->anchored_position = value ? eng::Vec2{0.0f, 2.0f} : eng::Vec2{-1.0f, 0.0f};
   if (gauge) gauge->anchored_position = {0.0f, 0.0f};
+  // The scene's own places for the cab view (the panel's among them) go over the defaults above.
+  for (const CabPlacement& p : cab_placements)
+    if (eng::GameObject* o = p.widget.get()) eng::ui::place(*o, value ? p.cab : p.outside);
   view_update = value;
 }
 

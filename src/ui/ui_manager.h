@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scene/world.h"
+#include "platform/ui/look.h"
 #include "platform/ui/widgets.h"
 #include "core/gameplay_view.h"
 #include "core/ui_types.h"
@@ -52,6 +53,14 @@ struct PointsUI {
   eng::Ref<CashIncrement> incentives;
   eng::Ref<CashIncrement> penalties;
   eng::Ref<CashIncrement> total;
+};
+
+// A widget that sits elsewhere while the camera is in the cab, where the
+// vehicle panel takes the top edge.
+struct CabPlacement {
+  eng::ObjectRef widget;
+  eng::ui::Look outside;
+  eng::ui::Look cab;
 };
 
 struct JobSelectionInfo {
@@ -109,6 +118,7 @@ class UIManager : public GameplayView {
   // The rewarded-video protocol on this object, with one grant per purpose this screen rewards.
   eng::Ref<RewardedVideoHandling> videos;
   bool view_update = false;
+  std::vector<CabPlacement> cab_placements;
 
   // Asks for a rewarded video when shown and listens for its completion.
   void on_shown() override;
