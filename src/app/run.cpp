@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "content/status.h"
+#include "core/game_play_info.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
@@ -44,6 +45,14 @@ std::string float_text(double v) {
                      : std::to_chars(buf, buf + sizeof buf, v);
   if (ec != std::errc()) return "null";
   return std::string(buf, p);
+}
+
+// Nanoseconds of the system clock, mixed (splitmix64) so that close starts give far-apart seeds.
+std::uint64_t ClockSeed() {
+  auto z = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
 }
 
 bool make_data_dir(const std::string& dir) {
@@ -138,6 +147,9 @@ int Run(const Options& given) {
       script_text = text.str();
     }
   }
+  // Without --seed every run draws afresh (the free-roaming start, the weather,
+  // the reminders); the trace and a recording keep the seed, so a run can be played again.
+  const std::uint64_t seed = o.seed ? *o.seed : ClockSeed();
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "longhaul: --screenshot needs a window; run without --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
     return 2;
@@ -147,7 +159,7 @@ int Run(const Options& given) {
   // A replay starts from the recorded store, in memory: the player's own files stay untouched.
   wo.prefs_path = replaying ? std::string() : prefs_path;
   wo.analytics_path = replaying ? std::string() : dir + "/analytics.jsonl";
-  wo.seed = o.seed;
+  wo.seed = seed;
   wo.console_log = true;
   eng::World world(wo);
   world.log().set_console_quiet(true);
@@ -175,6 +187,7 @@ int Run(const Options& given) {
     return 1;
   }
   if (!store.saving()) world.log().error("Preference store: progress of this run is not saved: " + store.reason);
+  world.log().info("Random seed " + std::to_string(seed));
   auto& dev = world.device();
   dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
   dev.set_processor(replaying ? rec.header.processor : eng::detect_processor());
@@ -199,7 +212,7 @@ int Run(const Options& given) {
     ReplayHeader h;
     h.build = build;
     h.content = content_hash;
-    h.seed = o.seed;
+    h.seed = seed;
     h.scene = o.scene;
     h.level = o.level;
     h.autopilot = o.autopilot;
@@ -336,6 +349,14 @@ int Run(const Options& given) {
       std::printf("longhaul: the replay matches its recording\n");
     }
   }
+  // Where the rig ended up, for tests that drive by touch and check where the truck went.
+  if (GamePlayInfo* hub = GamePlayInfo::instance.get())
+    if (eng::GameObject* truck = hub->truck.get()) {
+      const eng::Vec3 p = truck->position();
+      world.trace().write("truck", "\"x\":" + float_text(p.x) + ",\"y\":" + float_text(p.y) + ",\"z\":" + float_text(p.z) +
+                                       ",\"heading\":" + float_text(truck->euler().y) + ",\"speed\":" + float_text(hub->TruckSpeed()) +
+                                       ",\"coupled\":" + (hub->is_trailer_attach ? "true" : "false"));
+    }
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
   world.remove_system(&player);
   if (pilot) {

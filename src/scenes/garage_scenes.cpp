@@ -402,7 +402,7 @@ DailyRewardBtnInfo DayCard(const Screen& b, GameObject* parent, const std::strin
 
 }  // namespace
 
-void BuildDailyReward(World& w, GameObject* canvas) {
+GameObject* BuildDailyReward(World& w, GameObject* canvas) {
   content::UiContent looks = Looks(w);
   Screen b{w, looks};
   RegisterClaimSprites();
@@ -443,6 +443,7 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   reward->next_btn = b.Button(card, "DailyNextButton", "NextPageButton", reward, "IndexChange", "4", {1, 0.5f}, {-40, 20}, {60, 140});
   reward->cross_btn = b.Button(card, "DailyCloseButton", reward, "DailyRewardDialogue", "false", {0.5f, 0}, {0, 24}, {220, 56});
   reward->daily_reward_dialogue = dialogue;
+  return holder;
 }
 
 }  // namespace scenes
