@@ -3,6 +3,7 @@
 #include "app/autopilot.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "app/truck_trace.h"
 
 #include <charconv>
 #include <chrono>
@@ -224,6 +225,8 @@ int Run(const Options& given) {
   world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
+  TruckTrace truck_trace;
+  world.add_system(&truck_trace);
   std::unique_ptr<autopilot::Autopilot> pilot;
   if (o.autopilot) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
