@@ -3,6 +3,7 @@
 #include "app/autopilot.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "app/truck_trace.h"
 
 #include <charconv>
 #include <chrono>
@@ -240,6 +241,8 @@ int Run(const Options& given) {
   const bool scripted = !script.empty();
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
+  TruckTrace truck_trace;
+  world.add_system(&truck_trace);
   std::unique_ptr<autopilot::Autopilot> pilot;
   // A touch autopilot's fingers are in its recording: a replay puts them down, not the autopilot again.
   if (o.autopilot || (o.autopilot_touch && !replaying)) {
@@ -350,13 +353,7 @@ int Run(const Options& given) {
     }
   }
   // Where the rig ended up, for tests that drive by touch and check where the truck went.
-  if (GamePlayInfo* hub = GamePlayInfo::instance.get())
-    if (eng::GameObject* truck = hub->truck.get()) {
-      const eng::Vec3 p = truck->position();
-      world.trace().write("truck", "\"x\":" + float_text(p.x) + ",\"y\":" + float_text(p.y) + ",\"z\":" + float_text(p.z) +
-                                       ",\"heading\":" + float_text(truck->euler().y) + ",\"speed\":" + float_text(hub->TruckSpeed()) +
-                                       ",\"coupled\":" + (hub->is_trailer_attach ? "true" : "false"));
-    }
+  truck_trace.finish(world);
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
   world.remove_system(&player);
   if (pilot) {

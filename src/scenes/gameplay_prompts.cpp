@@ -41,6 +41,10 @@ void BuildPrompts(const UiBuild& b) {
       b.Widget(o, "AttachGaugeBack")->get<ui::Image>()->filled = true;
       b.Widget(o, "AttachGaugeFill")->get<ui::Image>()->filled = true;
       b.Widget(o, "AttachDistance");
+      // Why it is not coupling, in place of the usual message, on a warning plate.
+      b.ui.coupling_advice_text = {b.looks.Prompt(name), b.looks.Text("CouplingTooFast"), b.looks.Text("CouplingOffLine")};
+      if (auto* plate = o->get<ui::Image>()) b.ui.attach_plate_color = plate->color;
+      b.ui.attach_advice_color = b.looks.Widget("WarningPrompt").color;
     }
     if (p.prompt_type == PromotType::MapTarget) {
       // The new target's picture comes and goes with its notice.

@@ -276,6 +276,8 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   eng::TruckParams p;
   p.name = "Truck" + std::to_string(index);
   p.mass = s.mass;
+  // The same service-brake deceleration whatever the truck weighs.
+  p.max_brake_force = eng::TruckParams{}.max_brake_force * s.mass / eng::TruckParams{}.mass;
   if (!s.engine.empty() && !s.engine[0].property.empty()) p.max_engine_power = s.engine[0].property[0].physics_value;
   p.low_speed_steer_angle = s.steering_values.low_speed_angle;
   p.high_speed_steer_angle = s.steering_values.high_speed_angle;
