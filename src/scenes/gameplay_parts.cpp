@@ -10,6 +10,7 @@
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
 #include "settings/weather_ambience.h"
+#include "settings/weather_controller.h"
 #include "ui/ui_manager.h"
 
 namespace scenes {
@@ -92,7 +93,8 @@ void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* 
     int lvl = run::current_level;
     if (lv && !run::IsModeRun() && lvl >= 0 && lvl < static_cast<int>(lv->levels.size()))
       ambience->weather = lv->levels[static_cast<std::size_t>(lvl)].weather_type;
-    hub.weather_maker = ambience;
+    // The sky's weather controller beside them: the world gives it its sky.
+    hub.weather_maker = holder->add<WeatherController>();
     holder->set_active(true);
   }
 
