@@ -29,7 +29,7 @@
 #include "traffic/traffic_groups.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/vehicle_junction_setup.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "vehicle/vehicles.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
@@ -496,11 +496,10 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
   if (!sun) sun = w.find("Sun");
   if (sun) sky->sun = sun->ref();
-  GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
-  // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
-  auto* weather = weather_obj->add<WeatherController>();
+  // The hub's weather controller (beside the weather's sounds) drives this sky.
+  if (!hub.weather_maker) hub.weather_maker = w.create("WeatherMaker", root)->add<WeatherController>();
+  WeatherController* weather = hub.weather_maker.get();
   weather->sky = sky;
-  if (!hub.weather_maker) hub.weather_maker = weather;
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;

@@ -12,6 +12,7 @@
 
 #include "cargo/trailer_items.h"
 #include "driving/mobile_input_manager.h"
+#include "navigation/map_geometry.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "platform/render/components.h"
@@ -54,7 +55,9 @@ void RouteFinder(eng::World& w, GameObject* truck) {
   for (int i = 0; i < 2; ++i) {
     GameObject* o = w.create(i == 0 ? "RouteTrail" : "RouteMapLine");
     o->set_euler({90.0f, 0.0f, 0.0f});  // lying flat, facing up
-    if (i == 1) o->set_layer(12);
+    // The map line is only read by the mini-map (which copies its points): on the maps' layer it is
+    // never drawn under the road by the player's camera.
+    if (i == 1) o->set_layer(maps::kMapLayer);
     auto* line = o->add<eng::LineRenderer>();
     line->alignment = eng::LineAlignment::TransformZ;
     line->use_world_space = true;
