@@ -710,6 +710,13 @@ struct Renderer::Impl {
   GLuint ui_vao = 0, ui_vbo = 0;
   TexturePtr spot_tex;
   RenderSettings defaults;  // for a scene without its own
+  // Frames the GPU may still be drawing. A swap that does not wait (an offscreen window's is
+  // none) would let the CPU queue frames without bound, and a driver keeps each queued frame's
+  // commands (Mesa's software renderer up to 64 of them, tens of MB each); a phone's swap chain
+  // holds two or three.
+  static constexpr int kFramesInFlight = 2;
+  GLsync in_flight[kFramesInFlight] = {};
+  int frame_slot = 0;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -817,6 +824,13 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+  GLsync& oldest = I.in_flight[I.frame_slot];
+  if (oldest) {
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
+    glDeleteSync(oldest);
+  }
+  oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;
