@@ -51,6 +51,21 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.49f, 0.47f, 1}, 2));
     auto sign = set(K::Sign, {1, 1, 1, 1}, tx::sign_boards(64, {0.85f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1}));
     sign->emission = {0.25f, 0.25f, 0.25f, 1};
+    // What the weather does to each: rain wets the paved ground most; snow lies on grass, roofs and
+    // pavements, less on the driven road.
+    struct Weathering {
+      K kind;
+      float wet, snow;
+    };
+    for (const Weathering& e : {Weathering{K::Asphalt, 1.0f, 0.45f}, {K::LaneMarking, 0.8f, 0.4f}, {K::Kerb, 0.8f, 0.9f},
+                                {K::Sidewalk, 0.9f, 0.95f}, {K::Ground, 0.35f, 1.0f}, {K::Roof, 0.6f, 1.0f},
+                                {K::HouseRoof, 0.5f, 1.0f}, {K::Shed, 0.5f, 1.0f}, {K::Container, 0.5f, 0.9f},
+                                {K::Concrete, 0.9f, 0.85f}, {K::Foliage, 0.2f, 0.7f}, {K::Building, 0.4f, 0.9f},
+                                {K::HouseWall, 0.3f, 0.8f}, {K::Crane, 0.3f, 0.6f}, {K::Metal, 0.3f, 0.5f}}) {
+      m[static_cast<std::size_t>(e.kind)]->wet_response = e.wet;
+      m[static_cast<std::size_t>(e.kind)]->snow_response = e.snow;
+    }
+    m[static_cast<std::size_t>(K::Metal)]->metallic = 0.6f;
     return m;
   }();
   return kMaterials;
