@@ -155,6 +155,16 @@ eng::MaterialPtr ModelMaterial(eng::World& w, const std::string& model, const st
   return i >= 0 ? m->materials[static_cast<std::size_t>(i)] : nullptr;
 }
 
+bool ModelMeshes(eng::World& w, const std::string& name, eng::MeshPtr& mesh, eng::MeshPtr& far,
+                 std::vector<eng::MaterialPtr>& materials) {
+  const Loaded* m = Find(w, name);
+  if (!m) return false;
+  mesh = m->model->mesh;
+  far = m->far;
+  materials = m->materials;
+  return true;
+}
+
 bool ModelBounds(eng::World& w, const std::string& name, eng::Vec3& min, eng::Vec3& max) {
   const Loaded* m = Find(w, name);
   if (!m) return false;

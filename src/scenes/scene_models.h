@@ -28,6 +28,11 @@ eng::MaterialPtr ModelMaterial(const eng::MeshRenderer* r, const std::string& na
 // The model's own material named `material` (shared by every object showing it), or null.
 eng::MaterialPtr ModelMaterial(eng::World& w, const std::string& model, const std::string& material);
 
+// The model's mesh, its far version (null without one) and its own materials; false when it
+// cannot be loaded.
+bool ModelMeshes(eng::World& w, const std::string& name, eng::MeshPtr& mesh, eng::MeshPtr& far,
+                 std::vector<eng::MaterialPtr>& materials);
+
 // The size of a model (its bounds), loaded through the same cache; false when it cannot be loaded.
 bool ModelBounds(eng::World& w, const std::string& name, eng::Vec3& min, eng::Vec3& max);
 
