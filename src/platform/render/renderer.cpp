@@ -360,6 +360,12 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glBindTexture(GL_TEXTURE_2D, sh.on ? shadow_tex : 0);
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
+  // What smooth surfaces mirror: the sky as the sky pass draws it (or the fog, when there is no sky).
+  const Vec3 env_top = linear(rgb(rs.sky ? rs.sky_top : rs.fog_color));
+  const Vec3 env_hor = linear(rgb(rs.sky ? rs.sky_horizon : rs.fog_color));
+  glUniform3fv(p.env_top, 1, glm::value_ptr(env_top));
+  glUniform3fv(p.env_horizon, 1, glm::value_ptr(env_hor));
+  glUniform3fv(p.env_ground, 1, glm::value_ptr(linear(rgb(rs.sky_ground)) * 0.6f));
 
 }
 
@@ -431,7 +437,9 @@ class LightPicker {
 class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        wetness_(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f),
+        snow_(f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f) {}
 
   LightPicker& lights() { return lights_; }
 
@@ -450,6 +458,7 @@ class MeshDrawer {
     glUniform1i(p_.unlit, m.unlit ? 1 : 0);
     glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
     glUniform1f(p_.smooth, m.smoothness);
+    glUniform4f(p_.surface, m.metallic, wetness_ * m.wet_response, snow_ * m.snow_response, 0.0f);
     gpu_.bind(m.texture, 0);
     if (m.double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -484,6 +493,7 @@ class MeshDrawer {
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
+  float wetness_, snow_;
 };
 
 const Material& plain_material() {
@@ -663,7 +673,7 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
 }
 
 // Rain or snow around the camera, over everything else of the scene.
-void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, const TexturePtr& soft) {
   const Precipitation* p = Precipitation::active();
   if (!p || v.to_texture) return;
   std::vector<Vertex> verts;
@@ -673,6 +683,7 @@ void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
   m.unlit = true;
   m.transparent = true;
   m.double_sided = true;
+  m.texture = soft;  // round soft flakes, streaks soft at their edges
   draw.draw_dynamic(verts, m);
 }
 
@@ -816,7 +827,7 @@ void Renderer::render(World& world, int width, int height) {
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent, view.position);
-    precipitation_pass(draw, view, world.time());
+    precipitation_pass(draw, view, world.time(), I.spot_tex);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
