@@ -20,6 +20,7 @@
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/analytics.h"
+#include "platform/scene/numbers.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
 #include "platform/services/ads_overlay.h"
@@ -38,12 +39,9 @@ namespace {
 // double; not a number or infinite as null.
 std::string float_text(double v) {
   if (!std::isfinite(v)) return "null";
-  char buf[64];
-  auto [p, ec] = std::fabs(v) <= std::numeric_limits<float>::max()
-                     ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                     : std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "null";
-  return std::string(buf, p);
+  std::string text = std::fabs(v) <= std::numeric_limits<float>::max() ? eng::shortest_text(static_cast<float>(v))
+                                                                       : eng::shortest_text(v);
+  return text.empty() ? "null" : text;
 }
 
 bool make_data_dir(const std::string& dir) {

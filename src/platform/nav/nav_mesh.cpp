@@ -421,7 +421,11 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
     TileBuilder b{geo, s, tile_tris, {bmin[0], bmin[1], bmin[2]}, {bmax[0], bmax[1], bmax[2]}, tiles_x, tiles_z, {}};
     for (int i = next++; i < total; i = next++) blobs[static_cast<std::size_t>(i)] = b.build(i % tiles_x, i / tiles_x, ctx);
   };
+#ifdef __EMSCRIPTEN__
+  const int nthreads = 1;  // the browser build has no threads: every tile on the calling thread
+#else
   const int nthreads = std::clamp(s.threads, 1, 16);
+#endif
   if (nthreads == 1) {
     worker();
   } else {
