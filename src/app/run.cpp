@@ -238,6 +238,7 @@ int Run(const Options& given) {
   std::uint64_t ran = 0;
   int status = 0;
   if (replaying && rec.header.window) world.service<eng::AdsService>().set_video_seconds(5.0f);
+  player.set_replaying(replaying);
   if (replaying && o.headless) {
     eng::InputFeed feed(world);
     Player input(rec, feed);
@@ -249,7 +250,13 @@ int Run(const Options& given) {
     std::uint64_t frames = o.frames;
     if (frames == 0) frames = FramesFor(o.seconds > 0 ? o.seconds : (pilot ? pilot->tuning().time_limit + 60.0 : 10.0));
     eng::HeadlessBackend backend(world);
+    // A script's fingers go through the same input path as a window's.
+    eng::InputFeed feed(world);
+    if (recording) feed.set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
+    backend.set_before_frame([] { eng::Input::instance().begin_frame(); });
+    player.set_feed(&feed);
     ran = backend.run(frames);
+    player.set_feed(nullptr);
   } else {
     eng::SdlBackendOptions so;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -276,6 +283,7 @@ int Run(const Options& given) {
       backend.feed().set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
     }
     eng::AdsOverlay::Install(world);
+    player.set_feed(&backend.feed());
     if (replaying) {
       input = std::make_unique<Player>(rec, backend.feed());
       backend.set_drive([&] { return input->next_frame(world); });
@@ -283,6 +291,7 @@ int Run(const Options& given) {
     } else {
       ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
     }
+    player.set_feed(nullptr);
     if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
       std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());
       status = 1;
@@ -324,6 +333,8 @@ int Run(const Options& given) {
       status = 3;
     }
   }
+  // A refused touch stops the run (the log said why): the script asked for what no finger can do.
+  if (!player.error().empty()) status = 2;
   if (!world.prefs().status().saving()) {
     std::fprintf(stderr, "longhaul: progress of this run was not saved: %s\n", world.prefs().status().reason.c_str());
     if (status == 0) status = kExitStoreNotSaved;

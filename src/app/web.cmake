@@ -17,7 +17,7 @@ add_executable(longhaul $<TARGET_OBJECTS:longhaul_web_main>)
 target_link_libraries(longhaul PRIVATE longhaul_game)
 target_link_options(longhaul PRIVATE ${web_link_options})
 
-add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp options.cpp)
+add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp script_player.cpp options.cpp)
 target_link_libraries(longhaul_test PRIVATE longhaul_game)
 target_link_options(longhaul_test PRIVATE ${web_link_options})
 

@@ -73,15 +73,28 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_script(const char* text) {
   for (ScriptAction& a : actions) a.at += now;
   std::stable_sort(actions.begin(), actions.end(), [](const ScriptAction& x, const ScriptAction& y) { return x.at < y.at; });
   g_players.push_back(std::make_unique<ScriptPlayer>(std::move(actions)));
+  // Fingers go in by the page's own input door, as the browser's touches do.
+  g_players.back()->set_feed(&g_game->backend->feed());
   g_game->world->add_system(g_players.back().get());
   return g_reply.c_str();
 }
 
-// True once every script handed in has played out.
+// 1 once every script handed in has played out, 0 while one plays, -1 when
+// one stopped on a refused touch (longhaul_test_script_error says why).
 EMSCRIPTEN_KEEPALIVE int longhaul_test_scripts_done() {
+  int done = 1;
+  for (const auto& p : app::g_players) {
+    if (!p->error().empty()) return -1;
+    if (!p->finished()) done = 0;
+  }
+  return done;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* longhaul_test_script_error() {
+  app::g_reply.clear();
   for (const auto& p : app::g_players)
-    if (!p->finished()) return 0;
-  return 1;
+    if (!p->error().empty()) app::g_reply = p->error();
+  return app::g_reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* longhaul_test_trace() {

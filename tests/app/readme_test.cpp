@@ -80,7 +80,8 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
       actions.push_back(a);
     }
   }
-  EXPECT_EQ(kinds.size(), 8u) << "the table should show invoke, tap, press, release, hold, device, ads and quit";
+  EXPECT_EQ(kinds.size(), 10u)
+      << "the table should show invoke, tap, press, release, hold, touch, drag, device, ads and quit";
 
   // Played together, as the README runs them.
   testing_support::TempFolder folder("readme");
@@ -97,7 +98,7 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
 
   // Nothing missing: no script warning (they name their line) and no refused operation.
   for (const TraceLine& l : trace)
-    for (const char* refusal : {"script line", "has no operation", "bad argument"})
+    for (const char* refusal : {"script line", "has no operation", "bad argument", "touch refused"})
       EXPECT_EQ(l.text.find(refusal), std::string::npos) << l.text;
 
   // What each line says, where the trace shows it.

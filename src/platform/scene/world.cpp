@@ -194,6 +194,13 @@ GameObject* World::find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<GameObject*> World::find_all(std::string_view name) const {
+  std::vector<GameObject*> out;
+  for (auto& s : obj_slots_)
+    if (s.ptr && s.ptr->active_in_hierarchy_ && !s.ptr->destroying_ && s.ptr->name_ == name) out.push_back(s.ptr);
+  return out;
+}
+
 GameObject* World::find_with_tag(std::string_view tag) const {
   for (auto& s : obj_slots_)
     if (s.ptr && s.ptr->active_in_hierarchy_ && !s.ptr->destroying_ && s.ptr->tag_ == tag) return s.ptr;

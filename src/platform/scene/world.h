@@ -144,6 +144,7 @@ class World {
 
   // Lookups over objects active in the hierarchy.
   GameObject* find(std::string_view name) const;
+  std::vector<GameObject*> find_all(std::string_view name) const;
   GameObject* find_with_tag(std::string_view tag) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
   template <class T>

@@ -47,6 +47,7 @@ class InputFeed {
   void set_listener(Listener l) { listener_ = std::move(l); }
   Vec2 screen() const { return screen_; }
   bool captured(int pointer) const { return router_.captured(pointer); }
+  bool over_ui(int pointer) const { return router_.over_ui(pointer); }
 
  private:
   World& world_;
