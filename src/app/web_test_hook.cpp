@@ -18,6 +18,7 @@
 
 #include "app/script.h"
 #include "app/web_main.h"
+#include "platform/render/ui_layout.h"
 #include "platform/scene/analytics.h"
 #include "platform/scene/numbers.h"
 
@@ -130,6 +131,56 @@ EMSCRIPTEN_KEEPALIVE double longhaul_test_time() {
 
 EMSCRIPTEN_KEEPALIVE int longhaul_test_scene() {
   return app::g_game && app::g_game->world ? app::g_game->world->active_scene() : -1;
+}
+
+// Where a finger can touch the widget `name` (the first reachable one of that
+// name), as {"x","y"} in CSS pixels of the page from its top-left corner, or
+// {"why"}: what stops a finger.
+EMSCRIPTEN_KEEPALIVE const char* longhaul_test_touch_point(const char* name) {
+  using namespace app;
+  g_reply = "{\"why\":\"the game has not started\"}";
+  if (!g_game || !g_game->world || !name) return g_reply.c_str();
+  eng::World& world = *g_game->world;
+  eng::WebBackend& b = *g_game->backend;
+  const eng::Vec2 screen(static_cast<float>(b.width()), static_cast<float>(b.height()));
+  std::string why = "no widget is named " + eng::json_quote(name);
+  for (eng::GameObject* o : world.find_all(name)) {
+    const eng::ui::TouchPoint tp = eng::ui::touch_point(world, screen, *o);
+    if (!tp.ok) {
+      why = tp.why;
+      continue;
+    }
+    g_reply = "{\"x\":" + eng::shortest_text(tp.point.x / b.css_to_px_x()) + ",\"y\":" +
+              eng::shortest_text((screen.y - tp.point.y) / b.css_to_px_y()) + "}";
+    return g_reply.c_str();
+  }
+  g_reply = "{\"why\":" + eng::json_quote(why) + "}";
+  return g_reply.c_str();
+}
+
+// The first active object tagged `tag`: its world position and forward
+// direction, as JSON, or "null".
+EMSCRIPTEN_KEEPALIVE const char* longhaul_test_tagged(const char* tag) {
+  using namespace app;
+  g_reply = "null";
+  if (!g_game || !g_game->world || !tag) return g_reply.c_str();
+  if (eng::GameObject* o = g_game->world->find_with_tag(tag)) {
+    const eng::Vec3 p = o->position(), f = o->forward();
+    auto n = [](float v) { return eng::shortest_text(v); };
+    g_reply = "{\"position\":[" + n(p.x) + "," + n(p.y) + "," + n(p.z) + "],\"forward\":[" + n(f.x) + "," + n(f.y) +
+              "," + n(f.z) + "]}";
+  }
+  return g_reply.c_str();
+}
+
+// The page's size in game pixels (the canvas's drawing buffer).
+EMSCRIPTEN_KEEPALIVE const char* longhaul_test_screen() {
+  using namespace app;
+  g_reply = "null";
+  if (g_game && g_game->backend)
+    g_reply = "{\"width\":" + std::to_string(g_game->backend->width()) + ",\"height\":" +
+              std::to_string(g_game->backend->height()) + "}";
+  return g_reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persists_done() { return eng::persists_done(); }
