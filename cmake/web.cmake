@@ -23,6 +23,13 @@ longhaul_web_source(ZLIB_SRC zlib-*)
 longhaul_web_source(PNG_SRC libpng1.6-*)
 set(SQLITE_SRC ${LONGHAUL_WEB_SOURCES}/sqlite-amalgamation)
 
+# Emscripten's JavaScript optimiser runs on the machine's node, which finds
+# Debian's node modules (acorn) only when told where they are.
+if(NOT CMAKE_CXX_LINKER_LAUNCHER)
+  set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+  set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+endif()
+
 # Third-party code is not ours to warn about.
 set(third_party_flags -w)
 # Emscripten's clang 14 takes C++20 coroutines from <experimental/coroutine>

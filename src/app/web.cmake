@@ -21,11 +21,16 @@ add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.c
 target_link_libraries(longhaul_test PRIVATE longhaul_game)
 target_link_options(longhaul_test PRIVATE ${web_link_options})
 
-# The page and its loader sit beside the build's output.
+# The page and its loader sit beside the build's output; the test build has a
+# folder of its own (test/), which players never get.
 foreach(exe longhaul longhaul_test)
-  set_target_properties(${exe} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${CMAKE_SOURCE_DIR}/content")
+  set_target_properties(${exe} PROPERTIES SUFFIX ".js")
 endforeach()
+set_target_properties(longhaul_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test)
 set(GAME_JS longhaul.js)
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 set(GAME_JS longhaul_test.js)
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/test.html @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/test/index.html @ONLY)
+# The packed content follows its files.
+file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+set_property(TARGET longhaul longhaul_test APPEND PROPERTY LINK_DEPENDS ${content_files})

@@ -1,7 +1,7 @@
 // Drives the browser build in Debian's chromium (headless, WebGL 2 through
 // SwiftShader) with npm's puppeteer-core, as a phone: an 844 x 390 landscape
 // screen at pixel ratio 3, touch events, the page's storage kept in a
-// profile folder across reloads. The game is the test build (test.html), whose
+// profile folder across reloads. The game is the test build (test/), whose
 // hook takes script lines in the desktop's --script format and tells the
 // trace, the store and where a finger can touch a widget.
 import fs from 'node:fs';
@@ -31,7 +31,7 @@ function puppeteer(modules) {
 }
 
 export class Game {
-  static async open(opt, {page = 'test.html', profile = null} = {}) {
+  static async open(opt, {page = 'test/', profile = null} = {}) {
     const g = new Game();
     g.opt = opt;
     g.server = await serve(opt.build, '127.0.0.1', 0);
