@@ -12,6 +12,8 @@ namespace eng {
 
 namespace {
 
+constexpr double kLoadSliceSeconds = 0.012;
+
 // The mixer the page's audio callback pulls from; one backend at a time.
 AudioMixer* g_mixer = nullptr;
 
@@ -266,6 +268,8 @@ WebBackend::WebBackend(World& world, WebBackendOptions options) : world_(world),
     world_.add_system(audio_system_.get());
     g_mixer = &mixer_;
   }
+  // A long frame freezes the page: loading goes a slice a frame.
+  world_.set_load_slice_seconds(kLoadSliceSeconds);
   last_time_ms_ = emscripten_get_now();
   ok_ = true;
 }
