@@ -19,7 +19,8 @@ target_link_options(longhaul PRIVATE ${web_link_options})
 
 add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp script_player.cpp options.cpp)
 target_link_libraries(longhaul_test PRIVATE longhaul_game)
-target_link_options(longhaul_test PRIVATE ${web_link_options})
+# Function names kept, so that a profile of the test build reads.
+target_link_options(longhaul_test PRIVATE ${web_link_options} --profiling-funcs)
 
 # The page and its loader sit beside the build's output; the test build has a
 # folder of its own (test/), which players never get.

@@ -183,6 +183,12 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_screen() {
   return g_reply.c_str();
 }
 
+// Runs `frames` undrawn frames at once (see WebBackend::run_undrawn): their
+// milliseconds in all.
+EMSCRIPTEN_KEEPALIVE double longhaul_test_run_undrawn(int frames) {
+  return app::g_game && app::g_game->backend ? app::g_game->backend->run_undrawn(frames) : -1.0;
+}
+
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persists_done() { return eng::persists_done(); }
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persist_busy() { return eng::persist_busy() ? 1 : 0; }
 

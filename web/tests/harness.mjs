@@ -31,7 +31,8 @@ function puppeteer(modules) {
 }
 
 export class Game {
-  static async open(opt, {page = 'test/', profile = null} = {}) {
+  // wait false: the page is made but not yet opened (the caller goes to g.url).
+  static async open(opt, {page = 'test/', profile = null, wait = true} = {}) {
     const g = new Game();
     g.opt = opt;
     g.server = await serve(opt.build, '127.0.0.1', 0);
@@ -46,16 +47,17 @@ export class Game {
     });
     g.url = `http://127.0.0.1:${g.server.port}/${page}`;
     g.log = [];
-    await g.newPage();
+    await g.newPage(wait);
     return g;
   }
 
-  async newPage() {
+  async newPage(open = true) {
     this.page = await this.browser.newPage();
     await this.page.emulate({viewport: phone,
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'});
     this.page.on('console', m => this.log.push(m.text()));
     this.page.on('pageerror', e => this.log.push('page error: ' + e.message));
+    if (!open) return this.page;
     await this.page.goto(this.url);
     await this.waitFor(async () => (await this.call('longhaul_test_scene', 'number')) === 0, 120, 'the start-up scene');
     return this.page;

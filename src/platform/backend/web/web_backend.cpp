@@ -51,7 +51,8 @@ EM_JS(void, web_audio_stop, (), {
 
 EM_JS(void, web_open_url, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 
-EM_JS(int, web_device_memory_mb, (), { return navigator.deviceMemory ? Math.round(navigator.deviceMemory * 1024) : 0; });
+// A "1 GB" phone reports 1 and is the desktop's --device-memory 1000.
+EM_JS(int, web_device_memory_mb, (), { return navigator.deviceMemory ? Math.round(navigator.deviceMemory * 1000) : 0; });
 EM_JS(int, web_online, (), { return navigator.onLine === false ? 0 : 1; });
 EM_JS(char*, web_processor, (), {
   var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform || "browser";
@@ -383,6 +384,23 @@ bool WebBackend::step() {
   world_.frame(dt);
   last_frame_ms_ = emscripten_get_now() - start;
   return !world_.device().quit_requested();
+}
+
+double WebBackend::run_undrawn(int frames) {
+  if (!ok_) return 0.0;
+  // No picture and no sound, as a headless run.
+  world_.remove_system(render_system_.get());
+  if (audio_system_) world_.remove_system(audio_system_.get());
+  const double start = emscripten_get_now();
+  for (int i = 0; i < frames && !world_.device().quit_requested(); ++i) {
+    Input::instance().begin_frame();
+    world_.frame(1.0f / 60.0f);
+  }
+  const double ms = emscripten_get_now() - start;
+  if (audio_system_) world_.add_system(audio_system_.get());
+  world_.add_system(render_system_.get());
+  last_time_ms_ = emscripten_get_now();
+  return ms;
 }
 
 std::vector<std::uint8_t> WebBackend::capture(int& w, int& h) {

@@ -50,6 +50,11 @@ class WebBackend {
   // end of drawing; the browser's compositing is not in it).
   double last_frame_ms() const { return last_frame_ms_; }
 
+  // Runs `frames` frames of 1/60 s at once without drawing them or sound, as
+  // the headless backend runs them (the bench's measure of a frame's CPU time);
+  // returns the milliseconds they took.
+  double run_undrawn(int frames);
+
   // Draws the current state again and returns it (RGBA, top row first).
   std::vector<std::uint8_t> capture(int& width, int& height);
 
@@ -96,8 +101,8 @@ class WebBackend {
   InputFeed feed_;
 };
 
-// The device facts the browser tells: memory (navigator.deviceMemory, whole
-// gigabytes, which browsers round down and cap at 8), network reachability
+// The device facts the browser tells: memory (navigator.deviceMemory, in
+// gigabytes that browsers round down to a power of two and cap at 8), network reachability
 // (navigator.onLine) and the processor (the user agent's platform and cores).
 void read_browser_device_facts(Device& device);
 
