@@ -22,7 +22,7 @@ const checks = {
       return {w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight};
     });
     check(canvas.cw === phone.width && canvas.ch === phone.height, `the canvas fills the page: ${JSON.stringify(canvas)}`);
-    check(canvas.w === phone.width * 3 && canvas.h === phone.height * 3,
+    check(canvas.w === phone.width * phone.deviceScaleFactor && canvas.h === phone.height * phone.deviceScaleFactor,
           `the canvas draws at the pixel ratio: ${JSON.stringify(canvas)}`);
     await g.page.touchscreen.tap(ok.x, ok.y);
     await g.waitScene(1, 60);
@@ -133,9 +133,12 @@ if (!checks[name]) {
   process.exit(2);
 }
 const opt = options(process.argv.slice(3));
+// The drive's own check needs no sharp picture: a third of the phone's pixel
+// ratio, a ninth of the pixels to draw in software.
+const ratio = name === 'play' ? 1 : phone.deviceScaleFactor;
 let g;
 try {
-  g = await Game.open(opt);
+  g = await Game.open(opt, {ratio});
   await checks[name](g);
   console.log(`web ${name}: passed`);
   await g.close();

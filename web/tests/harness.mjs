@@ -32,7 +32,8 @@ function puppeteer(modules) {
 
 export class Game {
   // wait false: the page is made but not yet opened (the caller goes to g.url).
-  static async open(opt, {page = 'test/', profile = null, wait = true} = {}) {
+  // ratio: the phone's pixel ratio (3 draws nine times the pixels of 1, in software here).
+  static async open(opt, {page = 'test/', profile = null, wait = true, ratio = 3} = {}) {
     const g = new Game();
     g.opt = opt;
     g.server = await serve(opt.build, '127.0.0.1', 0);
@@ -47,13 +48,14 @@ export class Game {
     });
     g.url = `http://127.0.0.1:${g.server.port}/${page}`;
     g.log = [];
+    g.screen = {...phone, deviceScaleFactor: ratio};
     await g.newPage(wait);
     return g;
   }
 
   async newPage(open = true) {
     this.page = await this.browser.newPage();
-    await this.page.emulate({viewport: phone,
+    await this.page.emulate({viewport: this.screen,
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'});
     this.page.on('console', m => this.log.push(m.text()));
     this.page.on('pageerror', e => this.log.push('page error: ' + e.message));
@@ -168,7 +170,7 @@ export async function drive(g, seconds = 4) {
   const wheel = await g.touchPoint('TutorialSteeringWheel');
   if (wheel.why) throw new Error('the wheel cannot be touched: ' + wheel.why);
   const screen = JSON.parse(await g.call('longhaul_test_screen'));
-  const sx = screen.width / phone.width, sy = screen.height / phone.height;
+  const sx = screen.width / g.screen.width, sy = screen.height / g.screen.height;
   // Game pixels from the bottom-left: a drag from the wheel's top round to its right.
   const cx = wheel.x * sx, cy = screen.height - wheel.y * sy, r = 40 * sx;
   await g.play([
