@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/scene/numbers.h"
+
 namespace app {
 
 const char* Usage() {
@@ -62,7 +64,7 @@ bool parse_number(const std::string& s, T& out) {
 }
 
 bool parse_double(const std::string& s, double& out) {
-  if (!parse_number(s, out)) return false;
+  if (!eng::parse_number(s, out)) return false;
   return std::isfinite(out);
 }
 

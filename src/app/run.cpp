@@ -22,6 +22,7 @@
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/analytics.h"
+#include "platform/scene/numbers.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
 #include "platform/services/ads_overlay.h"
@@ -40,12 +41,9 @@ namespace {
 // double; not a number or infinite as null.
 std::string float_text(double v) {
   if (!std::isfinite(v)) return "null";
-  char buf[64];
-  auto [p, ec] = std::fabs(v) <= std::numeric_limits<float>::max()
-                     ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                     : std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "null";
-  return std::string(buf, p);
+  std::string text = std::fabs(v) <= std::numeric_limits<float>::max() ? eng::shortest_text(static_cast<float>(v))
+                                                                       : eng::shortest_text(v);
+  return text.empty() ? "null" : text;
 }
 
 // Nanoseconds of the system clock, mixed (splitmix64) so that close starts give far-apart seeds.

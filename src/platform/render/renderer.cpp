@@ -690,10 +690,10 @@ void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, cons
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
-void present_pass(const SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
+void present_pass(SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (scene_used && scene.fbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.present_source());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, scene.w, scene.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       scene.w == width && scene.h == height ? GL_NEAREST : GL_LINEAR);
