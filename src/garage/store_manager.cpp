@@ -3,6 +3,7 @@
 
 #include "core/data_storage.h"
 #include "garage/selection_ui.h"
+#include "garage/truck_rent_handling.h"
 #include "garage/vehicle_selection.h"
 #include "platform/services/ads.h"
 #include "services/rewarded_video_handling.h"
@@ -134,10 +135,14 @@ void StoreManager::VideoComplete() {
 }
 
 void StoreManager::GrantFreeCash() {
+  // Paid through the screen on show, so its cash plate shows the new sum at once.
   eng::GameObject* events = world().find("EventHandling");
   VehicleSelection* garage_screen = events ? events->get<VehicleSelection>() : nullptr;
+  TruckRentHandling* rent_screen = events ? events->get<TruckRentHandling>() : nullptr;
   if (garage_screen) {
     garage_screen->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add);
+  } else if (rent_screen) {
+    rent_screen->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add, true);
   } else if (auto* d = DataStorage::instance.get()) {
     d->ChangeCash(kFreeCash);
   }

@@ -77,6 +77,10 @@ bool VehicleSelection::UpdateTotalEarning(int price, ArithmeticOperators operato
 void VehicleSelection::VehicleChange(int index) {
   Vehicles* c = cat();
   if (!c || !c->Info(index)) return;
+  // The basket belongs to the truck it was filled on: what it previewed goes back, and it empties.
+  if (c->Info(current_vehicle)) {
+    for (int option : {1, 2, 3}) RecentChangesReset(option);
+  }
   SetShown(particles, false);
   c->VehicleStatus(false, index, true);
   SetShown(particles, true);
@@ -85,6 +89,7 @@ void VehicleSelection::VehicleChange(int index) {
     if (auto* spot = vehicle_positions[static_cast<std::size_t>(index)].get())
       if (truck) truck->set_position(spot->position());
   current_vehicle = index;
+  EmptyBasket();
   VehicleEngineProperties(c->CurrentEngine(index));
   UpdateAllInfo();
   CameraSetting();

@@ -292,6 +292,9 @@ void UIManager::GrantFuelRefill() {
 }
 
 void UIManager::GrantModeUnlock() {
+  // The video opens free roaming for good, as finishing the first five levels does.
+  if (auto* d = store()) d->FreeRoaming(1);
+  world().log().info("Free roaming unlocked by a video");
   Dialogue(DialogueType::ModeVideoDialogue, false);
   if (auto* gm = game_manager()) gm->GameResume();
 }

@@ -4,12 +4,8 @@
 
 #include "platform/files/regular_file.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <charconv>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -144,63 +140,6 @@ bool WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& 
 }
 
 }  // namespace
-
-bool LeftBehind(const std::filesystem::path& p, long pid) {
-  if (pid <= 0 || pid == ::getpid()) return pid <= 0;
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
-  // A process of that number may be another program by now: a day is long enough.
-  std::error_code ec;
-  const auto age = fs::file_time_type::clock::now() - fs::last_write_time(p, ec);
-  return !ec && age > std::chrono::hours(24);
-}
-
-int RemoveLeftovers(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix) {
-  std::error_code ec;
-  int removed = 0;
-  std::vector<fs::path> gone;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    long pid = 0;
-    const auto [end, err] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
-    if (err != std::errc() || (end != middle.data() + middle.size() && *end != '-')) pid = 0;
-    if (LeftBehind(e.path(), pid)) gone.push_back(e.path());
-  }
-  for (const fs::path& p : gone) removed += fs::remove_all(p, ec) > 0 ? 1 : 0;
-  return removed;
-}
-
-int RemoveStaleUnpacks(const std::filesystem::path& folder) {
-  const fs::path dest = folder.has_filename() ? folder : folder.parent_path();
-  return RemoveLeftovers(dest.parent_path(), ".unpack-", "-" + dest.filename().string());
-}
-
-std::string CheckEntryName(std::string_view name) {
-  if (name.empty()) return "empty name";
-  if (name.size() > 255) return "name longer than 255 bytes";
-  if (name.front() == '/') return "absolute path";
-  if (name.find('\\') != std::string_view::npos) return "backslash in the name";
-  if (name.size() >= 2 && name[1] == ':') return "drive letter";
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) return "control character in the name";
-  }
-  std::string_view rest = name;
-  if (rest.back() == '/') rest.remove_suffix(1);
-  while (!rest.empty()) {
-    std::size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    if (part.empty()) return "empty path part";
-    if (part == "..") return "\"..\" in the path";
-    if (part == ".") return "\".\" in the path";
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  return {};
-}
 
 UnzipResult CheckZip(const std::uint8_t* data, std::size_t size, const UnzipLimits& limits) {
   if (size > limits.max_archive_bytes) return {false, "archive larger than " + std::to_string(limits.max_archive_bytes) + " bytes", {}};
