@@ -270,7 +270,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
           header = true;
           break;
         }
-        only_keys(j, {"longhaul_replay", "build", "content", "seed", "scene", "level", "autopilot", "window", "offline",
+        only_keys(j, {"longhaul_replay", "build", "content", "seed", "scene", "level", "autopilot", "autopilot_touch", "window", "offline",
                       "clock_offset_hours", "memory_mb", "processor", "clock_ms", "utc_offset_s", "script"});
         h.build = str(j, "build");
         h.content = str(j, "content");
