@@ -19,16 +19,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // Level 5's start, on cruise at 20: east to the first junction, right, south to
-// the avenue's lights, left, then left again into the station's lane. The taps
+// the avenue's lights, left, then left again into the station's lane. The touches
 // keep the rig inside its own lane all the way, so the cars and the lights
 // never touch it (the same drive passes with the traffic setting at 0, 3, 5 and 9).
-constexpr const char* kPedals = R"({"at": 1.0, "tap": "EngnieStartButton"}
-{"at": 3.0, "tap": "CruiseButton"}
-{"at": 14.0, "tap": "SpeedLimitDownButton"}
-{"at": 14.5, "tap": "SpeedLimitDownButton"}
-{"at": 119.0, "tap": "FuelCashButton"}
-{"at": 124.0, "quit": true}
-)";
+// A finger put down in a frame lands before the next one, and a touch clicks as it lifts, a frame
+// later: each touch starts early by as many frames, so that it acts in the frame the drive was tuned to.
+constexpr double kFrame = 1.0 / 60.0;
+struct Touch {
+  double at;  // when the button acts
+  const char* button;
+};
+constexpr Touch kPedals[] = {{1.0, "EngnieStartButton"},
+                             {3.0, "CruiseButton"},
+                             {14.0, "SpeedLimitDownButton"},
+                             {14.5, "SpeedLimitDownButton"},
+                             {119.0, "FuelCashButton"}};
 
 enum Side { kLeft, kRight };
 struct Steer {
@@ -51,12 +56,17 @@ constexpr Steer kSteering[] = {
 
 std::string DriveToTheStation() {
   std::ostringstream out;
-  out << kPedals;
+  char line[160];
+  for (const Touch& t : kPedals) {
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\"}\n", t.at - 2 * kFrame, t.button);
+    out << line;
+  }
+  out << "{\"at\": 124.0, \"quit\": true}\n";
+  // A held arrow presses as its finger lands: one frame early.
   for (const Steer& s : kSteering) {
     const char* button = s.side == kLeft ? "SteerLeftButton" : "SteerRightButton";
-    char line[160];
-    std::snprintf(line, sizeof line, "{\"at\": %.3f, \"press\": \"%s\"}\n{\"at\": %.3f, \"release\": \"%s\"}\n", s.at,
-                  button, s.at + s.seconds, button);
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\", \"seconds\": %.6f}\n", s.at - kFrame, button,
+                  s.seconds);
     out << line;
   }
   return out.str();
@@ -88,8 +98,8 @@ TEST(FuelStationDrive, DrivesInStopsAtThePumpAndPaysForOneRefill) {
   ASSERT_EQ(status, 0) << testing_support::Tail(dir / "out.txt");
   std::ifstream in(dir / "trace.jsonl");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Every tap reached a shown button: the arrows are on the HUD in this mode.
-  EXPECT_EQ(Count(all, "no active button"), 0) << testing_support::Tail(dir / "trace.jsonl");
+  // Every touch reached a shown button (a refused one stops the run): the arrows are on the HUD in this mode.
+  EXPECT_EQ(Count(all, "touch refused"), 0) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"text\":\"Fuel: FuelStation"), 1) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"name\":\"OutofFuel\",\"shown\":true"), 1);
   EXPECT_EQ(Count(all, "\"name\":\"FuelBarRefill\",\"shown\":true"), 1);
