@@ -9,9 +9,10 @@ namespace autopilot {
 
 namespace {
 
+// Positive degrees go clockwise on screen (y up): a right turn.
 eng::Vec2 RimDirection(float degrees) {
   const float r = glm::radians(degrees);
-  return {std::cos(r), std::sin(r)};
+  return {std::cos(r), -std::sin(r)};
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/scene/numbers.h"
+
 namespace app {
 
 const char* Usage() {
@@ -29,7 +31,7 @@ const char* Help() {
          "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
          "  --autopilot-touch        the same with fingers on the screen only: it drags the wheel, holds the\n"
          "                           pedals and touches the buttons it sees (a run from the menus: once it plays)\n"
-         "  --seed N                 the seed of the game's random generator\n"
+         "  --seed N                 the seed of the game's random generator (default: from the clock)\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
@@ -62,7 +64,7 @@ bool parse_number(const std::string& s, T& out) {
 }
 
 bool parse_double(const std::string& s, double& out) {
-  if (!parse_number(s, out)) return false;
+  if (!eng::parse_number(s, out)) return false;
   return std::isfinite(out);
 }
 
@@ -171,10 +173,12 @@ ParseResult Parse(const std::vector<std::string>& args) {
       have_seconds = true;
     } else if (a == "--seed") {
       if (!value(v)) return r;
-      if (!parse_number(v, o.seed)) {
+      std::uint64_t seed = 0;
+      if (!parse_number(v, seed)) {
         r.error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
         return r;
       }
+      o.seed = seed;
     } else if (a == "--device-memory") {
       if (!value(v)) return r;
       if (!parse_number(v, o.device_memory) || o.device_memory <= 0 || o.device_memory > kMaxDeviceMemoryMb) {

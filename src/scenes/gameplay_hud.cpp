@@ -149,11 +149,13 @@ void LeftCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) {
   wheel->object().set_active(!use_buttons);
   b.hub.steering_wheel = wheel;
   if (input) {
+    input->wheel_controls.push_back(&wheel->object());
     for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
                                 std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
       GameObject* o = b.Widget(hud, id);
       Hold(o, input, down, up);
       o->set_active(use_buttons);
+      input->arrow_controls.push_back(o);
     }
   }
   struct Light {

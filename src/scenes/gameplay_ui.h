@@ -38,6 +38,8 @@ struct UiBuild {
   // "buttons" entry `id`, its call `op`(`arg`) on `target`.
   eng::GameObject* CommandButton(eng::GameObject* parent, const std::string& id, eng::Component* target,
                                  const std::string& op, const std::string& arg = {}) const;
+  // Where the content has a "<look_id>Cab" entry, `o` moves there in the cab view.
+  void CabPlace(eng::GameObject* o, const std::string& look_id) const;
 };
 
 // The procedural sprites the interface names (switch states, map targets, pill buttons).

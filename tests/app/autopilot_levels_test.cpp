@@ -25,7 +25,7 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
   testing_support::TempFolder folder("autopilot-level-" + std::to_string(level));
   const fs::path& dir = folder.path();
   // At the first-run quality, so with AI traffic, lights and pedestrians on the way after the first.
-  std::string cmd = std::string(bin) + " --headless --autopilot-touch --scene 8 --level " + std::to_string(level) +
+  std::string cmd = std::string(bin) + " --headless --autopilot-touch --seed 1 --scene 8 --level " + std::to_string(level) +
                     " --device-memory " + (level == 0 ? "1000" : "4000") + " --data-dir " + dir.string() + " --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   int status = std::system(cmd.c_str());
@@ -44,7 +44,13 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
     EXPECT_EQ(store.get_int("LevelNumber" + std::to_string(level + 1)), 1);
   }
   EXPECT_GE(store.get_int("TotalEarning"), 2000);  // reward and parking bonus
-  EXPECT_GT(store.get_float("BestTime" + std::to_string(level)), 1.0f);
+  // The time taken is at most the run's own length (the timer stood still under the cards).
+  const float best = store.get_float("BestTime" + std::to_string(level));
+  EXPECT_GT(best, 1.0f);
+  const std::string exit = "\"type\":\"exit\",\"frames\":";
+  const auto at = all.find(exit);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LE(best, std::stod(all.substr(at + exit.size())) / 60.0) << "the best time ran ahead of the clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Career, AutopilotLevel, ::testing::Range(0, 18));

@@ -179,7 +179,7 @@ struct TouchRun : ::testing::Test {
 };
 
 TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayToTheSameState) {
-  // The pause button is hidden behind the engine-start card at first.
+  // The pause button is hidden behind the delivery card at first.
   EXPECT_EQ(Longhaul(R"({"at": 0.5, "touch": "PauseButton"})", "--scene 8 --level 1 --seconds 3 --trace " +
                                                                    (folder / "t0.jsonl").string(),
                      "hidden.txt"),
@@ -189,7 +189,8 @@ TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayTo
   EXPECT_NE(Read(folder / "t0.jsonl").find("touch refused"), std::string::npos) << "the trace says why the run stopped";
 
   // Start the engine and drive off by fingers; record it, and replay it.
-  const std::string drive = R"({"at": 1.0, "touch": "EngnieStartButton"}
+  const std::string drive = R"({"at": 0.5, "touch": "StartGameButton"}
+{"at": 1.0, "touch": "EngnieStartButton"}
 {"at": 3.0, "touch": "ThrottlePedal", "seconds": 3}
 {"at": 6.5, "touch": "BrakePedal", "seconds": 1}
 {"at": 8.0, "touch": "PauseButton"}
@@ -202,13 +203,13 @@ TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayTo
   const std::string trace = Read(folder / "t1.jsonl");
   EXPECT_NE(trace.find("\"name\":\"EngineStart\",\"shown\":false"), std::string::npos) << "the engine-start card closed";
   EXPECT_NE(trace.find("\"name\":\"Pause\",\"shown\":true"), std::string::npos) << "the pause card opened";
-  // The recording holds the fingers as the touch events they are: four down, four up.
+  // The recording holds the fingers as the touch events they are: five down, five up.
   const std::string rec = Read(folder / "rec.jsonl");
   std::size_t downs = 0, ups = 0;
   for (std::size_t at = 0; (at = rec.find("\"e\":\"down\"", at)) != std::string::npos; ++at) ++downs;
   for (std::size_t at = 0; (at = rec.find("\"e\":\"up\"", at)) != std::string::npos; ++at) ++ups;
-  EXPECT_EQ(downs, 4u);
-  EXPECT_EQ(ups, 4u);
+  EXPECT_EQ(downs, 5u);
+  EXPECT_EQ(ups, 5u);
   std::string cmd = bin + " --headless --replay " + (folder / "rec.jsonl").string() + " --data-dir " +
                     (folder / "other").string() + " > " + (folder / "replay.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(folder / "replay.txt");

@@ -68,6 +68,21 @@ TEST_F(Selection, FreeRoamingOpensWithLevelsOneToFiveAndALockedTileExplainsItsel
   run::current_level = 0;
 }
 
+// A mode-unlock video watched while driving opened it before the levels did.
+TEST_F(Selection, FreeRoamingOpenedByAVideoShowsNoLock) {
+  store->FreeRoaming(1);
+  w.load_scene_now(scenes::kModeSelection);
+  Seconds(0.1f);
+  auto* modes = w.find_component<ModeSelection>();
+  ASSERT_NE(modes, nullptr);
+  EXPECT_FALSE(Shown(modes->lock_free_mode));
+  modes->ModeSelectBtn(1);
+  modes->ModeSelectBtn(1);
+  Seconds(0.1f);
+  EXPECT_EQ(w.active_scene(), scenes::kGarage);
+  run::current_level = 0;
+}
+
 TEST_F(Selection, TruckRentOpensFortyEightHoursAfterTheFirstRun) {
   w.load_scene_now(scenes::kModeSelection);
   Seconds(0.1f);

@@ -208,6 +208,81 @@ class Drawn : public Layout {
   std::unique_ptr<eng::SdlBackend> backend;
 };
 
+// The first widget drawn over or under part of `target` (a picture, a label
+// or a button, outside its own tree), or "" when it has its place to itself.
+std::string CoveredBy(eng::World& world, eng::GameObject* target) {
+  const std::vector<ui::Widget> drawn = ui::layout(world, kScreen);
+  std::size_t at = drawn.size();
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i].object == target) at = i;
+  if (at == drawn.size()) return "(not drawn)";
+  const ui::Rect r = drawn[at].rect;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    eng::GameObject* o = drawn[i].object;
+    if (i == at) continue;
+    if (o->is_descendant_of(target) || target->is_descendant_of(o)) continue;
+    auto* img = o->get<ui::Image>();
+    auto* txt = o->get<ui::Text>();
+    const bool seen = (img && img->enabled() && img->color.a > 0.05f) || (txt && txt->enabled() && !txt->text.empty()) ||
+                      o->get<ui::Button>();
+    const ui::Rect q = drawn[i].rect;
+    const bool apart = r.max.x <= q.min.x + 1 || q.max.x <= r.min.x + 1 || r.max.y <= q.min.y + 1 || q.max.y <= r.min.y + 1;
+    if (seen && !apart) return o->name();
+  }
+  return "";
+}
+
+// In the cab view the vehicle panel takes the top edge beside the job and the
+// distance, the prompts drop below them, and the free camera's prompt has a
+// line of its own under the others; the pause card holds its Settings button.
+TEST_F(Drawn, TheReadOutsStayClearInEveryViewAndThePauseCardHoldsItsButtons) {
+  ShowHud();
+  ui->JobTitle("Crude Barrel Transport");
+  ui->Destination(1234);
+  ui->destination_distance->object().parent()->set_active(true);
+  eng::GameObject* job = ui->job_title->object().parent();
+  eng::GameObject* distance = ui->destination_distance->object().parent();
+  auto prompt = [&](PromotType t) {
+    for (auto& p : ui->prompts)
+      if (p.prompt_type == t) return p.ui_element.get();
+    return static_cast<eng::GameObject*>(nullptr);
+  };
+  for (bool cab : {false, true}) {
+    SCOPED_TRACE(cab ? "cab view" : "outside");
+    ui->DashboardView(cab);
+    ui->Prompt(PromotType::MapTarget, true);
+    ui->Prompt(PromotType::FreeCam, !cab);  // the free camera is an outside view
+    Take(cab ? "readouts_cab" : "readouts_outside");
+    EXPECT_EQ(CoveredBy(world, job), "");
+    EXPECT_EQ(CoveredBy(world, distance), "");
+    EXPECT_EQ(CoveredBy(world, prompt(PromotType::MapTarget)), "");
+    if (!cab) {
+      EXPECT_EQ(CoveredBy(world, prompt(PromotType::FreeCam)), "");
+    }
+    for (eng::GameObject* o : {ui->vehicle_info_panel.get(), prompt(PromotType::MapTarget)}) {
+      ui::Rect r = RectOf(o);
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= kScreen.x && r.max.y <= kScreen.y + 2) << o->name();
+    }
+    ui->Prompt(PromotType::FreeCam, false);
+    ui->Prompt(PromotType::MapTarget, false);
+  }
+  ui->DashboardView(false);
+
+  ui->Dialogue(DialogueType::Pause, true);
+  Take("pause_card");
+  eng::GameObject* card = Panel(DialogueType::Pause)->find_child("Card");
+  ASSERT_NE(card, nullptr);
+  const ui::Rect cr = RectOf(card);
+  int buttons = 0;
+  for (ui::Button* b : ButtonsUnder(Panel(DialogueType::Pause))) {
+    if (&b->object() == Panel(DialogueType::Pause) || !b->object().active_in_hierarchy()) continue;
+    const ui::Rect br = RectOf(&b->object());
+    EXPECT_TRUE(cr.contains(br.min) && cr.contains(br.max)) << b->object().name() << " is not on the card";
+    ++buttons;
+  }
+  EXPECT_GE(buttons, 4) << "resume, restart, home and settings";
+}
+
 TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
   Shot before = Take("empty");
   ASSERT_EQ(before.w, 1280);
