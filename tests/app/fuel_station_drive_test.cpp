@@ -4,6 +4,7 @@
 // cash is charged once, as the trace and the stored cash show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,22 +69,25 @@ constexpr Steer kSteering[] = {
     {112.65, kLeft, 0.116}, {112.833, kLeft, 0.1}, {113, kLeft, 0.1}, {113.166, kLeft, 0.084}, {113.316, kLeft, 0.084},
     {113.466, kLeft, 0.067}, {113.6, kLeft, 0.083}, {113.75, kLeft, 0.066}, {113.883, kLeft, 0.067}, {114.016, kLeft, 0.067},
     {114.15, kLeft, 0.066}, {114.283, kLeft, 0.067}, {114.416, kLeft, 0.067}, {114.55, kLeft, 0.066}, {114.716, kLeft, 0.067},
-    {114.983, kLeft, 0.067}, {115.4, kLeft, 0.066}, {115.533, kRight, 0.117}, {115.716, kRight, 0.067}, {115.85, kRight, 0.066},
-    {116.166, kRight, 0.067}, {116.3, kRight, 0.066}};
+    {114.983, kLeft, 0.067}};  // at the pump by 115.4 s: its card covers the arrows from there on
 
 std::string DriveToTheStation() {
   std::ostringstream out;
   char line[160];
   for (const Touch& t : kPedals) {
-    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\"}\n", t.at - 2 * kFrame, t.button);
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\"}\n", (std::ceil(t.at * 60.0 - 1e-6) - 2) * kFrame,
+                  t.button);
     out << line;
   }
   out << "{\"at\": 124.0, \"quit\": true}\n";
-  // A held arrow presses as its finger lands: one frame early.
+  // A held arrow presses as its finger lands (one frame early) and lets go as it lifts: it is held
+  // for the frames from the first at or after `at` to the last before `at` + `seconds`.
+  auto frame = [](double t) { return std::ceil(t * 60.0 - 1e-6); };
   for (const Steer& s : kSteering) {
     const char* button = s.side == kLeft ? "SteerLeftButton" : "SteerRightButton";
-    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\", \"seconds\": %.6f}\n", s.at - kFrame, button,
-                  s.seconds);
+    const double first = frame(s.at), frames = frame(s.at + s.seconds) - first;
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\", \"seconds\": %.6f}\n", (first - 1) * kFrame,
+                  button, frames * kFrame - 0.001);
     out << line;
   }
   return out.str();
