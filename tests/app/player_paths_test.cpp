@@ -125,7 +125,7 @@ TEST(PlayerPaths, FromAFreshInstallThroughTheFirstLevelToTheSecondLevelsGarage) 
   EXPECT_TRUE(Logged(lines, "Level 1")) << "the touch on the card the selection opened with started it";
   // Following the first level's cards: in reverse, straight back onto the trailer behind the truck.
   const std::vector<std::string> driven = Seen(lines, {"Autopilot: "});
-  EXPECT_TRUE(InOrder(driven, {"Autopilot: engine start", "EngineStart", "Autopilot: back onto the trailer",
+  EXPECT_TRUE(InOrder(driven, {"DeliveryTaskOption", "Autopilot: engine start", "EngineStart", "Autopilot: back onto the trailer",
                                "AttachTrailer", "GamePlayUI", "LevelComplete"}));
   for (const std::string& s : driven) EXPECT_NE(s.rfind("Autopilot: drive to the trailer", 0), 0u) << "no turn to make";
   std::vector<int> cash = CashChanges(lines);
