@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,9 +48,16 @@ std::string Read(const fs::path& p) {
 std::vector<std::string> Comparable(const fs::path& trace) {
   std::vector<std::string> out;
   std::istringstream in(Read(trace));
-  static const std::regex kMs(" in [0-9]+ ms");
-  for (std::string l; std::getline(in, l);)
-    if (l.find("\"type\":\"store\"") == std::string::npos) out.push_back(std::regex_replace(l, kMs, " in N ms"));
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("\"type\":\"store\"") != std::string::npos) continue;
+    // " in 123 ms" reads " in N ms".
+    for (std::size_t at = l.find(" in "); at != std::string::npos; at = l.find(" in ", at + 1)) {
+      std::size_t end = at + 4;
+      while (end < l.size() && l[end] >= '0' && l[end] <= '9') ++end;
+      if (end > at + 4 && l.compare(end, 3, " ms") == 0) l.replace(at + 4, end - at - 4, "N");
+    }
+    out.push_back(l);
+  }
   return out;
 }
 

@@ -81,7 +81,7 @@ inline void MakeContent(const std::filesystem::path& dir, const std::vector<std:
 
 // Fingers only, at 1280 x 720: the delivery card, the engine, reverse onto the
 // trailer, then into drive at the lowest limit above 0, the hand brake off and
-// cruise; "I will park" when the bay offers to park, a short push on GAS, and
+// cruise; "I will park" once the bay offers to park (waited for), a short push on GAS, and
 // the brake held in the bay. Time in seconds of game time.
 inline const char* kTouchToTheBay = R"({"at": 0.3, "touch": "StartGameButton"}
 {"at": 0.5, "touch": "EngnieStartButton"}
@@ -93,8 +93,9 @@ inline const char* kTouchToTheBay = R"({"at": 0.3, "touch": "StartGameButton"}
 {"at": 7.6, "touch": "SpeedLimitDownButton"}
 {"at": 7.8, "touch": "BrakePedal"}
 {"at": 8.0, "touch": "CruiseButton"}
+{"at": 47.0, "wait": "falseButton", "seconds": 30}
 {"at": 48.0, "touch": "falseButton"}
-{"at": 48.5, "touch": "ThrottlePedal", "seconds": 1.0}
+{"at": 48.5, "touch": "ThrottlePedal", "seconds": 1.4}
 {"at": 55.0, "touch": "BrakePedal", "seconds": 2}
 )";
 

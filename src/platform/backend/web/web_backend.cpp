@@ -378,6 +378,8 @@ bool WebBackend::step() {
   events.swap(pending_);
   for (const InputEvent& e : events) feed_.apply(e);
   poll_gamepads();
+  // Fingers a script put down last frame land now, after the page's own.
+  feed_.flush();
   float dt = static_cast<float>((start - last_time_ms_) / 1000.0);
   last_time_ms_ = start;
   dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
@@ -394,6 +396,7 @@ double WebBackend::run_undrawn(int frames) {
   const double start = emscripten_get_now();
   for (int i = 0; i < frames && !world_.device().quit_requested(); ++i) {
     Input::instance().begin_frame();
+    feed_.flush();
     world_.frame(1.0f / 60.0f);
   }
   const double ms = emscripten_get_now() - start;
