@@ -7,6 +7,7 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
+#include "gameplay/flight_skip.h"
 #include "platform/vehicle/controls.h"
 #include "scenes/gameplay_ui.h"
 #include "ui/ui_manager.h"
@@ -81,6 +82,14 @@ void Steering(const UiBuild& b, GameObject* step, const std::string& wheel_name)
 }
 
 }  // namespace
+
+void BuildFlightSkip(const UiBuild& b, GameObject* canvas) {
+  GameObject* holder = b.Widget(canvas, "FlightSkip", "FlightSkipLayer");
+  auto* skip = holder->add<FlightSkip>();
+  GameObject* button = b.CommandButton(holder, "SkipButton", skip, "Skip");
+  button->set_active(false);
+  skip->button = button;
+}
 
 void BuildTutorial(const UiBuild& b, GameObject* canvas) {
   UIManager& u = b.ui;
