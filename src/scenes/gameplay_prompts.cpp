@@ -49,7 +49,12 @@ void BuildPrompts(const UiBuild& b) {
     }
     eng::ui::Look message = b.looks.Widget("PromptMessage");
     message.label = b.looks.Prompt(name);
-    eng::ui::make_widget(b.w, o, "Message", message);
+    GameObject* text = eng::ui::make_widget(b.w, o, "Message", message);
+    // Each showing fades the banner in from nothing: cleared as it goes, faded as it comes.
+    o->add<ImageColor>();
+    o->add<FadeIn>();
+    text->add<ImageColor>()->text_color = true;
+    text->add<FadeIn>()->text_color = true;
   }
 }
 
