@@ -50,6 +50,7 @@ void BuildPrompts(const UiBuild& b) {
     eng::ui::Look message = b.looks.Widget("PromptMessage");
     message.label = b.looks.Prompt(name);
     GameObject* text = eng::ui::make_widget(b.w, o, "Message", message);
+    b.CabPlace(text, "PromptMessage");
     // Each showing fades the banner in from nothing: cleared as it goes, faded as it comes.
     o->add<ImageColor>();
     o->add<FadeIn>();
