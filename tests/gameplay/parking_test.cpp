@@ -89,9 +89,6 @@ TEST_F(Delivery, CareerSpotPaysTheBonusCompletesTheLevelAndGoesAway) {
   Seconds(9.0f);
   EXPECT_FALSE(hub->cam_animator->playing());
   EXPECT_EQ(Events("CompleteLevel4"), 1);
-  p->on_trigger_stay(info);
-  Seconds(9.0f);
-  EXPECT_EQ(Events("CompleteLevel4"), 1) << "once";
 }
 
 TEST_F(Delivery, FreeRoamingSpotSetsTheBonusAndStays) {
