@@ -20,6 +20,7 @@ struct Options {
   std::string record;  // write the run's input here
   std::string replay;  // play this recording again
   bool autopilot = false;
+  bool autopilot_touch = false;  // the autopilot with fingers only
   std::optional<std::uint64_t> seed;  // none: drawn from the clock, so runs differ
   int device_memory = -1;  // -1: this machine's
   bool offline = false;

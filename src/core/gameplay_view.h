@@ -28,6 +28,8 @@ class GameplayView : public eng::Component {
   virtual void DamageBarHandling(float value) = 0;
   virtual void MapTargetUpdate(int index, PromotType promot_type, bool value) = 0;
   virtual void AttachTrailer(float percent, int digit) = 0;
+  // The gauge's message: why the truck will not couple as it backs in now, or the usual one.
+  virtual void AttachTrailerAdvice(CouplingAdvice advice) = 0;
   virtual void DetachButton(bool value) = 0;
   virtual void JobTitle(const std::string& value) = 0;
   // A mode run: the free-roaming label in place of the job title and distance.

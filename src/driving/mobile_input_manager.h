@@ -54,6 +54,11 @@ class MobileInputManager : public eng::Component {
   // while driving swaps them at once.
   std::vector<eng::ObjectRef> wheel_controls;
   std::vector<eng::ObjectRef> arrow_controls;
+  // The steering arrows turn the wheels gradually: held, the steering grows
+  // at arrow_steer_rate (input units per second) to full lock; let go, it
+  // comes back to straight at arrow_return_rate.
+  float arrow_steer_rate = 1.6f;
+  float arrow_return_rate = 3.0f;
 
   void on_first_run() override;
   void on_frame() override { UpdateSteering(); }
@@ -96,4 +101,7 @@ class MobileInputManager : public eng::Component {
   void ShowSteeringControls();
   SteeringOptions shown_mode_ = SteeringOptions::Steering;
   bool controls_placed_ = false;
+  void ArrowSteering();
+  int arrow_ = 0;             // the arrow held: -1 left, +1 right, 0 none
+  float arrow_steering_ = 0;  // where the arrows have turned the steering so far
 };

@@ -232,9 +232,7 @@ int DailyReward::ReminderEntry(int n, int entries) {
 void DailyReward::DailyRewardUpdate(int n) {
   DataStorage* store = DataStorage::instance.get();
   auto add_cash = [&](int amount) {
-    if (!store) return;
-    long long c = static_cast<long long>(store->Cash()) + amount;
-    store->Cash(c > INT_MAX ? INT_MAX : static_cast<int>(c));
+    if (store) store->ChangeCash(amount);
   };
   // Trucks and parts are stored by their keys even where no catalogue is loaded.
   auto& prefs = world().prefs();

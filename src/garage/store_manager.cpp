@@ -1,6 +1,5 @@
 #include "garage/store_manager.h"
 
-#include <climits>
 
 #include "core/data_storage.h"
 #include "garage/selection_ui.h"
@@ -145,8 +144,7 @@ void StoreManager::GrantFreeCash() {
   } else if (rent_screen) {
     rent_screen->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add, true);
   } else if (auto* d = DataStorage::instance.get()) {
-    long long cash = static_cast<long long>(d->Cash()) + kFreeCash;
-    d->Cash(cash > INT_MAX ? INT_MAX : static_cast<int>(cash));
+    d->ChangeCash(kFreeCash);
   }
   world().log().info("Store: free cash paid");
 }

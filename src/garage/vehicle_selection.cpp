@@ -66,13 +66,11 @@ void VehicleSelection::ShowCashDialogue(bool v) {
 bool VehicleSelection::UpdateTotalEarning(int price, ArithmeticOperators operators) {
   DataStorage* d = DataStorage::instance.get();
   if (!d) return false;
-  int a = 0;
-  if (!garage::CashAfter(world(), d->Cash(), price, operators, a)) {
+  if (!garage::UpdateCash(*d, price, operators, true)) {
     if (price >= 0) ShowCashDialogue(true);
     return false;
   }
-  SetText(selectionUI.total_earning, CashText(a));
-  if (operators != ArithmeticOperators::None) d->Cash(a);
+  SetText(selectionUI.total_earning, CashText(d->Cash()));
   return true;
 }
 

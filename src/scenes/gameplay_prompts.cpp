@@ -1,7 +1,8 @@
 // Prompts as short banners under the job panel, and the first level's
 // tutorial: the gear step with its own reverse button, then the drive to the
-// trailer with its own pedals and wheel, the hint at the top edge so the
-// trailer behind the truck stays in view.
+// trailer with its own pedals, wheel and gear selector, the hint at the top
+// edge so the trailer behind the truck stays in view. Both steps have the
+// HUD's pause button, where the HUD has it.
 #include <string>
 
 #include "core/data_storage.h"
@@ -41,6 +42,10 @@ void BuildPrompts(const UiBuild& b) {
       b.Widget(o, "AttachGaugeBack")->get<ui::Image>()->filled = true;
       b.Widget(o, "AttachGaugeFill")->get<ui::Image>()->filled = true;
       b.Widget(o, "AttachDistance");
+      // Why it is not coupling, in place of the usual message, on a warning plate.
+      b.ui.coupling_advice_text = {b.looks.Prompt(name), b.looks.Text("CouplingTooFast"), b.looks.Text("CouplingOffLine")};
+      if (auto* plate = o->get<ui::Image>()) b.ui.attach_plate_color = plate->color;
+      b.ui.attach_advice_color = b.looks.Widget("WarningPrompt").color;
     }
     if (p.prompt_type == PromotType::MapTarget) {
       // The new target's picture comes and goes with its notice.
@@ -108,6 +113,7 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
     Steering(b, gear, "TutorialGearSteeringWheel");
   }
   b.Widget(gear, "Arrow", "TutorialGearArrow");
+  b.CommandButton(gear, "PauseButton", &u, "ControlsHandling", "Pause");
   gear->set_active(false);
   u.tutorial_ui_gear = gear;
 
@@ -132,7 +138,10 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
       btn->on_release.push_back(Op(input, up));
     }
     Steering(b, race, "TutorialSteeringWheel");
+    // Forward again after a miss, or to pull up straight.
+    HudSwitch(b, race, ButtonName::GearBox, "GearBoxButton", input, "GearValue");
   }
+  b.CommandButton(race, "PauseButton", &u, "ControlsHandling", "Pause");
   race->set_active(false);
   u.tutorial_ui_race = race;
 }

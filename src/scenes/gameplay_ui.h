@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/ui_content.h"
+#include "core/ui_types.h"
 #include "platform/ui/look.h"
 
 namespace eng {
@@ -45,6 +46,10 @@ struct UiBuild {
 void RegisterInterfaceSprites();
 
 void BuildHud(const UiBuild& b, eng::GameObject* hud, TimeSystem* timer);
+// One of the HUD's on/off switches (`id` ends in "Button"; its sprites are the id less
+// "Button" with "Off" / "On"), bound to `op` of `target`.
+eng::GameObject* HudSwitch(const UiBuild& b, eng::GameObject* parent, ButtonName name, const char* id,
+                           eng::Component* target, const char* op);
 void BuildPrompts(const UiBuild& b);
 void BuildDialogueCards(const UiBuild& b, TimeSystem* timer);
 void BuildTutorial(const UiBuild& b, eng::GameObject* canvas);

@@ -65,6 +65,20 @@ void UIManager::AttachTrailer(float percent, int digit) {
     if (auto* img = gauge->child(i)->get<eng::ui::Image>()) img->set_fill(percent);
 }
 
+void UIManager::AttachTrailerAdvice(CouplingAdvice advice) {
+  for (const auto& p : prompts) {
+    if (p.prompt_type != PromotType::AttachTrailer) continue;
+    eng::GameObject* gauge = p.ui_element.get();
+    if (!gauge) return;
+    const auto i = static_cast<std::size_t>(advice);
+    if (eng::GameObject* message = gauge->find_child("Message"))
+      if (auto* t = message->get<eng::ui::Text>(); t && i < coupling_advice_text.size()) t->text = coupling_advice_text[i];
+    if (auto* plate = gauge->get<eng::ui::Image>())
+      plate->color = advice == CouplingAdvice::None ? attach_plate_color : attach_advice_color;
+    return;
+  }
+}
+
 void UIManager::DetachButton(bool value) { set_shown(detach_btn, value); }
 
 void UIManager::MapTargetUpdate(int index, PromotType promot_type, bool value) {

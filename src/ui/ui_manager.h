@@ -93,6 +93,10 @@ class UIManager : public GameplayView {
   eng::Ref<eng::ui::Image> target_image;
   std::vector<std::string> map_target_sprite;
   eng::ObjectRef detach_btn;
+  // The attach gauge's message for each CouplingAdvice (None: its usual text),
+  // and its plate's colour while it advises and while it does not.
+  std::vector<std::string> coupling_advice_text;
+  eng::Color attach_plate_color{0, 0, 0, 1}, attach_advice_color{0, 0, 0, 1};
   std::vector<PointsUI> points_ui;
   eng::ObjectRef free_roaming_text;
   eng::ObjectRef speedo_meter;
@@ -155,6 +159,7 @@ class UIManager : public GameplayView {
   void DamageBarHandling(float value) override;
   void MapTargetUpdate(int index, PromotType promot_type, bool value) override;
   void AttachTrailer(float percent, int digit) override;
+  void AttachTrailerAdvice(CouplingAdvice advice) override;
   void DetachButton(bool value) override;
   void JobTitle(const std::string& value) override;
   void JobAndDestinationDisable() override;

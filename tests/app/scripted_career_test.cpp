@@ -29,8 +29,8 @@ const char* kScript = R"({"at": 0.3, "invoke": "UIManager", "op": "StartGame"}
 {"at": 7.2, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": -11.86}
 {"at": 7.3, "invoke": "MobileInputManager", "op": "HandBrakeUp"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 91.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
-{"at": 91.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
+{"at": 94.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
+{"at": 94.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 120, "quit": true}
 )";
 

@@ -25,7 +25,7 @@ TEST(StreetByTouch, ABayFacingNorthTakesARigEitherSideOfNorth) {
     street.heading = heading;
     street.bay_heading = 0.0f;
     testlayout::MakeContent(folder / "content", {{"world/road_network.json", street.Json()}});
-    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 66);
+    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 56);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.trace.find("\"coupled\":true"), std::string::npos) << "the fingers never coupled the trailer";
     EXPECT_TRUE(Shown(run.trace, "LevelComplete")) << "heading " << heading << ": the bay never took the rig";
@@ -159,7 +159,7 @@ TEST(StreetByTouch, TheDeliveryEndsWithAFlightRoundTheRigThatSkipCuts) {
   testlayout::MakeContent(folder / "content", {{"world/road_network.json", testlayout::Street{}.Json()}});
   {
     SCOPED_TRACE("watched");
-    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 72);
+    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 58);
     ASSERT_EQ(run.status, 0) << run.output;
     const double parked = At(run.trace, "Parking bonus 500"), done = At(run.trace, "\"name\":\"LevelComplete\",\"shown\":true");
     ASSERT_GT(parked, 0.0) << "the rig was not parked";
@@ -170,13 +170,13 @@ TEST(StreetByTouch, TheDeliveryEndsWithAFlightRoundTheRigThatSkipCuts) {
   {
     SCOPED_TRACE("skipped");
     const auto run = testlayout::RunLevel(folder, folder / "content",
-                                          std::string(testlayout::kTouchToTheBay) + R"({"at": 57.5, "touch": "SkipButton"}
+                                          testlayout::kTouchToTheBay + R"({"at": 49.5, "touch": "SkipButton"}
 )",
-                                          62);
+                                          52);
     ASSERT_EQ(run.status, 0) << run.output;
     const double done = At(run.trace, "\"name\":\"LevelComplete\",\"shown\":true");
-    EXPECT_GT(done, 57.5);
-    EXPECT_LT(done, 59.0) << "Skip did not end the flight";
+    EXPECT_GT(done, 49.5);
+    EXPECT_LT(done, 51.0) << "Skip did not end the flight";
   }
   const auto early = testlayout::RunLevel(folder, folder / "content", R"({"at": 1.0, "touch": "SkipButton"})", 2);
   EXPECT_EQ(early.status, 2) << "nothing flies yet: no Skip button";
@@ -198,28 +198,23 @@ TEST(StreetByTouch, TheServiceBaysParkOfferServesTheTruckAndTheDeliveryGoesOn) {
     {"type": "EngineOilDrop", "task": "OilDrop", "seconds": 3.0, "home": [-7.0, 0.0, 4.0]},
     {"type": "TyreOpening", "task": "TyreOpen", "seconds": 4.0, "home": [7.0, 0.0, 2.0]}]})"}});
   // To the station as to a bay, "Park for me" there, Skip the service; on at a walk to the drop point.
-  std::string script = testlayout::kTouchToTheBay;
-  script = script.substr(0, script.find("{\"at\": 48.0"));
-  script += R"({"at": 33.0, "touch": "trueButton"}
-{"at": 40.0, "touch": "SkipButton"}
-{"at": 41.0, "touch": "CruiseButton"}
-{"at": 56.9, "touch": "falseButton"}
-{"at": 57.4, "touch": "ThrottlePedal", "seconds": 1.0}
-{"at": 63.9, "touch": "BrakePedal", "seconds": 2}
-)";
-  const auto before = testlayout::RunLevel(folder, folder / "content", script, 45);
+  const std::string script = std::string(testlayout::kToTheRoad) + R"({"at": 23.6, "touch": "trueButton"}
+{"at": 30.0, "touch": "SkipButton"}
+{"at": 31.0, "touch": "CruiseButton"}
+)" + testlayout::IntoTheBay(46.27);
+  const auto before = testlayout::RunLevel(folder, folder / "content", script, 35);
   ASSERT_EQ(before.status, 0) << before.output;
-  EXPECT_GT(At(before.trace, "Service station: the mechanics are on their way"), 32.0);
+  EXPECT_GT(At(before.trace, "Service station: the mechanics are on their way"), 23.0);
   EXPECT_FALSE(Shown(before.trace, "LevelComplete")) << "the park offer at the service bay ended the whole level";
-  EXPECT_GT(At(before.trace, "Service station: skipped"), 39.9);
+  EXPECT_GT(At(before.trace, "Service station: skipped"), 29.9);
   {
     eng::PrefStore store((folder / "data" / "prefs.sqlite3").string());
     EXPECT_EQ(store.get_int("LevelNumber2"), 0) << "the next level opened without the delivery";
   }
   fs::remove_all(folder / "data");
-  const auto delivered = testlayout::RunLevel(folder, folder / "content", script, 75);
+  const auto delivered = testlayout::RunLevel(folder, folder / "content", script, 64);
   ASSERT_EQ(delivered.status, 0) << delivered.output;
-  EXPECT_GT(At(delivered.trace, "Parking bonus 500"), 60.0) << "the drop point after the service did not take the rig";
+  EXPECT_GT(At(delivered.trace, "Parking bonus 500"), 50.0) << "the drop point after the service did not take the rig";
   EXPECT_TRUE(Shown(delivered.trace, "LevelComplete"));
   eng::PrefStore store((folder / "data" / "prefs.sqlite3").string());
   EXPECT_EQ(store.get_int("LevelNumber2"), 1);

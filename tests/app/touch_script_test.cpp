@@ -78,6 +78,7 @@ TEST(ScriptTouch, FingersPressHoldAndDragThroughTheScreenAndACoveredButtonStopsT
   auto seconds = [&](double t) {
     while (s.w.time() < t - 1e-6) {
       eng::Input::instance().begin_frame();
+      feed.flush();
       s.w.frame();
     }
   };
@@ -101,6 +102,56 @@ TEST(ScriptTouch, FingersPressHoldAndDragThroughTheScreenAndACoveredButtonStopsT
   EXPECT_TRUE(s.calls.empty()) << "nothing after the refused touch runs";
   s.w.remove_system(&player);
   eng::Input::instance().reset();
+}
+
+// A wait holds the script until the widget can be touched and moves every later line back by the
+// time waited; one that never comes stops the run, naming what stood in the way.
+TEST(ScriptTouch, AWaitHoldsTheLaterLinesUntilTheButtonCanBeTouched) {
+  std::vector<app::ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript(R"({"at": 0.5, "wait": "Next", "seconds": 10}
+{"at": 1.0, "touch": "Next"}
+{"at": 1.5, "wait": "Gone", "seconds": 2}
+{"at": 2.0, "touch": "Next"}
+)",
+                               actions, error))
+      << error;
+  Screen s;
+  eng::ui::Button* next = s.button("Next", {0.5f, 0.5f}, {200, 100});
+  next->object().set_active(false);
+  eng::InputFeed feed(s.w);
+  app::ScriptPlayer player(std::move(actions));
+  player.set_feed(&feed);
+  s.w.add_system(&player);
+  auto until = [&](double t) {
+    while (s.w.time() < t - 1e-6) {
+      eng::Input::instance().begin_frame();
+      feed.flush();
+      s.w.frame();
+    }
+  };
+  until(3.0);
+  EXPECT_TRUE(s.calls.empty()) << "still waiting for the button";
+  next->object().set_active(true);
+  until(3.2);
+  EXPECT_TRUE(s.calls.empty()) << "the touch comes half a second after the wait ends";
+  until(3.6);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"Next down", "Next up", "Next click"}));
+  EXPECT_NEAR(player.script_time(s.w), 1.1, 0.05);
+  until(7.0);
+  EXPECT_NE(player.error().find("script line 3: wait refused: \"Gone\" could not be touched within 2 s: no shown "
+                                "widget is named \"Gone\""),
+            std::string::npos)
+      << player.error();
+  EXPECT_EQ(s.calls.size(), 3u) << "nothing after the wait that failed";
+  s.w.remove_system(&player);
+  eng::Input::instance().reset();
+
+  for (const char* bad : {R"({"at": 1, "wait": "X"})", R"({"at": 1, "wait": "", "seconds": 1})",
+                          R"({"at": 1, "wait": 3, "seconds": 1})"}) {
+    std::vector<app::ScriptAction> out;
+    EXPECT_FALSE(app::ParseScript(bad, out, error)) << bad;
+  }
 }
 
 std::string Read(const fs::path& p) {

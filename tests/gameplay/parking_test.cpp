@@ -265,7 +265,7 @@ TEST_F(Delivery, AcceptedAutoParkingRemovesTheBayTriggerAndMapIcon) {
 TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
   Load(3);
   GameManager* gm = hub->game_manager.get();
-  store->Cash(0);
+  store->world().prefs().set_int("TotalEarning", 0);
   hub->reward_points = 10;
   gm->LevelFail();
   int after_fail = store->Cash();
@@ -302,7 +302,10 @@ namespace {
 TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
   Load(2);
   EXPECT_NE(hub->task_handling.get(), nullptr);
-  eng::GameObject* path = world.find("RoutePath");
+  // The route line comes with the drop point, shown once the trailer is coupled.
+  eng::GameObject* parking = hub->levels_designing->levels[2].item_info.parking.get();
+  ASSERT_NE(parking, nullptr);
+  eng::GameObject* path = parking->find_child("RoutePath");
   ASSERT_NE(path, nullptr);
   auto* show = path->get<ShowPath>();
   ASSERT_NE(show, nullptr);

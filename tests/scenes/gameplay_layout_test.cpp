@@ -484,6 +484,90 @@ TEST_F(Driving, EveryStepOfTheFirstLevelsTutorialSteersAndTheDriveHintSitsAtTheT
   EXPECT_GE(RectOf(hint).min.y, 720 * 0.75f);
 }
 
+// Fingers on the first level's cards, through the pointer router as a window's touches go: each
+// step offers what it asks for (the gear change, the wheel, pause), and a player doing what the
+// cards say, watching the speed as a player watches the road, backs onto the trailer and couples.
+class FirstLevelByFinger : public Rolling {
+ protected:
+  ui::PointerRouter router;
+  int finger = 0;
+  // Where a finger can touch a shown widget named `name`, failing the test with why not.
+  eng::Vec2 At(const std::string& name) {
+    std::string why = "none is shown";
+    for (eng::GameObject* o : world.find_all(name)) {
+      ui::TouchPoint tp = ui::touch_point(world, kScreen, *o);
+      if (tp.ok) return tp.point;
+      why = tp.why;
+    }
+    ADD_FAILURE() << name << ": " << why;
+    return {-1, -1};
+  }
+  void Touch(const std::string& name) {
+    const eng::Vec2 p = At(name);
+    router.down(world, kScreen, ++finger, p);
+    Frames(1);
+    router.up(world, kScreen, finger, p);
+    Frames(1);
+  }
+  bool Shown(eng::ObjectRef o) { return o.get() && o->active_in_hierarchy(); }
+};
+
+TEST_F(FirstLevelByFinger, EachCardOffersItsControlsAndFollowingThemCouplesTheTrailer) {
+  Load(0);
+  Touch("StartGameButton");
+  Touch("EngnieStartButton");
+  ASSERT_TRUE(Shown(ui->tutorial_ui_gear));
+  for (bool gear_step : {true, false}) {
+    SCOPED_TRACE(gear_step ? "the gear step" : "the drive step");
+    Touch("PauseButton");
+    EXPECT_TRUE(ui->IsDialogueShown(DialogueType::Pause));
+    Touch("ResumeButton");
+    EXPECT_FALSE(ui->IsDialogueShown(DialogueType::Pause));
+    if (gear_step) {
+      EXPECT_TRUE(Shown(ui->tutorial_ui_gear)) << "pausing leaves the step where it was";
+      Touch("TutorialGearButton");
+      EXPECT_EQ(input->gear_value, -1);
+      EXPECT_TRUE(Shown(ui->tutorial_ui_race));
+    }
+  }
+  Touch("RaceTutorialLayerRemoveButton");
+  // The drive step's own D/R: forward and back to reverse, its picture following.
+  eng::GameObject* gear = nullptr;
+  for (eng::GameObject* o : world.find_all("GearBoxButton"))
+    if (o->parent() == ui->tutorial_ui_race.get()) gear = o;
+  ASSERT_NE(gear, nullptr);
+  Touch("GearBoxButton");
+  EXPECT_EQ(input->gear_value, 1);
+  EXPECT_EQ(gear->get<ui::Image>()->sprite, "GearBoxOn");
+  Touch("GearBoxButton");
+  EXPECT_EQ(input->gear_value, -1);
+  EXPECT_EQ(gear->get<ui::Image>()->sprite, "GearBoxOff");
+  // The step's wheel turns the truck's.
+  const eng::Vec2 wheel = At("TutorialSteeringWheel");
+  router.down(world, kScreen, ++finger, wheel + eng::Vec2{0, 80});
+  router.move(world, kScreen, finger, wheel + eng::Vec2{80, 0});
+  Frames(1);
+  EXPECT_GT(std::abs(hub->truck_vehicle_controller->input().steering()), 0.1f);
+  router.up(world, kScreen, finger, wheel + eng::Vec2{80, 0});
+  Seconds(1.5f);
+
+  // "Back up to the trailer: hold GAS to reverse": the trailer stands straight behind.
+  const int gas = ++finger;
+  bool held = false;
+  for (int frame = 0; frame < 60 * 40 && !hub->is_trailer_attach; ++frame) {
+    const bool want = vc->speed() < 1.0f;
+    if (want && !held) router.down(world, kScreen, gas, At("ThrottlePedal"));
+    if (!want && held) router.up(world, kScreen, gas, At("ThrottlePedal"));
+    held = want;
+    Frames(1);
+  }
+  if (held) router.up(world, kScreen, gas, {0, 0});
+  ASSERT_TRUE(hub->is_trailer_attach) << "the truck is " << vc->forward_velocity() << " m/s";
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI)) << "coupled: the HUD takes over";
+  EXPECT_FALSE(Shown(ui->tutorial_ui_race));
+  for (const char* hud : {"ThrottlePedal", "BrakePedal", "GearBoxButton", "PauseButton", "SteeringWheel"}) At(hud);
+}
+
 TEST_F(Driving, CardsAreOpaqueAndTheResultTotalWaitsForItsTurn) {
   Load(2);
   for (auto& d : ui->dialogues) {
