@@ -100,6 +100,7 @@ void BuildGameplayInterface(World& w, UIManager& ui, GamePlayInfo& hub, TimeSyst
     ui.prompts.push_back({t, p, PromptTime(t)});
   }
   BuildPrompts(b);
+  BuildFlightSkip(b, canvas);
   for (DialogueType t : eng::enum_values<DialogueType>()) {
     if (t == DialogueType::MainMenu || t == DialogueType::Setting || t == DialogueType::Exit ||
         t == DialogueType::RentPackage)
@@ -142,7 +143,8 @@ void BuildGameplayScene(World& w) {
   auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
   levels->levels = content::LoadLevels(w.log()).data.levels;
   content::RegisterItemIcons(w.log(), levels->levels);  // the cards' cargo pictures
-  BuildLevelMarkers(w, *levels);
+  const content::CameraFlights flights = content::LoadCameraFlights(w.log()).data;
+  BuildLevelMarkers(w, *levels, flights.delivery);
   hub->levels_designing = levels;
 
   auto* timer_obj = w.create("TimeSystem", root);
@@ -151,6 +153,7 @@ void BuildGameplayScene(World& w) {
 
   // The camera before the truck set-up, which hands it the truck's views when created.
   hub->camera_control = BuildGameplayCamera(w, root);
+  BuildDeliveryFlight(*hub, flights.delivery);
   hub->vehicle_setting = w.create("VehicleSetting", root)->add<VehicleSetting>();
   hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
   hub->fuel_handling->fuel_cash = 500;
@@ -184,8 +187,8 @@ void BuildGameplayScene(World& w) {
   // Past the HUD: the no-network card on top, and the run's own parts.
   BuildConnectionError(w, *ui);
   BuildRunParts(w, *hub, *ui, root);
-  BuildServiceStation(w, *hub, root);
   BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
+  BuildServiceStation(w, *hub, root, flights.workshop);  // after the sky, which lights its lamp at night
   BuildGameplaySettings(w, canvas_obj, PauseCard(*ui));
   BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
   BuildMaps(w, *hub, *ui, root);

@@ -7,6 +7,7 @@
 
 #include "content/ui_content.h"
 #include "content/vehicle_catalogue.h"
+#include "cameras/cam_animator.h"
 #include "garage/daily_reward.h"
 #include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
@@ -214,6 +215,31 @@ PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* targ
   return p;
 }
 
+// The Paint, Engine and Parts tabs present the truck on display: the camera
+// glides to its "SelectionView" while the turntable stands. The Truck tab, the
+// close-ups, looking round and another truck take the camera back first.
+struct Presentation {
+  ui::Binding glide, stop;
+  Presentation(GameObject* camera, VehicleSelection* garage) {
+    eng::Ref<CameraAnim> anim(camera->add<CameraAnim>());
+    eng::Ref<VehicleSelection> sel(garage);
+    glide.operation = "StartViewAnim";
+    glide.fn = [anim, sel] {
+      if (CameraAnim* a = anim.get())
+        if (VehicleSelection* s = sel.get()) a->StartViewAnim(s->current_vehicle);
+    };
+    stop.operation = "StopView";
+    stop.fn = [anim] {
+      if (CameraAnim* a = anim.get()) a->StopView();
+    };
+  }
+  void Glide(GameObject* button) const { button->get<ui::Button>()->on_click.push_back(glide); }
+  void StopFirst(GameObject* button) const {
+    auto& calls = button->get<ui::Button>()->on_click;
+    calls.insert(calls.begin(), stop);
+  }
+};
+
 }  // namespace
 
 void BuildGarage(World& w, eng::SceneLoader&) {
@@ -244,15 +270,22 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   b.Button(canvas, "BackButton", g, "ControlsHandling", "Back", {0, 0}, {24, 24}, {200, 64});
   b.Button(canvas, "StoreButton", g, "ControlsHandling", "Store", {1, 1}, {-24, -100}, {220, 64});
   b.Button(canvas, "FreeCashButton", g, "FreeCash", {}, {1, 1}, {-24, -176}, {220, 64});
-  b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110});
-  b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110});
+  const Presentation present(room.camera, g);
+  present.StopFirst(b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110}));
+  present.StopFirst(b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110}));
   s.buy_button = b.Button(canvas, "BuyTruckButton", g, "BuyVehicle", {}, {1, 0}, {-24, 24}, {300, 100});
   s.next_btn = b.Button(canvas, "SelectButton", g, "ControlsHandling", "Select", {1, 0}, {-24, 24}, {300, 100});
 
   // Tabs down the left, their panels along the bottom.
   const char* tabs[] = {"TabTruck", "TabPaint", "TabEngine", "TabParts"};
-  for (int i = 0; i < 4; ++i)
-    b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+  for (int i = 0; i < 4; ++i) {
+    GameObject* tab =
+        b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+    if (i == 0)
+      present.StopFirst(tab);
+    else
+      present.Glide(tab);
+  }
   s.options.push_back(b.Widget(canvas, "TruckTab", "GarageTruckView"));
   const VehicleInfo* info = first;
   GameObject* paint = b.Widget(canvas, "PaintTab", "GarageTabPanel");
@@ -291,12 +324,14 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   GameObject* closeups = b.Widget(canvas, "CloseUps", "CloseUpPanel");
   b.Widget(closeups, "CloseUpTitle");
   const char* views[] = {"CloseUpEngine", "CloseUpWheels", "CloseUpRoof"};
-  for (int i = 0; i < 3; ++i) b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48});
+  for (int i = 0; i < 3; ++i)
+    present.StopFirst(b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48}));
   // Tab 0 can hand the camera to the player's drag, round the truck.
   auto* look = room.camera->add<Rotate3DObject>();
   look->vehicleSelection = g;
-  b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60});
+  present.StopFirst(b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60}));
   s.options.push_back(closeups);
+
   s.item_buy_state = b.Widget(canvas, "ItemBuyState", "ItemBuyNotice");
   s.item_buy_state->set_active(false);
 

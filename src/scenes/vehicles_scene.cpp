@@ -408,6 +408,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
+  CabWipers(w, wipers);
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
   info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
@@ -480,8 +481,16 @@ Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* hol
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   const content::CabView cab_view = LoadCabView(w);
-  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+  for (std::size_t i = 0; i < data.trucks.size(); ++i) {
     cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false, cab_view));
+    // Where the camera presents the truck while its parts are chosen: beside its front
+    // quarter, a little above the cab, looking at its middle.
+    if (GameObject* truck = cat->vehicleInfos.back().vehicle.get()) {
+      GameObject* view = w.create("SelectionView", truck);
+      view->set_local_position({7.6f, 3.8f, 8.2f});
+      view->look_at(truck->position() + truck->rotation() * Vec3(0.0f, 1.3f, -1.2f));
+    }
+  }
   return cat;
 }
 

@@ -36,10 +36,6 @@ const std::map<std::string, std::string>& Exceptions() {
                           "both would load the menu twice"},
       {"SphereCollider", "the engine's round collider: no scene's shapes need one (wheels are ray casts)"},
       {"EnteranceRodTrigger", "placed by the world branch (tolls on the way)"},
-      {"CamAnimator", "placed by the faults branch (camera flights)"},
-      {"CameraAnim", "placed by the faults branch (camera flights)"},
-      {"HighLightUI", "placed by the faults branch"},
-      {"ImageColor", "placed by the faults branch"},
   };
   return list;
 }
