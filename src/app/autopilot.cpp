@@ -142,7 +142,7 @@ void TouchDriver::Steer(float value) {
   float delta = std::clamp(value, -1.0f, 1.0f) * w->max_angle - w->wheel_angle();
   for (int i = 0; i < 8 && std::abs(delta) > 0.05f; ++i) {
     float step = std::clamp(delta, -120.0f, 120.0f);
-    pointer_angle_ = AngleDiff(pointer_angle_ + step, 0.0f);
+    pointer_angle_ = AngleDiff(pointer_angle_ - step, 0.0f);  // clockwise on the screen turns right
     w->pointer_drag(at(pointer_angle_));
     delta -= step;
   }

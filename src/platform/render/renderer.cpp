@@ -162,6 +162,8 @@ FrameScene collect(World& world) {
 
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
+  std::stable_sort(f.lines.begin(), f.lines.end(),
+                   [](const LineRenderer* a, const LineRenderer* b) { return a->sorting_order < b->sorting_order; });
   return f;
 }
 
