@@ -52,6 +52,18 @@ TEST(LevelCatalogue, ShippedCatalogueLoadsWithoutErrorOrWarning) {
   for (const auto& line : log.captured()) EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
 }
 
+// The briefing a player reads names the cargo in words, not by its kind's code name.
+TEST(LevelCatalogue, ShippedObjectivesNameTheCargoInWords) {
+  eng::Log log;
+  const auto cat = content::LoadLevels(log);
+  ASSERT_TRUE(cat.status.ok) << cat.status.message();
+  for (const auto& l : cat.data.levels) {
+    for (ItemName kind : eng::enum_values<ItemName>())
+      EXPECT_EQ(l.objective.find(std::string(eng::enum_name(kind))), std::string::npos) << l.objective;
+    EXPECT_EQ(l.objective.find(".."), std::string::npos) << l.objective;
+  }
+}
+
 TEST(LevelCatalogue, ReadsEveryFieldOfAGoodFile) {
   const auto cat = content::ParseLevels(kGood, "levels.json");
   ASSERT_TRUE(cat.status.ok) << cat.status.message();
