@@ -26,6 +26,9 @@ class TruckRentHandling : public eng::Component {
   eng::ObjectRef camera_position;
   eng::ObjectRef rent_btn;
   eng::ObjectRef timer;
+  // A truck the player owns is not offered: browsing passes it by. The note is
+  // shown in place of the rent button when every truck is owned.
+  eng::ObjectRef owned_note;
   eng::Ref<eng::ui::Text> rent_time;
   eng::ObjectRef rent_package;  // the package dialogue
   std::vector<RentPackageUI> rent_package_ui;
@@ -44,6 +47,9 @@ class TruckRentHandling : public eng::Component {
   bool UpdateTotalEarning(int price, ArithmeticOperators operators, bool update_cash);
   void VehicleChange(int index);
   void IndexChange(int value);
+  // The first truck from `from` on, `step` (+1 or -1) at a time and wrapping, that
+  // the player does not own; -1 when they own them all.
+  int Rentable(int from, int step) const;
   void UpdateAllInfo();
   void VehicleInfoUpdate();
   void VehicleEngineProperties(int temp);

@@ -311,6 +311,9 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->rent_time = b.Widget(timer, "Time", "RentTimerText")->get<ui::Text>();
   timer->set_active(false);
   r->timer = timer;
+  GameObject* owned = b.Text(canvas, "OwnedNote", "RentOwnedNote", "RentOwnedNote");
+  owned->set_active(false);
+  r->owned_note = owned;
 
   GameObject* card = nullptr;
   GameObject* packages = b.CardPanel(canvas, "RentPackages", "RentCard", "RentPackagesTitle", "", &card);
