@@ -205,6 +205,9 @@ void TruckRentHandling::TimeCalculate() {
 
 void TruckRentHandling::on_frame() {
   garage::StepBars(selectionUI.propertiesUI, true);
+  // A card over the showroom: the truck stays in view beside it.
+  framing_.Update(garage::IsShown(rent_package) || garage::DialogueFraming::StoreUp(), main_camera.get(),
+                  dialogue_camera_position.get());
   if (!garage::IsShown(timer)) return;
   Vehicles* c = cat();
   if (!c) return;
@@ -243,7 +246,7 @@ void TruckRentHandling::ControlHandlig(const std::string& name) {
     world().load_scene(here + 1);
   } else if (name == "Store") {
     garage::ClickSound();
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogue(true);
+    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
   }
 }
 

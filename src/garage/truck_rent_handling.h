@@ -38,6 +38,7 @@ class TruckRentHandling : public eng::Component {
   std::chrono::system_clock::time_point prev_time{}, current_time{};
   std::chrono::system_clock::duration difference{};
   eng::ObjectRef main_camera;
+  eng::ObjectRef dialogue_camera_position;  // the truck framed beside a card
 
   void on_shown() override;
   void on_hidden() override;
@@ -63,6 +64,7 @@ class TruckRentHandling : public eng::Component {
   void FreeCash();
 
  private:
+  garage::DialogueFraming framing_;
   void CameraSetting();
   void VideoComplete();
   eng::Ref<RewardedVideoHandling> videos;  // the protocol on this object; grants FreeCash
