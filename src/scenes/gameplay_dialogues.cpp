@@ -39,7 +39,7 @@ const std::vector<Command>& Commands(DialogueType t) {
       {DialogueType::NotEnoughCash, {{"FreeCashVideoButton", "ControlsHandling", "FreeCashVideo"}, {"NotEnoughCashButton", "ControlsHandling", "NotEnoughCash"}}},
       {DialogueType::ModeVideoDialogue, {{"ModeVideoButton", "ControlsHandling", "ModeVideo"}, {"ModeCrossButton", "ControlsHandling", "ModeCross"}}},
       {DialogueType::ParkingDialogue, {{"trueButton", "AutoParking", "true"}, {"falseButton", "AutoParking", "false"}}},
-      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}}},
+      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}, {"DoubleRewardCloseButton", "ControlsHandling", "DoubleRewardClose"}}},
       {DialogueType::JobSelection, {{"CrossJobButton", "ControlsHandling", "CrossJob"}}},
       {DialogueType::QuitJob, {{"DetachButton", "ControlsHandling", "Detach"}, {"DetachCancelButton", "ControlsHandling", "DetachCancel"}}},
       {DialogueType::SetTarget, {{"SetTargetButton", "SetTarget", ""}, {"CancelSetTargetButton", "ControlsHandling", "CancelSetTarget"}}},

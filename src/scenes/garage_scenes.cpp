@@ -53,9 +53,16 @@ struct Showroom {
   GameObject* table = nullptr;
   GameObject* camera = nullptr;
   GameObject* camera_pose = nullptr;
+  GameObject* dialogue_pose = nullptr;
   std::vector<eng::ObjectRef> spots;
   Vehicles* vehicles = nullptr;
 };
+
+// While a card stands on the right, the showroom camera steps back (kBackForCard times as far)
+// and turns right (degrees): the truck, a little smaller, stands in the free left part of the
+// screen (42 degrees of view, 16:9).
+constexpr float kBackForCard = 1.35f;
+constexpr float kTurnForCard = 23.0f;
 
 Showroom BuildShowroom(World& w, const char* name) {
   Showroom s;
@@ -131,6 +138,11 @@ Showroom BuildShowroom(World& w, const char* name) {
   pose->set_position(at);
   pose->set_rotation(glm::quatLookAtLH(glm::normalize(target - at), eng::kUp));
   s.camera_pose = pose;
+  // With a card up on the right, the same view turned right: the truck stands in the left third.
+  GameObject* aside = w.create("DialogueCameraPosition", root);
+  aside->set_position(target + (at - target) * kBackForCard);
+  aside->set_rotation(glm::angleAxis(glm::radians(kTurnForCard), eng::kUp) * pose->rotation());
+  s.dialogue_pose = aside;
   GameObject* cam = w.create("Main Camera", root);
   cam->set_tag("MainCamera");
   auto* c = cam->add<eng::Camera>();
@@ -138,7 +150,14 @@ Showroom BuildShowroom(World& w, const char* name) {
   c->far_clip = 300.0f;
   cam->set_position(pose->position());
   cam->set_rotation(pose->rotation());
-  cam->add<eng::CameraRig>()->set_enabled(false);
+  // "Look around": the player's orbit keeps round the truck's middle, outside it and above the floor.
+  auto* rig = cam->add<eng::CameraRig>();
+  rig->look_at_offset = {0.0f, 1.6f, 0.0f};
+  rig->orbit_min_distance = 9.0f;
+  rig->orbit_max_distance = 24.0f;
+  rig->min_pitch = 6.0f;
+  rig->max_pitch = 55.0f;
+  rig->set_enabled(false);
   s.camera = cam;
   return s;
 }
@@ -256,6 +275,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   g->vehicle_positions = room.spots;
   g->rotate_wheel = room.table;
   g->camera_position = room.camera_pose;
+  g->dialogue_camera_position = room.dialogue_pose;
   g->main_camera = room.camera;
   g->particles = w.create("Particles", room.table);
   const VehicleInfo* first = room.vehicles->Info(0);
@@ -357,6 +377,7 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->vehicle_positions = room.spots;
   r->rotate_wheel = room.table;
   r->camera_position = room.camera_pose;
+  r->dialogue_camera_position = room.dialogue_pose;
   r->main_camera = room.camera;
   r->particles = w.create("Particles", room.table);
   SelectionUI& s = r->selectionUI;
@@ -375,6 +396,9 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->rent_time = b.Widget(timer, "Time", "RentTimerText")->get<ui::Text>();
   timer->set_active(false);
   r->timer = timer;
+  GameObject* owned = b.Text(canvas, "OwnedNote", "RentOwnedNote", "RentOwnedNote");
+  owned->set_active(false);
+  r->owned_note = owned;
 
   GameObject* card = nullptr;
   GameObject* packages = b.CardPanel(canvas, "RentPackages", "RentCard", "RentPackagesTitle", "", &card);
@@ -421,6 +445,7 @@ eng::ObjectTemplate StoreManagerTemplate() {
     store->next_btn = b.Button(card, "StoreNextButton", "NextPageButton", store, "DialogueBatches", "1", {1, 0.5f}, {-44, 0}, {64, 140});
     b.Button(card, "StoreCloseButton", store, "StoreDialogue", "false", {0.5f, 0}, {0, 30}, {240, 64});
     store->store_dialogue = dialogue;
+    store->card = card;
     GameObject* offline_card = nullptr;
     GameObject* offline = b.CardPanel(&root, "ConnectionError", "Card", "ConnectionTitle", "ConnectionBody", &offline_card);
     b.Button(offline_card, "MessageOkButton", store, "CloseConnectionError", {}, {0.5f, 0}, {0, 30}, {280, 84});

@@ -235,6 +235,9 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   catalogue->levels = content::LoadLevels(w.log()).data.levels;
   content::RegisterItemIcons(w.log(), catalogue->levels);  // the cards' cargo pictures
   select->levels_info = catalogue;
+  for (ItemName item : eng::enum_values<ItemName>())
+    select->cargo_names.push_back(s.looks.Text("Cargo" + std::string(eng::enum_name(item))));
+  select->best_time_label = s.looks.Text("LevelBestTime") + " ";
   s.Text(canvas, "Title", "ScreenTitle", "LevelTitle");
   for (int i = 0; i < LevelSelection::kPageSize; ++i) {
     LevelButton b;

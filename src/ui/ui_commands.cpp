@@ -156,11 +156,14 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "DoubleReward") {
     rewarded_video = RewardedVideo::DoubleReward;
     stop_all_routines();  // the offer's countdown and any count-up still running
+    double_reward_countdown_ = {};
     if (!RequestRewardedVideo()) {
       // No video after all: the panel leads on as if the offer had run out.
       rewarded_video = RewardedVideo::None;
       CancelDoubleReward();
     }
+  } else if (e == "DoubleRewardClose") {
+    CloseDoubleReward();
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();

@@ -198,12 +198,19 @@ class UIManager : public GameplayView {
   void ResetPointText(int index);
   void ActiveDoubleReward();
   void CancelDoubleReward();
+  // The offer's close button: no video, the card's buttons at once.
+  void CloseDoubleReward();
+  // The result card's pace: figures, then the total, then the double-reward offer's countdown.
+  static constexpr float kResultFiguresDelay = 1.0f;
+  static constexpr float kResultTotalDelay = 0.8f;
+  static constexpr double kDoubleRewardSeconds = 4.0;
   void FreeModePopUp();
   void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();
+  eng::RoutineId double_reward_countdown_{};
   eng::Routine EngineStartDelay();
   void StopTruck() override;
   void ReleaseTruck() override;

@@ -117,7 +117,7 @@ TEST_F(CareerRun, EngineStartCoupleParkAndGetPaid) {
   EXPECT_EQ(store->Cash(), cash_before + total);
   EXPECT_EQ(store->LevelStatus(2), 1);
   EXPECT_GT(store->BestTime(1), 1.0f);
-  Seconds(8.0f);
+  Seconds(2.5f);
   EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text, std::to_string(total));
   // A video is ready: the double-reward offer follows the count-up.
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::DoubleRewardPanel));

@@ -23,17 +23,46 @@ class Rent : public GarageScenes {
 
 TEST_F(Rent, APackageIsSelectableOnlyWhenTheCashCoversIt) {
   ASSERT_NE(Open(900), nullptr);
-  Cat()->vehicleInfos[0].rent_packages[0].price = 900;
-  Cat()->vehicleInfos[0].rent_packages[1].price = 1000;
+  ASSERT_EQ(r->current_vehicle, 1);
+  Cat()->vehicleInfos[1].rent_packages[0].price = 900;
+  Cat()->vehicleInfos[1].rent_packages[1].price = 1000;
   r->RentDialogue(true);
   EXPECT_TRUE(r->rent_package_ui[0].select->interactable);
   EXPECT_FALSE(r->rent_package_ui[1].select->interactable);
   r->Select(1);
   EXPECT_EQ(store->Cash(), 900);
-  EXPECT_EQ(Cat()->VehicleRentState(0), 0);
+  EXPECT_EQ(Cat()->VehicleRentState(1), 0);
   r->Select(0);
   EXPECT_EQ(store->Cash(), 0);
-  EXPECT_EQ(Cat()->VehicleRentState(0), 1);
+  EXPECT_EQ(Cat()->VehicleRentState(1), 1);
+}
+
+// The trucks the player owns are not offered: the screen opens on the first one they do not own,
+// browsing passes the owned ones by, and once they own every truck a note says so in place of
+// the rent button.
+TEST_F(Rent, TheTrucksThePlayerOwnsAreNotOfferedForRent) {
+  Prefs().set_int("Vehicle2", 1);  // bought in the garage
+  ASSERT_NE(Open(100000), nullptr);
+  ASSERT_EQ(Cat()->VehicleState(0), 1) << "the first truck is the player's from the start";
+  EXPECT_EQ(r->current_vehicle, 1) << "not the player's own truck 0";
+  EXPECT_TRUE(Shown(r->rent_btn));
+  EXPECT_FALSE(Shown(r->owned_note));
+  std::vector<int> shown;
+  for (int i = 0; i < 4; ++i) {
+    r->IndexChange(1);
+    shown.push_back(r->current_vehicle);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{3, 4, 1, 3})) << "trucks 0 and 2 passed by";
+  r->IndexChange(-1);
+  EXPECT_EQ(r->current_vehicle, 1);
+  r->IndexChange(-1);
+  EXPECT_EQ(r->current_vehicle, 4) << "back from the first it wraps past truck 0";
+  for (int v = 0; v < 5; ++v) Cat()->VehicleState(v, 1);
+  r->IndexChange(1);
+  r->UpdateAllInfo();
+  EXPECT_FALSE(Shown(r->rent_btn)) << "nothing to rent";
+  EXPECT_TRUE(Shown(r->owned_note));
+  EXPECT_FALSE(Shown(r->selectionUI.next_btn));
 }
 
 struct PeriodCase {
@@ -51,8 +80,7 @@ TEST_F(Rent, TheCountdownRunsInRealTimeAndTheRentEndsWithinAFrameOfItsMoment) {
     Prefs().set_int("CurrentVehicle", 0);
     ASSERT_NE(Open(100000), nullptr);
     Cat()->vehicleInfos[3].rent_packages[0].time_in_hours = c.hours;
-    r->IndexChange(1);
-    r->IndexChange(1);
+    r->IndexChange(1);  // from truck 1, the first that is not the player's
     r->IndexChange(1);
     r->Select(0);
     ASSERT_EQ(Cat()->VehicleRentState(3), 1);
@@ -75,24 +103,24 @@ TEST_F(Rent, TheCountdownRunsInRealTimeAndTheRentEndsWithinAFrameOfItsMoment) {
 
 TEST_F(Rent, TwoTrucksKeepTheirOwnPeriodsAndAClockSetBackEndsTheRent) {
   ASSERT_NE(Open(100000), nullptr);
-  r->Select(0);  // truck 0: 1 hour
+  r->Select(0);  // truck 1: 1 hour
   Advance(hours(2));
   r->IndexChange(1);
-  r->Select(2);  // truck 1: 6 hours, from two hours later
-  EXPECT_EQ(Cat()->VehicleCurrentRentHours(0), 1);
-  EXPECT_EQ(Cat()->VehicleCurrentRentHours(1), 6);
-  EXPECT_NE(Cat()->VehicleRentDate(0), Cat()->VehicleRentDate(1));
+  r->Select(2);  // truck 2: 6 hours, from two hours later
+  EXPECT_EQ(Cat()->VehicleCurrentRentHours(1), 1);
+  EXPECT_EQ(Cat()->VehicleCurrentRentHours(2), 6);
+  EXPECT_NE(Cat()->VehicleRentDate(1), Cat()->VehicleRentDate(2));
   w.frame();
   EXPECT_EQ(Left(), "06:00:00");
   r->IndexChange(-1);  // only the truck on display is compared with the clock
   w.frame();
-  EXPECT_EQ(Cat()->VehicleRentState(0), 0);
-  EXPECT_EQ(Cat()->VehicleRentState(1), 1);
+  EXPECT_EQ(Cat()->VehicleRentState(1), 0);
+  EXPECT_EQ(Cat()->VehicleRentState(2), 1);
   r->IndexChange(1);
   Advance(-hours(24 * 400));
   w.frame();
   w.frame();
-  EXPECT_EQ(Cat()->VehicleRentState(1), 0) << "no clock change makes a rent endless";
+  EXPECT_EQ(Cat()->VehicleRentState(2), 0) << "no clock change makes a rent endless";
 }
 
 // Rents another tool left in the store: hours no package sells, or a start

@@ -279,3 +279,57 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A night level starts at five in the afternoon with its clock running: when the sky's lamps come
+// on at dusk the truck's dipped headlights come on by themselves and light the road ahead, and a
+// player who switches them off again keeps them off.
+TEST_F(WorldLook, OnANightLevelTheHeadlightsComeOnAtDusk) {
+  Open(6, /*top=*/true);
+  auto* sky = dynamic_cast<eng::SkyWeather*>(world.find_component_by_type("SkyWeather"));
+  auto* weather = world.find_component<WeatherController>();
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(weather, nullptr);
+  auto [mid, dir] = RoadNear({-3600.0f, 800.0f}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  eng::GameObject* truck = PlaceTruck(mid + glm::vec2(dir.y, -dir.x) * 2.0f, dir);
+  ASSERT_NE(truck, nullptr);
+  weather->WeatherUpdate(WeatherType::Night);
+  auto* lights = hub->lights_handling.get();
+  Frames(2);
+  ASSERT_FALSE(sky->lamps_lit()) << "the level starts before dusk";
+  EXPECT_EQ(lights->headlight_state, 0);
+  // A game second before the lamps come on, the clock running.
+  float dusk = 17.0f;
+  for (sky->SetHour(dusk); !sky->lamps_lit() && dusk < 21.0f; sky->SetHour(dusk)) dusk += 0.01f;
+  sky->SetHour(dusk - 1.0f / 60.0f);
+  ASSERT_FALSE(sky->lamps_lit());
+  Frames(2);
+  EXPECT_EQ(lights->headlight_state, 0);
+  for (int frames = 0; frames < 60 * 5 && !sky->lamps_lit(); ++frames) world.frame();
+  ASSERT_TRUE(sky->lamps_lit()) << "dusk at " << dusk;
+  Frames(1);
+  EXPECT_EQ(lights->headlight_state, 1) << "dipped headlights at dusk";
+  EXPECT_TRUE(world.log().contains("Headlights on: it is getting dark"));
+  // Darker still, and the pictures: the road ahead lit by the headlights, and not once switched off.
+  sky->running = false;
+  sky->SetHour(21.0f);
+  sky->Apply();
+  Frames(2);
+  const eng::Vec3 p = truck->position(), f = truck->forward();
+  const eng::Vec3 behind = p - f * 9.0f + eng::Vec3(0, 7.0f, 0), ahead = p + f * 16.0f;
+  auto lit = [](const Shot& s) {
+    return s.share(0.1f, 0.4f, 0.9f, 1.0f, [](eng::Color q) { return q.r + q.g + q.b > 0.4f && q.b < q.r + 0.1f; });
+  };
+  const float on = lit(Take(behind, ahead, "night_headlights_at_dusk"));
+  lights->HeadLights();
+  lights->HeadLights();  // full beam, then off: the player's choice
+  Frames(2);
+  EXPECT_EQ(lights->headlight_state, 0);
+  const float off = lit(Take(behind, ahead, "night_headlights_switched_off"));
+  EXPECT_GT(on, off + 0.01f) << "the headlights light the road";
+  Frames(10);
+  EXPECT_EQ(lights->headlight_state, 0) << "switched off, they stay off this evening";
+}
+
+}  // namespace

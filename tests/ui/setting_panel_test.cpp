@@ -335,7 +335,9 @@ TEST_F(MenuSettings, ResolutionPanelShowsTheDeviceAndSetsTheScreenSize) {
   auto* res = w.find_component<SetScreenResolution>();
   ASSERT_NE(res, nullptr);
   w.frame();
-  EXPECT_EQ(res->screen_resolution->text, "1280 * 720 (Device Type: OpenGL 3.3) (Processor: TestCPU Memory Size: 4000)");
+  // The player reads the screen's size; the device facts are for the log.
+  EXPECT_EQ(res->screen_resolution->text, "Screen 1280 x 720");
+  EXPECT_TRUE(w.log().contains("1280 * 720 (Device Type: OpenGL 3.3) (Processor: TestCPU Memory Size: 4000)"));
   res->width_slider->set_value(1024.6f);
   res->height_slider->set_value(600.0f);
   w.frame();
@@ -344,6 +346,7 @@ TEST_F(MenuSettings, ResolutionPanelShowsTheDeviceAndSetsTheScreenSize) {
   ASSERT_TRUE(Tap(w, "ResolutionApplyButton"));
   EXPECT_EQ(w.device().screen_width(), 1025);
   EXPECT_EQ(w.device().screen_height(), 600);
+  EXPECT_EQ(res->screen_resolution->text, "Screen 1025 x 600");
   ASSERT_TRUE(Tap(w, "ResolutionBackButton"));
   EXPECT_EQ(w.find_component<SetScreenResolution>(), nullptr);
   EXPECT_NE(w.find_component<SettingPanelHandling>(), nullptr) << "back on the settings card";

@@ -163,6 +163,8 @@ FrameScene collect(World& world) {
 
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
+  std::stable_sort(f.lines.begin(), f.lines.end(),
+                   [](const LineRenderer* a, const LineRenderer* b) { return a->sorting_order < b->sorting_order; });
   return f;
 }
 
@@ -218,8 +220,11 @@ CameraView camera_view(const Camera& cam, GLuint fbo, int target_w, int target_h
   v.w = std::max(1, static_cast<int>(cam.viewport.z * static_cast<float>(target_w)));
   v.h = std::max(1, static_cast<int>(cam.viewport.w * static_cast<float>(target_h)));
   float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
-  // The quality's draw distance cuts the far clip for this frame only.
-  float far_clip = std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
+  // The quality's draw distance cuts a perspective camera's far clip for this frame only; an
+  // orthographic one (a map seen from high above) already draws a bounded box.
+  float far_clip = cam.projection == Projection::Orthographic
+                       ? cam.far_clip
+                       : std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
   v.view_proj = cam.projection_matrix(aspect, far_clip) * cam.view_matrix();
   v.position = cam.object().position();
   v.planes = frustum_planes(v.view_proj);
