@@ -189,32 +189,17 @@ jobs = place(JOBS, "job", "job", 80, 90)
 def nearest_road_heading(lot, toward_t):
     return lot["heading"]
 
-# Anchors. A truck start is in the right-hand lane of the yard's road, 180 m before the driveway.
-def lane_start(lot, back, right_side):
-    """Right-hand lane of the lot's road, `back` metres before its driveway, facing it."""
-    fwd, right = lot_frame(lot)
-    road = (right[0] * right_side, right[1] * right_side)   # direction of travel
-    l = lines[lot["line"]]
-    axis = (0.0, 1.0) if l[0] == "x" else (1.0, 0.0)
-    sign = 1 if road[0] * axis[0] + road[1] * axis[1] > 0 else -1
-    a, b = lot["span"]
-    t = lot["t"] - sign * back
-    t = max(a + 30, min(b - 30, t))
-    px, pz = line_point(l, t)
-    lane_off = PROFILES[l[4]]["lane_width"] * (PROFILES[l[4]]["lanes"] / 2 - 0.5)
-    rx, rz = road[1], -road[0]   # right of travel
-    heading = hd(math.degrees(math.atan2(road[0], road[1])))
-    return [round(px + rx * lane_off, 2), round(pz + rz * lane_off, 2)], heading
-
+TRAILER_DEPTH = 80.0
 for y, yard in enumerate(yards):
     for s, lateral in enumerate((-32.0, 32.0)):
         level = y * 2 + s
         # The trailer stands deep in the yard with its front toward the entrance, room in front to line up.
         anchors.append({"name": "trailer_spot_%02d" % level, "kind": "trailer_spot", "lot": yard["id"],
-                        "pos": lot_point(yard, lateral, 80.0), "heading": hd(yard["heading"] + 180)})
-        pos, heading = lane_start(yard, 180.0, 1 if s == 0 else -1)
+                        "pos": lot_point(yard, lateral, TRAILER_DEPTH), "heading": hd(yard["heading"] + 180)})
+        # The truck waits in the yard, clear of the road's lanes: inside the gate on the other side,
+        # facing in, to come round and back onto its trailer.
         anchors.append({"name": "truck_start_%02d" % level, "kind": "truck_start", "lot": yard["id"],
-                        "pos": pos, "heading": heading})
+                        "pos": lot_point(yard, -lateral, 30.0), "heading": hd(yard["heading"])})
 
 def spots(lot, n, length, wid):
     out = []
@@ -298,7 +283,8 @@ for axis, c, end in INTERCHANGES:
         merges.append(m)
         seg(lid, node(*m, kind="merge"), "ramp", curve)
 
-TOLLS = [(-3900, RING["z1"]), (-2700, RING["z0"]), (RING["x1"], 1500), (RING["x0"], 1200)]
+# On the legs the jobs' routes take: the west side between the port links, and south of them.
+TOLLS = [(-3900, RING["z1"]), (RING["x0"], -2700), (RING["x1"], 1500), (RING["x0"], -800)]
 
 ring = ring_path()
 # Put merges and tolls onto the ring polyline (all lie on its straight sides) and cut it there.
@@ -460,6 +446,12 @@ for n in range(18):
 pairs.sort(key=lambda p: p[0])
 for level, (_, t, s, d) in enumerate(pairs):
     t["name"], s["name"], d["name"] = "trailer_spot_%02d" % level, "truck_start_%02d" % level, "drop_parking_%02d" % level
+# The first level teaches backing on: its truck stands lined up before the trailer, 15 m off.
+first_trailer, first_truck = pairs[0][1], pairs[0][2]
+yard = next(l for l in lots if l["id"] == first_trailer["lot"])
+fwd, right = lot_frame(yard)
+lateral = (first_trailer["pos"][0] - yard["entrance"][0]) * right[0] + (first_trailer["pos"][1] - yard["entrance"][1]) * right[1]
+first_truck["pos"], first_truck["heading"] = lot_point(yard, lateral, TRAILER_DEPTH - 24.0), first_trailer["heading"]
 order = {"truck_start": 0, "trailer_spot": 1, "drop_parking": 2}
 anchors.sort(key=lambda a: (order.get(a["kind"], 3), a["name"]))
 

@@ -28,19 +28,16 @@ std::string Script() {
       R"({"at": 0.5, "tap": "EngnieStartButton"})",
       R"({"at": 1.5, "tap": "TutorialGearButton"})",
       R"({"at": 2.5, "tap": "RouteAssistButton"})",
-      // Out of the yard, round to the line ahead of the trailer.
-      R"({"at": 3.0, "hold": "ThrottlePedal", "seconds": 1})",
+      // The truck waits lined up ahead of the trailer: back onto it.
+      R"({"at": 3.0, "hold": "BrakePedal", "seconds": 9})",
   };
-  for (int t : {28, 32, 36, 40}) lines.push_back(R"({"at": )" + std::to_string(t) + R"(, "hold": "ThrottlePedal", "seconds": 0.3})");
-  // Lined up ahead of the kingpin: stop and back onto it.
-  lines.push_back(R"({"at": 44.0, "hold": "BrakePedal", "seconds": 21.5})");
   // Coupled: along the route to the drop point, a short press every five seconds.
-  lines.push_back(R"({"at": 67.0, "hold": "ThrottlePedal", "seconds": 1.5})");
-  for (int t = 72; t < 175; t += 5) lines.push_back(R"({"at": )" + std::to_string(t) + R"(, "hold": "ThrottlePedal", "seconds": 0.5})");
+  lines.push_back(R"({"at": 13.0, "hold": "ThrottlePedal", "seconds": 1.5})");
+  for (int t = 18; t < 130; t += 5) lines.push_back(R"({"at": )" + std::to_string(t) + R"(, "hold": "ThrottlePedal", "seconds": 0.5})");
   // At the bay: decline parking automatically, creep in and let it roll to a stop.
-  lines.push_back(R"({"at": 176.5, "tap": "falseButton"})");
-  lines.push_back(R"({"at": 177.0, "hold": "ThrottlePedal", "seconds": 0.4})");
-  lines.push_back(R"({"at": 215, "quit": true})");
+  lines.push_back(R"({"at": 143.0, "tap": "falseButton"})");
+  lines.push_back(R"({"at": 143.5, "hold": "ThrottlePedal", "seconds": 0.4})");
+  lines.push_back(R"({"at": 180, "quit": true})");
   std::string s;
   for (const auto& l : lines) s += l + "\n";
   return s;
@@ -71,7 +68,7 @@ TEST(AssistedLevel, TheRouteAssistCompletesTheFirstLevelWithOnlyThePedalsPressed
     store.set_int("DrivingTechnique", 1);  // GAS drives forward, BRAKE backward: no gear selector
   }
   std::ofstream(dir / "run.jsonl") << script;
-  std::string cmd = std::string(bin) + " --headless --seconds 215 --scene 8 --level 0 --data-dir " + (dir / "data").string() +
+  std::string cmd = std::string(bin) + " --headless --seconds 180 --scene 8 --level 0 --data-dir " + (dir / "data").string() +
                     " --script " + (dir / "run.jsonl").string() + " --trace " + (dir / "trace.jsonl").string() + " > " +
                     (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");

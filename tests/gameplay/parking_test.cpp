@@ -285,11 +285,14 @@ namespace {
 TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
   Load(2);
   EXPECT_NE(hub->task_handling.get(), nullptr);
-  eng::GameObject* path = world.find("RoutePath");
+  // The route line comes with the drop point, once the trailer is coupled.
+  eng::GameObject* parking = hub->levels_designing->levels[2].item_info.parking.get();
+  ASSERT_NE(parking, nullptr);
+  eng::GameObject* path = parking->find_child("RoutePath");
   ASSERT_NE(path, nullptr);
   auto* show = path->get<ShowPath>();
   ASSERT_NE(show, nullptr);
-  EXPECT_EQ(show->endTransform.get(), hub->levels_designing->levels[2].item_info.parking.get());
+  EXPECT_EQ(show->endTransform.get(), parking);
   auto* minimap = dynamic_cast<eng::MiniMap*>(hub->map.get());
   ASSERT_NE(minimap, nullptr);
   EXPECT_EQ(&minimap->object(), ui->map.get());

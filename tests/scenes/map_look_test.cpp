@@ -100,7 +100,7 @@ TEST_F(MapLook, TheFullScreenMapShowsTheSeaZoomedOutAndOverTheTruck) {
   // Zoomed in over the truck: the quay's sea at the side, the streets and the route to the trailer.
   map->CameraSize(-17);
   const eng::Vec3 truck = hub->truck->position();
-  map->x_position->set_value(truck.x);
+  map->x_position->set_value(truck.x - 60.0f);  // a little west of its yard: the quay's sea at the side
   map->z_position->set_value(truck.z);
   Shot in = Take("map_zoomed_in");
   shore = ScreenX(sea->shore());
@@ -108,7 +108,8 @@ TEST_F(MapLook, TheFullScreenMapShowsTheSeaZoomedOutAndOverTheTruck) {
   EXPECT_GT(in.share(0, 100, shore - 8, 620, Water), 0.9f) << "no sea zoomed in";
   EXPECT_GT(in.share(shore + 20, 0, 1280, 720, Road), 0.03f) << "no roads zoomed in";
   const int tx = ScreenX(truck.x);
-  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.001f) << "no route by the truck";
+  // The trailer stands across the truck's own yard: a short route.
+  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.0003f) << "no route by the truck";
 }
 
 TEST_F(MapLook, TheHudsMiniMapShowsRoadsAndTheRoute) {

@@ -1,5 +1,6 @@
-// AI cars on a lane: a car held up by the standing truck, the group share of cars shown, and
-// the lanes built from a road network keeping to the right of their roads.
+// AI cars on a lane: a car held up by the standing truck waits and passes it, one at a junction
+// turns off rather than into it, the group share of cars shown, and the lanes built from a road
+// network keeping to the right of their roads.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,23 +13,36 @@
 
 namespace {
 
+// Counts the AI cars that touched its body.
+struct Contacts : eng::Component {
+  ENG_COMPONENT(Contacts)
+  int cars = 0;
+  void on_collision_enter(const eng::CollisionInfo& other) override { cars += other.tag == "Traffic" ? 1 : 0; }
+};
+
+// A straight two-way road: lane 0 north at x = 0, lane 1 south at x = -4, each passing in the
+// other. The truck stands in lane 0, 80 m ahead of where the cars start.
 struct OneLane : ::testing::Test {
   eng::World world;
   eng::PhysicsSystem physics{world};
   eng::TrafficSpawner* spawner = nullptr;
   eng::GameObject* truck = nullptr;
+  Contacts* hits = nullptr;
 
   void SetUp() override {
     world.add_system(&physics);
     auto lanes = std::make_shared<eng::TrafficLanes>();
-    eng::TrafficLane lane;
-    lane.points = {{0, 0, 0}, {0, 0, 1200}};
-    lane.speed = 12.0f;
-    lanes->lanes.push_back(lane);
+    eng::TrafficLane north, south;
+    north.points = {{0, 0, 0}, {0, 0, 1200}};
+    south.points = {{-4, 0, 1200}, {-4, 0, 0}};
+    for (eng::TrafficLane* l : {&north, &south}) {
+      l->speed = 12.0f;
+      l->pass_offset = 4.0f;
+      lanes->lanes.push_back(*l);
+    }
     lanes->finish();
     spawner = world.create("Spawner")->add<eng::TrafficSpawner>();
     spawner->lanes = lanes;
-    // The truck standing in the lane, 80 m ahead of the car.
     truck = world.create("Truck");
     truck->set_position({0, 0, 90});
     truck->set_tag("Player");
@@ -37,6 +51,7 @@ struct OneLane : ::testing::Test {
     auto* body = world.create("Body", truck);
     body->set_tag("PlayerBody");
     body->add<eng::BoxCollider>(eng::Vec3(2.5f, 3.0f, 7.0f), eng::Vec3(0, 1.5f, 0));
+    hits = truck->add<Contacts>();
     spawner->obstacles.push_back(truck->ref());
   }
   void TearDown() override { world.remove_system(&physics); }
@@ -44,27 +59,64 @@ struct OneLane : ::testing::Test {
     double end = world.time() + s;
     while (world.time() < end - 1e-6) world.frame();
   }
+  eng::TrafficCar* Car(int lane, float s) {
+    eng::GameObject* car = world.instantiate(scenes::TrafficCarTemplate());
+    auto* tc = car->get<eng::TrafficCar>();
+    tc->Attach(spawner);
+    tc->Place(lane, s);
+    return tc;
+  }
 };
 
-TEST_F(OneLane, ACarWaitsBehindTheStandingTruckThenGoesRoundIt) {
-  eng::GameObject* car = world.instantiate(scenes::TrafficCarTemplate());
-  auto* tc = car->get<eng::TrafficCar>();
-  tc->Attach(spawner);
-  tc->Place(0, 10.0f);
-  auto* stop = car->find_child("FrontVolume")->get<TrafficStop>();
+// A queue behind the standing truck keeps its distance and never shoves it; the first car waits,
+// does not pull out while a car comes the other way, then passes and pulls back in beyond the truck.
+TEST_F(OneLane, ACarHeldUpByTheStandingTruckWaitsThenPassesItWhenTheOtherLaneIsClear) {
+  eng::TrafficCar* first = Car(0, 40.0f);
+  eng::TrafficCar* second = Car(0, 22.0f);
+  eng::TrafficCar* third = Car(0, 4.0f);
+  eng::TrafficCar* oncoming = Car(1, 1200.0f - 330.0f);  // reaches the truck some 25 s in
+  Contacts* oncoming_hits = oncoming->object().add<Contacts>();
+  auto* stop = first->object().find_child("FrontVolume")->get<TrafficStop>();
   ASSERT_NE(stop, nullptr);
-  RunFor(12.0);  // there, and held by the truck
-  const float waited_at = car->position().z;
-  EXPECT_LT(waited_at, 90.0f - 3.5f) << "ran into the truck";
-  EXPECT_GT(waited_at, 70.0f) << "stopped short of it";
-  EXPECT_TRUE(stop->check);
-  EXPECT_LT(tc->speed(), 0.3f);
-  // Still held a little later; then, 10 s after it stopped, it goes round and on.
-  RunFor(2.0);
-  EXPECT_NEAR(car->position().z, waited_at, 0.5f);
-  RunFor(25.0);
-  EXPECT_GT(car->position().z, 100.0f) << "never got past the truck";
-  EXPECT_FALSE(tc->lost());
+  bool pulled_out_into_it = false;
+  float passed_at = -1.0f;
+  for (int frame = 0; frame < 60 * 70; ++frame) {
+    world.frame();
+    const eng::Vec3 p = first->object().position(), q = oncoming->object().position();
+    // Out in the other lane while the oncoming car is near ahead, or meets it there.
+    if (p.x < -1.5f && q.z > p.z - 5.0f && q.z - p.z < 60.0f) pulled_out_into_it = true;
+    if (passed_at < 0.0f && p.z > 100.0f) passed_at = static_cast<float>(world.time());
+    if (frame == 60 * 9) {
+      // Stopped short of the truck, the queue spaced out behind it.
+      EXPECT_LT(p.z, 90.0f - 3.5f - 2.2f) << "ran into the truck";
+      EXPECT_GT(p.z, 70.0f) << "stopped short of it";
+      EXPECT_TRUE(stop->check);
+      EXPECT_LT(first->speed(), 0.3f);
+      EXPECT_GT(p.z - second->object().position().z, 4.4f + 1.0f);
+      EXPECT_GT(second->object().position().z - third->object().position().z, 4.4f + 1.0f);
+    }
+  }
+  EXPECT_FALSE(pulled_out_into_it) << "pulled out in front of the oncoming car";
+  EXPECT_GT(passed_at, 20.0f) << "did not wait for the oncoming car";
+  EXPECT_LT(passed_at, 45.0f) << "never got past the truck";
+  EXPECT_GT(first->object().position().z, 110.0f);
+  EXPECT_NEAR(first->object().position().x, 0.0f, 0.5f) << "not back in its lane";
+  EXPECT_FALSE(first->lost());
+  // The rest follow it round in turn; nobody touched the truck or the oncoming car.
+  EXPECT_GT(second->object().position().z, 100.0f);
+  EXPECT_EQ(hits->cars, 0) << "a car touched the standing truck";
+  EXPECT_EQ(oncoming_hits->cars, 0);
+}
+
+// Where the other lane is no lane to pass in (a road of one lane, or the pass would run into a
+// junction), the car waits behind the truck and never touches it.
+TEST_F(OneLane, WithNoLaneToPassInACarWaitsBehindTheTruck) {
+  spawner->lanes->lanes[0].pass_offset = 0.0f;
+  eng::TrafficCar* car = Car(0, 40.0f);
+  RunFor(40.0);
+  EXPECT_LT(car->object().position().z, 90.0f - 3.5f - 2.2f);
+  EXPECT_NEAR(car->object().position().x, 0.0f, 0.3f);
+  EXPECT_EQ(hits->cars, 0);
 }
 
 TEST_F(OneLane, TheSpawnerKeepsItsAmountOfCarsAwayFromTheTruck) {
@@ -98,8 +150,7 @@ TEST(TrafficGroup, ShowsItsShareOfCarsAnewOnEachEntry) {
   }
 }
 
-TEST(LaneGraph, LanesRunOnTheRightOfTheirRoadsAndSignalledApproachesCarryGates) {
-  const char* kCross = R"({
+const char* kCross = R"({
     "version": 1, "name": "cross", "units": "m",
     "extents": {"min": [-300, -300], "max": [300, 300], "centre": [0, 0]},
     "profiles": {"street": {"lanes": 2, "lane_width": 4.0, "median": 0, "sidewalk": 2.0, "kerb_height": 0.15}},
@@ -109,6 +160,61 @@ TEST(LaneGraph, LanesRunOnTheRightOfTheirRoadsAndSignalledApproachesCarryGates) 
     "segments": [{"id": "cn", "from": "c", "to": "n", "kind": "street"}, {"id": "cs", "from": "c", "to": "s", "kind": "street"},
                  {"id": "ce", "from": "c", "to": "e", "kind": "street"}, {"id": "cw", "from": "c", "to": "w", "kind": "street"}],
     "lots": [], "blocks": [], "buildings": [], "anchors": []})";
+
+// Cars coming up to a junction whose road north has the truck standing in it turn off east or
+// west rather than queue behind it.
+TEST(TrafficAtAJunction, CarsTurnOffRatherThanIntoTheRoadTheTruckStandsIn) {
+  auto net = world::RoadNetwork::parse(kCross);
+  ASSERT_TRUE(net);
+  traffic::LaneGraph g = traffic::BuildLaneGraph(*net);
+  const auto& lanes = g.lanes->lanes;
+  // The lane leaving the junction north and the one arriving from the south (both at x = 2).
+  int north_out = -1, south_in = -1;
+  for (std::size_t i = 0; i < lanes.size(); ++i) {
+    const eng::TrafficLane& l = lanes[i];
+    if (l.length() < 60.0f) continue;
+    const eng::Vec3 a = l.points.front(), b = l.points.back();
+    if (a.z > 0.0f && b.z > a.z) north_out = static_cast<int>(i);
+    if (b.z < 0.0f && b.z > a.z) south_in = static_cast<int>(i);
+  }
+  ASSERT_GE(north_out, 0);
+  ASSERT_GE(south_in, 0);
+  eng::World world;
+  eng::PhysicsSystem physics{world};
+  world.add_system(&physics);
+  auto* spawner = world.create("Spawner")->add<eng::TrafficSpawner>();
+  spawner->lanes = g.lanes;
+  eng::GameObject* truck = world.create("Truck");
+  truck->set_position({2, 0, 30});
+  truck->add<eng::Rigidbody>()->is_kinematic = true;
+  truck->add<eng::BoxCollider>(eng::Vec3(2.5f, 3.0f, 7.0f), eng::Vec3(0, 1.5f, 0));
+  spawner->obstacles.push_back(truck->ref());
+  std::vector<eng::TrafficCar*> cars;
+  for (int i = 0; i < 8; ++i) {
+    eng::GameObject* car = world.instantiate(scenes::TrafficCarTemplate());
+    auto* tc = car->get<eng::TrafficCar>();
+    tc->Attach(spawner);
+    tc->Place(south_in, 30.0f * static_cast<float>(i));
+    cars.push_back(tc);
+  }
+  std::vector<bool> through(cars.size(), false), went_north(cars.size(), false);
+  for (int frame = 0; frame < 60 * 50; ++frame) {
+    world.frame();
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      through[i] = through[i] || cars[i]->lane != south_in;
+      went_north[i] = went_north[i] || cars[i]->lane == north_out;
+    }
+  }
+  int turned = 0;
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    EXPECT_FALSE(went_north[i]) << "car " << i << " drove into the road the truck stands in";
+    turned += through[i] ? 1 : 0;
+  }
+  EXPECT_GE(turned, 6) << "the cars did not get through the junction";
+  world.remove_system(&physics);
+}
+
+TEST(LaneGraph, LanesRunOnTheRightOfTheirRoadsAndSignalledApproachesCarryGates) {
   auto net = world::RoadNetwork::parse(kCross);
   ASSERT_TRUE(net);
   traffic::LaneGraph g = traffic::BuildLaneGraph(*net);
