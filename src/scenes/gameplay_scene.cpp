@@ -123,15 +123,14 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
-eng::GameObject* PausePanel(const UIManager& ui) {
+eng::GameObject* PauseCard(const UIManager& ui) {
   for (const auto& d : ui.dialogues)
-    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+    if (d.dialogue_name == DialogueType::Pause)
+      if (GameObject* panel = d.dialogue.get()) return panel->find_child("Card");
   return nullptr;
 }
 
-}  // namespace
-
-void BuildGameplay(World& w, eng::SceneLoader& loader) {
+void BuildGameplayScene(World& w) {
   EnsureAppWide(w);
   GameObject* world_root = BuildWorld(w);
   GameObject* root = w.create("GamePlay");
@@ -187,14 +186,28 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   BuildRunParts(w, *hub, *ui, root);
   BuildServiceStation(w, *hub, root);
   BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
-  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
+  BuildGameplaySettings(w, canvas_obj, PauseCard(*ui));
   BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
   BuildMaps(w, *hub, *ui, root);
   BuildAssists(w, *hub, *ui, root);
+}
 
+}  // namespace
+
+void BuildGameplay(World& w, eng::SceneLoader& loader) {
+  if (w.load_slice_seconds() > 0) {
+    // Frames must not wait long here (a browser's): the world's geometry and
+    // its meshes a frame each before the scene, made once per run.
+    loader.stage([](World& world) { world.service<world::WorldService>().geometry(); });
+    loader.stage([](World& world) { world.service<world::WorldService>().render_chunks(); });
+    loader.stage(BuildGameplayScene);
+  } else {
+    BuildGameplayScene(w);
+  }
   // The road navigation mesh (read from the cache, or baked on a first run) is
   // ready before the scene appears, so the route's first frame only searches.
-  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
+  loader.stage_until([](World& world) { return world.service<world::WorldService>().prepare_navmesh(world.load_slice_seconds()); },
+                     [&w] { return w.service<world::WorldService>().navmesh_progress(); });
 }
 
 }  // namespace scenes

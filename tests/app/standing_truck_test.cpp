@@ -21,8 +21,9 @@ TEST_P(StandingTruck, NothingRunsIntoItWhileItWaits) {
   const int level = GetParam();
   testing_support::TempFolder folder("standing-truck-" + std::to_string(level));
   const fs::path& dir = folder.path();
-  std::ofstream(dir / "start.jsonl") << "{\"at\": 1.0, \"touch\": \"EngnieStartButton\"}\n";
-  const std::string cmd = std::string(bin) + " --headless --scene 8 --level " + std::to_string(level) +
+  std::ofstream(dir / "start.jsonl") << "{\"at\": 0.5, \"touch\": \"StartGameButton\"}\n"
+                                        "{\"at\": 1.0, \"touch\": \"EngnieStartButton\"}\n";
+  const std::string cmd = std::string(bin) + " --headless --seed 1 --scene 8 --level " + std::to_string(level) +
                           " --seconds 240 --script " + (dir / "start.jsonl").string() + " --data-dir " + dir.string() +
                           " --trace " + (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
