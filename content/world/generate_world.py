@@ -273,13 +273,30 @@ for axis, c, end in INTERCHANGES:
         seg(node(*inner), lid, "arterial")
     for sgn in (-1, 1):
         m = (ring_pt[0] + along[0] * 260 * sgn, ring_pt[1] + along[1] * 260 * sgn)
-        # Quadratic curve: leaves the local node toward the ring, meets the ring along it.
-        ctrl = (ring_pt[0] + along[0] * 60 * sgn, ring_pt[1] + along[1] * 60 * sgn)
+        # The ramp curves from the local node toward the ring, crosses the near carriageway at a
+        # steep angle (as at a junction, not running along the oncoming lanes) onto the ring's
+        # middle line, then runs along it to the merge: there each of its lanes lies on the ring's
+        # carriageway of its own direction.
+        onto = (ring_pt[0] + along[0] * 55 * sgn, ring_pt[1] + along[1] * 55 * sgn)
+        inward = (local[0] - ring_pt[0], local[1] - ring_pt[1])
+        n = math.hypot(*inward); inward = (inward[0] / n, inward[1] / n)
+        a = (along[0] * sgn, along[1] * sgn)
+        ang = math.radians(65.0)
+        u = (a[0] * math.cos(ang) - inward[0] * math.sin(ang), a[1] * math.cos(ang) - inward[1] * math.sin(ang))
+        reach = 18.0 / math.sin(ang)   # from outside the ring's road to its middle
+        entry = (onto[0] - u[0] * reach, onto[1] - u[1] * reach)
+        # The curve's control point: where the local node's way to the ring meets the crossing's line.
+        dx, dz = entry[0] - local[0], entry[1] - local[1]
+        det = -inward[0] * (-u[1]) + inward[1] * (-u[0])
+        tt = (dx * (-u[1]) - dz * (-u[0])) / det
+        assert 0 < tt < n, (axis, c, end, tt)  # the curve turns between the local node and the ring
+        ctrl = (local[0] - inward[0] * tt, local[1] - inward[1] * tt)
         curve = []
         for k in range(1, 10):
             t = k / 10
-            curve.append(((1 - t) ** 2 * local[0] + 2 * (1 - t) * t * ctrl[0] + t * t * m[0],
-                          (1 - t) ** 2 * local[1] + 2 * (1 - t) * t * ctrl[1] + t * t * m[1]))
+            curve.append(((1 - t) ** 2 * local[0] + 2 * (1 - t) * t * ctrl[0] + t * t * entry[0],
+                          (1 - t) ** 2 * local[1] + 2 * (1 - t) * t * ctrl[1] + t * t * entry[1]))
+        curve += [entry, onto]
         merges.append(m)
         seg(lid, node(*m, kind="merge"), "ramp", curve)
 

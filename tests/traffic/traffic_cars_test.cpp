@@ -214,6 +214,45 @@ TEST(TrafficAtAJunction, CarsTurnOffRatherThanIntoTheRoadTheTruckStandsIn) {
   world.remove_system(&physics);
 }
 
+// On the real world: wherever an AI lane runs over a divided road (a ramp joining the ring
+// highway), it keeps to the carriageway of its own direction, never the oncoming one.
+TEST(LaneGraph, NoLaneRunsAgainstTheCarriagewayItIsOn) {
+  auto net = world::RoadNetwork::load(world::RoadNetwork::default_file());
+  ASSERT_TRUE(net);
+  traffic::LaneGraph g = traffic::BuildLaneGraph(*net);
+  std::vector<const world::Segment*> divided;
+  for (const world::Segment& s : net->segments())
+    if (s.profile.median > 0.0f) divided.push_back(&s);
+  ASSERT_FALSE(divided.empty());
+  int wrong = 0;
+  for (std::size_t li = 0; li < g.lanes->lanes.size(); ++li) {
+    const eng::TrafficLane& l = g.lanes->lanes[li];
+    if (l.length() < 60.0f) continue;  // connectors turn across carriageways inside junctions
+    for (std::size_t k = 0; k + 1 < l.points.size(); ++k) {
+      const glm::vec2 a{l.points[k].x, l.points[k].z}, b{l.points[k + 1].x, l.points[k + 1].z};
+      const float len = glm::length(b - a);
+      for (float t = 0.0f; t < len; t += 5.0f) {
+        const glm::vec2 p = a + (b - a) * (t / len), dir = (b - a) / len;
+        for (const world::Segment* s : divided) {
+          for (std::size_t i = 0; i + 1 < s->points.size(); ++i) {
+            const glm::vec2 c = s->points[i], e = s->points[i + 1];
+            const glm::vec2 sd = glm::normalize(e - c);
+            const float along = glm::dot(p - c, sd);
+            if (along < 0.0f || along > glm::length(e - c)) continue;
+            const float lateral = glm::dot(p - c, glm::vec2(sd.y, -sd.x));  // + on the right of the segment's way
+            if (std::abs(lateral) < s->profile.median * 0.5f || std::abs(lateral) > s->profile.width() * 0.5f) continue;
+            if (std::abs(glm::dot(dir, sd)) < 0.7f) continue;  // crossing it, not running along it
+            const bool with = glm::dot(dir, sd) > 0.0f;
+            if (with != (lateral > 0.0f) && wrong++ < 5)
+              ADD_FAILURE() << "lane " << li << " runs against " << s->id << " at (" << p.x << ", " << p.y << ")";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(LaneGraph, LanesRunOnTheRightOfTheirRoadsAndSignalledApproachesCarryGates) {
   auto net = world::RoadNetwork::parse(kCross);
   ASSERT_TRUE(net);
