@@ -27,6 +27,7 @@
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
 #include "traffic/traffic_groups.h"
+#include "traffic/traffic_lamps.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/vehicle_junction_setup.h"
 #include "settings/weather_controller.h"
@@ -333,6 +334,11 @@ eng::ObjectTemplate TrafficCarTemplate() {
             front->set_layer(kLayerTraffic);
             front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, std::max(hi.z, 2.15f) + 5.15f), true);
             front->add<TrafficStop>();
+            // Child 1, the wheels the car stop turns: pivots at the model's wheels (its tyres are part
+            // of the body's model, so nothing visible spins; a model with loose wheels hangs them here).
+            GameObject* wheels = w.create("Wheels", &root);
+            for (float x : {lo.x + 0.3f, hi.x - 0.3f})
+              for (float z : {hi.z - 0.8f, lo.z + 0.8f}) w.create("Wheel", wheels)->set_local_position({x, 0.33f, z});
 
             // The body in the car's own paint, its lamps its own to switch.
             const eng::Color paint = kPaint[n % 7];
@@ -353,6 +359,7 @@ eng::ObjectTemplate TrafficCarTemplate() {
               lr->set_material(body_mat);
             }
 
+            root.add<TrafficCarLamps>();
             auto* fade = root.add<TV_Deactive>();
             fade->body_colliders = {body_col};
             fade->meshes = {lr};

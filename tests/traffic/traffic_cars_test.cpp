@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "platform/packages/traffic_spawner.h"
 #include "platform/physics/physics.h"
 #include "scenes/traffic_scene.h"
 #include "traffic/lane_graph.h"
 #include "traffic/traffic_groups.h"
+#include "traffic/traffic_lamps.h"
+#include "core/game_play_info.h"
+#include "platform/packages/sky_weather.h"
+#include "settings/weather_controller.h"
 
 namespace {
 
@@ -106,6 +111,10 @@ TEST_F(OneLane, ACarHeldUpByTheStandingTruckWaitsThenPassesItWhenTheOtherLaneIsC
   EXPECT_GT(second->object().position().z, 100.0f);
   EXPECT_EQ(hits->cars, 0) << "a car touched the standing truck";
   EXPECT_EQ(oncoming_hits->cars, 0);
+  // Its wheels turned as it drove, its body did not.
+  eng::GameObject* body = first->object().find("Body/Model");
+  ASSERT_NE(body, nullptr);
+  EXPECT_GT(std::abs(body->local_rotation().w), 0.9999f) << "the car's body turned over";
 }
 
 // Where the other lane is no lane to pass in (a road of one lane, or the pass would run into a
@@ -251,6 +260,92 @@ TEST(LaneGraph, NoLaneRunsAgainstTheCarriagewayItIsOn) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// An AI car's lamps as its model's lamp glass shows them: head and tail lamps lit at night and in
+// fog, the brake lamps while it stops, and the indicator of the way it turns blinking before and
+// through the turn (never the other one).
+TEST(TrafficLamps, LitAtNightAndInFogBrakeLampsWhenStoppingIndicatorsBeforeATurn) {
+  auto net = world::RoadNetwork::parse(kCross);
+  ASSERT_TRUE(net);
+  traffic::LaneGraph g = traffic::BuildLaneGraph(*net);
+  int south_in = -1;
+  for (std::size_t i = 0; i < g.lanes->lanes.size(); ++i) {
+    const eng::TrafficLane& l = g.lanes->lanes[i];
+    if (l.length() > 60.0f && l.points.back().z < 0.0f && l.points.back().z > l.points.front().z) south_in = static_cast<int>(i);
+  }
+  ASSERT_GE(south_in, 0);
+  eng::World world;
+  eng::PhysicsSystem physics{world};
+  world.add_system(&physics);
+  auto* hub = world.create("GamePlay")->add<GamePlayInfo>();
+  auto* sky = world.create("Sky")->add<eng::SkyWeather>();
+  hub->weather_maker = world.create("WeatherMaker")->add<WeatherController>();
+  hub->weather_maker->sky = sky;
+  sky->hour = 12.0f;
+  auto* spawner = world.create("Spawner")->add<eng::TrafficSpawner>();
+  spawner->lanes = g.lanes;
+  eng::GameObject* car = world.instantiate(scenes::TrafficCarTemplate());
+  auto* tc = car->get<eng::TrafficCar>();
+  tc->Attach(spawner);
+  world.frame();
+  auto* lamps = car->get<TrafficCarLamps>();
+  ASSERT_NE(lamps, nullptr);
+  ASSERT_TRUE(lamps->head && lamps->tail && lamps->brake && lamps->left && lamps->right) << "the model's lamp glass";
+  auto lit = [](const eng::MaterialPtr& m) { return m->emission.r + m->emission.g + m->emission.b > 0.1f; };
+
+  // Standing on its lane by day: the brake lamps only.
+  tc->Place(south_in, 20.0f);
+  tc->Stop();
+  for (int i = 0; i < 10; ++i) world.frame();
+  EXPECT_FALSE(lit(lamps->head));
+  EXPECT_FALSE(lit(lamps->tail));
+  EXPECT_TRUE(lit(lamps->brake)) << "standing held, the brakes are on";
+  // At night, and by day in fog, the head and tail lamps too.
+  sky->SetHour(23.0f);
+  world.frame();
+  EXPECT_TRUE(lit(lamps->head));
+  EXPECT_TRUE(lit(lamps->tail));
+  sky->SetHour(12.0f);
+  world.frame();
+  EXPECT_FALSE(lit(lamps->head));
+  sky->dense_fog = true;
+  world.frame();
+  EXPECT_TRUE(lit(lamps->head));
+  sky->dense_fog = false;
+
+  // Off to the junction, again and again (it picks its way at random): the indicator of the way it
+  // turns blinks before the junction and through it; going straight on, none.
+  std::set<int> seen;
+  for (int run = 0; run < 16 && seen.size() < 3; ++run) {
+    tc->Place(south_in, 20.0f);
+    int on[2] = {0, 0}, off = 0, turned = 0, before = 0;
+    for (int frame = 0; frame < 60 * 30 && !turned; ++frame) {
+      world.frame();
+      if (tc->lane != south_in) {
+        const float t = spawner->lanes->turn(tc->lane);
+        turned = t > 30.0f ? 1 : t < -30.0f ? -1 : 2;
+      }
+      const bool l = lit(lamps->left), r = lit(lamps->right);
+      if (tc->lane == south_in && (l || r)) ++before;
+      on[0] += l ? 1 : 0;
+      on[1] += r ? 1 : 0;
+      off += !l && !r ? 1 : 0;
+    }
+    ASSERT_NE(turned, 0) << "the car never reached the junction";
+    SCOPED_TRACE(turned);
+    seen.insert(turned);
+    if (turned == 2) {
+      EXPECT_EQ(on[0] + on[1], 0) << "an indicator for going straight on";
+      continue;
+    }
+    EXPECT_GT(on[turned > 0 ? 1 : 0], 0) << "no indicator for the turn";
+    EXPECT_EQ(on[turned > 0 ? 0 : 1], 0) << "the other indicator";
+    EXPECT_GT(off, 0) << "lit without blinking";
+    EXPECT_GT(before, 0) << "the indicator came on only in the junction";
+  }
+  EXPECT_EQ(seen.size(), 3u) << "not every way was taken";
+  world.remove_system(&physics);
 }
 
 TEST(LaneGraph, LanesRunOnTheRightOfTheirRoadsAndSignalledApproachesCarryGates) {

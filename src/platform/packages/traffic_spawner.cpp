@@ -85,6 +85,14 @@ Vec3 TrafficLanes::point_at(int lane, float s, Vec3* direction) const {
   return a + (b - a) * t;
 }
 
+float TrafficLanes::turn(int lane) const {
+  if (lane < 0 || lane >= static_cast<int>(lanes.size())) return 0.0f;
+  const TrafficLane& l = lanes[static_cast<std::size_t>(lane)];
+  if (l.points.size() < 2) return 0.0f;
+  const std::size_t n = l.points.size();
+  return wrap180(yaw_of(l.points[n - 1] - l.points[n - 2]) - yaw_of(l.points[1] - l.points[0]));
+}
+
 void TrafficLanes::samples_near(Vec3 p, float radius, std::vector<Sample>& out) const {
   out.clear();
   if (grid_x_ == 0) return;
@@ -131,6 +139,9 @@ void TrafficCar::Place(int lane_index, float along) {
   speed_ = 0.0f;
   round_left_ = offset_ = pass_width_ = held_ = 0.0f;
   pass_wanted_ = false;
+  braking_ = false;
+  indicator_ = 0;
+  next_lane_ = -1;
   stopped = false;
   lost_ = false;
   if (!spawner_ || !spawner_->lanes) return;
@@ -172,11 +183,13 @@ void TrafficCar::on_physics_step() {
       return;
     }
     s -= l->length();
-    lane = NextLane(*l);
+    lane = next_lane_ >= 0 ? next_lane_ : NextLane(*l);
+    next_lane_ = -1;
     l = &net.lanes[static_cast<std::size_t>(lane)];
     round_left_ = 0.0f;  // no passing through a junction
   }
   on_lane = net.point_at(lane, s, &dir);
+  if (next_lane_ < 0 && !l->next.empty() && l->length() - s < kSignalAhead) next_lane_ = NextLane(*l);
 
   // The speed wanted: the lane's, held for a closed gate, the car ahead and what blocks the way.
   float want = stopped ? 0.0f : std::min(max_speed, l->speed);
@@ -192,8 +205,10 @@ void TrafficCar::on_physics_step() {
   bool by_obstacle = false;
   float clear = spawner_->clearance_ahead(*this, 45.0f, &by_obstacle);
   want = std::min(want, stop_within(clear - gap));
+  const float was = speed_;
   if (speed_ < want) speed_ = std::min(want, speed_ + acceleration * dt);
   else speed_ = std::max(want, speed_ - braking * 1.5f * dt);
+  braking_ = speed_ < was - 0.5f * dt || (speed_ < 0.3f && want < 0.3f);
 
   // Held up by something standing in the lane: wait, then pass it in the lane beside once that
   // is clear, for as far as it reaches and room to pull back in; back in the lane once past.
@@ -218,6 +233,13 @@ void TrafficCar::on_physics_step() {
     if (round_left_ <= 0.0f && spawner_->rig_beside(*this)) round_left_ = 1.0f;
   }
   offset_ += std::clamp(offset_goal - offset_, -2.0f * dt, 2.0f * dt);
+
+  // The indicator: out to pass and back in, else the turn it is in or the one coming.
+  auto side = [](float degrees) { return degrees > 30.0f ? 1 : degrees < -30.0f ? -1 : 0; };
+  if (round_left_ > 0.0f && offset_ > -pass_width_ + 0.3f) indicator_ = -1;
+  else if (round_left_ <= 0.0f && offset_ < -0.3f) indicator_ = 1;
+  else if (int now = side(net.turn(lane)); now != 0 && l->length() < 60.0f) indicator_ = now;
+  else indicator_ = next_lane_ >= 0 ? side(net.turn(next_lane_)) : 0;
   Vec3 goal = on_lane + right_of(dir) * offset_;
 
   if (!rb) {

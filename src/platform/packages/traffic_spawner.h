@@ -53,6 +53,8 @@ class TrafficLanes {
   }
   // Point and unit direction at `s` metres along lane `lane` (clamped to it).
   Vec3 point_at(int lane, float s, Vec3* direction = nullptr) const;
+  // How far lane `lane` turns from its start to its end, degrees (+ to the right).
+  float turn(int lane) const;
   // Lane sample points (every `kSampleStep` metres) within `radius` of p in plan.
   struct Sample {
     int lane;
@@ -98,6 +100,11 @@ class TrafficCar : public Component {
   bool going_round() const { return round_left_ > 0.0f; }
   // Seconds it has been held up by a standing obstacle.
   float held_up() const { return held_; }
+  // For its lamps: slowing down or held standing (the brake lamps), and the indicator it shows
+  // (-1 left, 0 none, +1 right) before and through a turn, pulling out to pass and back in.
+  bool brakes_on() const { return braking_; }
+  int indicator() const { return indicator_; }
+  static constexpr float kSignalAhead = 35.0f;  // metres before a turn the indicator comes on
   // Knocked off its lane (by the truck): it stands until despawned.
   bool lost() const { return lost_; }
   void Knock() { lost_ = true; }
@@ -121,6 +128,9 @@ class TrafficCar : public Component {
   float round_left_ = 0.0f, offset_ = 0.0f, pass_width_ = 0.0f;
   float held_ = 0.0f;
   bool pass_wanted_ = false;
+  bool braking_ = false;
+  int indicator_ = 0;
+  int next_lane_ = -1;  // picked before the lane's end, so the indicator shows the way it turns
   bool lost_ = false;
   TrafficSpawner* spawner_ = nullptr;
 };
