@@ -116,8 +116,8 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
   constexpr float kGap = 0.08f;
   constexpr float kPieceMass = 200.0f;
   constexpr float kPieceFriction = 0.85f;  // loose on the deck's 0.7: it slides beyond about 0.6 g
-  // The stability aid keeps the truck under 5 m/s^2 (the trailer swings a little more); straps give beyond this.
-  constexpr float kBreakAcceleration = 8.5f;
+  // Straps of different strength: abuse loosens the weakest first (not always the front piece).
+  constexpr float kWeakestStrap = 0.9f, kStrapStep = 1.4f;
   const int n = std::max(count, 1);
   const std::string file = "cargo_" + model;
   Vec3 lo{-1.1f, 0.0f, -0.7f}, hi{1.1f, 1.6f, 0.7f};  // a plain crate when the model is missing
@@ -160,10 +160,10 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
     }
     auto* collider = piece->add<eng::BoxCollider>(box);
     collider->friction = kPieceFriction;
-    // Strapped down: part of the trailer until a hard jolt; the straps do not all give at once.
+    // Strapped down: part of the trailer until its straps give; they do not all give at once.
     auto* lashing = piece->add<CargoLashing>();
     lashing->piece_mass = kPieceMass;
-    lashing->break_acceleration = kBreakAcceleration + 0.4f * static_cast<float>(i % 3);
+    lashing->strap_strength = kWeakestStrap + kStrapStep * static_cast<float>((i * 3 + 1) % n);
     piece->add<ItemDamageHandling>();
   }
   return load;

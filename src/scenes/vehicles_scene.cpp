@@ -216,6 +216,7 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
     root.add<TruckCollision>();
+    root.add<TrailerCollisionDamage>();
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;

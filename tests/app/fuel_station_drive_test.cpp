@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Level 5's start, on cruise at 20: east to the first junction, right, south to
+// Level 5 with its truck on the road beside its yard (in a copy of the content: the game's
+// own start is in the yard), on cruise at 20: east to the first junction, right, south to
 // the avenue's lights, left, then left again into the station's lane. The touches
 // (an arrow turns the wheels gradually, so a turn is a run of them) keep the
 // rig inside its own lane all the way, so the cars and the lights never touch
@@ -104,7 +105,19 @@ TEST(FuelStationDrive, DrivesInStopsAtThePumpAndPaysForOneRefill) {
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   testing_support::TempFolder folder("fuel-station-drive");
   const fs::path& dir = folder.path();
-  const std::string run = std::string(bin) + " --headless --seed 1 --scene 8 --level 4 --data-dir " + dir.string();
+  fs::copy(LONGHAUL_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  {
+    const fs::path file = dir / "content" / "world" / "road_network.json";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = R"("name":"truck_start_04","kind":"truck_start","lot":"yard_04","pos":[-5668.0,3350.0],"heading":180.0)";
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << "level 5's start has moved";
+    text.replace(at, from.size(), R"("name":"truck_start_04","kind":"truck_start","lot":"yard_04","pos":[-5820.0,3397.75],"heading":90.0)");
+    std::ofstream(file, std::ios::trunc) << text;
+  }
+  const std::string run = "LONGHAUL_CONTENT=" + (dir / "content").string() + " " + bin +
+                          " --headless --seed 1 --scene 8 --level 4 --data-dir " + dir.string();
   // A first start writes the first-run values; then the player's own choices.
   ASSERT_EQ(std::system((run + " --seconds 1 > " + (dir / "first.txt").string() + " 2>&1").c_str()), 0);
   {

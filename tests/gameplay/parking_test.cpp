@@ -309,7 +309,7 @@ TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
   ASSERT_NE(path, nullptr);
   auto* show = path->get<ShowPath>();
   ASSERT_NE(show, nullptr);
-  EXPECT_EQ(show->endTransform.get(), hub->levels_designing->levels[2].item_info.parking.get());
+  EXPECT_EQ(show->endTransform.get(), parking);
   auto* minimap = dynamic_cast<eng::MiniMap*>(hub->map.get());
   ASSERT_NE(minimap, nullptr);
   EXPECT_EQ(&minimap->object(), ui->map.get());

@@ -22,8 +22,9 @@ class Setup : public DriveFixture {
   std::string GaugeText() { return ui->prompts[1].ui_element->get_in_children<eng::ui::Text>(true)->text; }
   eng::Vec3 FifthWheel() { return Truck()->find_child("CouplingPoint")->position(); }
   eng::Vec3 Kingpin(eng::GameObject* t) { return t->find_child("CouplingPoint")->position(); }
-  // Puts the trailer's kingpin `gap` metres straight behind the fifth wheel.
+  // Puts the trailer's kingpin `gap` metres straight behind the fifth wheel, lined up with the truck.
   void TrailerBehind(eng::GameObject* t, float gap) {
+    t->set_rotation(Truck()->rotation());
     eng::Vec3 offset = FifthWheel() - Truck()->forward() * gap - Kingpin(t);
     t->set_position(t->position() + offset);
   }

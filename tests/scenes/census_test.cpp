@@ -35,7 +35,6 @@ const std::map<std::string, std::string>& Exceptions() {
       {"SplashAnimation", "the splash's own way on: the start-up scene goes on by the consent's hand-over, and "
                           "both would load the menu twice"},
       {"SphereCollider", "the engine's round collider: no scene's shapes need one (wheels are ray casts)"},
-      {"EnteranceRodTrigger", "placed by the world branch (tolls on the way)"},
   };
   return list;
 }
