@@ -47,17 +47,16 @@ eng::TexturePtr Load(const std::string& path, const std::string& name, std::stri
 
 }  // namespace
 
-int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, const std::string& ui_dir_in) {
+int RegisterPictures(eng::Log& log, const std::vector<std::string>& names, const std::string& ui_dir_in) {
   const std::string ui_dir = ui_dir_in.empty() ? Dir() + "/ui" : ui_dir_in;
   static std::mutex mu;
   static std::set<std::string> done, refused;  // by full path: a test's folder is not the game's
   std::lock_guard<std::mutex> lock(mu);
   int available = 0;
-  for (const LevelsInfo& l : levels) {
-    const std::string& name = l.item_info.item_icon;
+  for (const std::string& name : names) {
     if (name.empty()) continue;
     if (!SafeName(name)) {
-      if (refused.insert("name:" + name).second) log.warning("Cargo picture refused: bad name \"" + name + "\"");
+      if (refused.insert("name:" + name).second) log.warning("Picture refused: bad name \"" + name + "\"");
       continue;
     }
     const std::string path = ui_dir + "/" + name + ".png";
@@ -73,10 +72,16 @@ int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, cons
       ++available;
     } else {
       refused.insert(path);
-      log.warning("Cargo picture refused: " + reason);
+      log.warning("Picture refused: " + reason);
     }
   }
   return available;
+}
+
+int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, const std::string& ui_dir) {
+  std::vector<std::string> names;
+  for (const LevelsInfo& l : levels) names.push_back(l.item_info.item_icon);
+  return RegisterPictures(log, names, ui_dir);
 }
 
 }  // namespace content

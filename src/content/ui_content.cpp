@@ -226,6 +226,7 @@ class Reader {
         else if (k == "sprite") ok &= String(f, key, b.sprite);
         else if (k == "font_size") ok &= Number(f, key, b.font_size, 1);
         else if (k == "text_color") ok &= Colour(f, key, b.text_color);
+        else if (k == "icon") ok &= String(f, key, b.icon);
         else Fail(key, "unknown key"), ok = false;
       }
       if (ok) c_.buttons[id] = b;

@@ -337,6 +337,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     set.price = r.price;
     eng::MaterialPtr rim_paint = Mat(r.color);
     rim_paint->smoothness = 0.8f;
+    rim_paint->metallic = 0.5f;  // polished metal in the set's colour
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
       // The hub faces outwards on both sides.

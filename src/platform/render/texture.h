@@ -22,6 +22,11 @@ struct Texture {
   // Render target: no pixels on the CPU, the renderer owns its contents.
   bool render_target = false;
   int msaa = 0;
+  // A UI image of this texture keeps its corners: `slice` of the texture's side at each corner is
+  // drawn `slice_px` reference pixels big whatever the image's size, the rest stretches (a card's
+  // rounded corners). 0: the whole texture stretches.
+  float slice = 0.0f;
+  float slice_px = 0.0f;
 
   void changed() { ++version; }
 };
