@@ -93,16 +93,19 @@ async function playAtQualityZero() {
     print('web_peak_js_heap_quality_0', peak.js / MB, 'MB');
     print('web_peak_wasm_memory_quality_0', peak.wasm / MB, 'MB');
     print('web_peak_heap_quality_0', (peak.js + peak.wasm) / MB, 'MB');
-    // Steady driving: 600 frames (10 s) while the throttle is still held.
-    const ms = await g.call('longhaul_test_run_undrawn', 'number', 600);
-    return ms / 600;
+    // Steady driving, the throttle still held: three windows of 600 frames
+    // (10 s), the quickest counts (the machine's other work only slows one).
+    const windows = [];
+    for (let i = 0; i < 3; ++i) windows.push((await g.call('longhaul_test_run_undrawn', 'number', 600)) / 600);
+    return Math.min(...windows);
   } finally {
     await g.close();
   }
 }
 
-// The desktop build headless, same level and drive: frames 480 to 1080
-// (8 s to 18 s after the drive began, as in the browser), as the difference of two runs.
+// The desktop build headless, same level and drive, the same three windows:
+// frames 480 to 1080, 1080 to 1680 and 1680 to 2280 (from 8 s after the drive
+// began, as in the browser), each the difference of two runs; the quickest counts.
 function nativeFrame() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'longhaul-bench-'));
   const script = path.join(dir, 'drive.jsonl');
@@ -117,7 +120,8 @@ function nativeFrame() {
   execFileSync(native, ['--headless', '--scene', '8', '--level', '0', '--frames', '60', '--device-memory', '1000',
                         '--data-dir', path.join(dir, 'data')], {stdio: 'ignore'});
   const best = frames => Math.min(run(frames), run(frames), run(frames));
-  const ms = (best(1080) - best(480)) / 600;
+  const ends = [480, 1080, 1680, 2280].map(best);
+  const ms = Math.min(...[1, 2, 3].map(i => (ends[i] - ends[i - 1]) / 600));
   fs.rmSync(dir, {recursive: true, force: true});
   return ms;
 }
