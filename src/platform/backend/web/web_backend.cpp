@@ -387,20 +387,28 @@ bool WebBackend::step() {
 }
 
 double WebBackend::run_undrawn(int frames) {
-  if (!ok_) return 0.0;
+  double ms = 0.0;
+  run_undrawn_until(frames, {}, ms);
+  return ms;
+}
+
+int WebBackend::run_undrawn_until(int frames, const std::function<bool()>& done, double& ms) {
+  ms = 0.0;
+  if (!ok_) return 0;
   // No picture and no sound, as a headless run.
   world_.remove_system(render_system_.get());
   if (audio_system_) world_.remove_system(audio_system_.get());
   const double start = emscripten_get_now();
-  for (int i = 0; i < frames && !world_.device().quit_requested(); ++i) {
+  int ran = 0;
+  for (; ran < frames && !world_.device().quit_requested() && !(done && done()); ++ran) {
     Input::instance().begin_frame();
     world_.frame(1.0f / 60.0f);
   }
-  const double ms = emscripten_get_now() - start;
+  ms = emscripten_get_now() - start;
   if (audio_system_) world_.add_system(audio_system_.get());
   world_.add_system(render_system_.get());
   last_time_ms_ = emscripten_get_now();
-  return ms;
+  return ran;
 }
 
 std::vector<std::uint8_t> WebBackend::capture(int& w, int& h) {
