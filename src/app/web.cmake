@@ -18,7 +18,7 @@ target_link_libraries(longhaul PRIVATE longhaul_game)
 target_link_options(longhaul PRIVATE ${web_link_options})
 
 add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp script_player.cpp options.cpp pref_line.cpp
-  autopilot.cpp autopilot_traffic.cpp autopilot_free_roam.cpp)
+  autopilot.cpp autopilot_traffic.cpp autopilot_free_roam.cpp autopilot_hands.cpp)
 target_link_libraries(longhaul_test PRIVATE longhaul_game)
 # Function names kept, so that a profile of the test build reads.
 target_link_options(longhaul_test PRIVATE ${web_link_options} --profiling-funcs)

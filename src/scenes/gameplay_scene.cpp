@@ -123,9 +123,10 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
-eng::GameObject* PausePanel(const UIManager& ui) {
+eng::GameObject* PauseCard(const UIManager& ui) {
   for (const auto& d : ui.dialogues)
-    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+    if (d.dialogue_name == DialogueType::Pause)
+      if (GameObject* panel = d.dialogue.get()) return panel->find_child("Card");
   return nullptr;
 }
 
@@ -185,7 +186,7 @@ void BuildGameplayScene(World& w) {
   BuildRunParts(w, *hub, *ui, root);
   BuildServiceStation(w, *hub, root);
   BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
-  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
+  BuildGameplaySettings(w, canvas_obj, PauseCard(*ui));
   BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
   BuildMaps(w, *hub, *ui, root);
   BuildAssists(w, *hub, *ui, root);

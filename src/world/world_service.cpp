@@ -48,7 +48,8 @@ eng::MeshPtr to_mesh(MeshData& d, const char* name) {
   m->packed_vertices.reserve(d.positions.size());
   for (std::size_t i = 0; i < d.positions.size(); ++i)
     m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], i < d.normals.size() ? d.normals[i] : eng::Vec3(0, 1, 0),
-                                                         i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0)));
+                                                         i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0),
+                                                         i < d.colours.size() ? eng::Vec4(d.colours[i], 1.0f) : eng::Vec4(1.0f)));
   m->indices = std::move(d.indices);
   m->keep_cpu_copy = false;
   m->changed();

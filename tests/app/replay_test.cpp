@@ -32,8 +32,8 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 7.2, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": -11.86}
 {"at": 7.3, "invoke": "MobileInputManager", "op": "HandBrakeUp"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 91.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
-{"at": 91.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
+{"at": 94.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
+{"at": 94.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 120, "quit": true}
 )";
 
@@ -251,7 +251,8 @@ TEST(ReplayInput, EveryEventKindSurvivesTheFileAndLandsInItsFrame) {
 // A recording is untrusted: each bad line is refused with its number and why.
 TEST(ReplayFile, RefusesBadLinesNamingThem) {
   const std::string header =
-      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,"window":true,)"
+      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,)"
+      R"("autopilot_touch":false,"window":true,)"
       R"("offline":false,"clock_offset_hours":0,"memory_mb":4096,"processor":"p","clock_ms":0,"utc_offset_s":0,"script":""})";
   struct Case {
     std::string body;

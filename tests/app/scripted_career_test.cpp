@@ -20,7 +20,8 @@ namespace {
 
 // Engine start, reverse onto the trailer, then cruise at 1.5 into the bay,
 // declining the offer to park automatically that the bay makes on the way in.
-const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
+const char* kScript = R"({"at": 0.3, "invoke": "UIManager", "op": "StartGame"}
+{"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 2.0, "invoke": "MobileInputManager", "op": "GearValue"}
 {"at": 2.1, "invoke": "MobileInputManager", "op": "ThrottleDown"}
 {"at": 7.0, "invoke": "MobileInputManager", "op": "ThrottleUp"}
@@ -28,8 +29,8 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 7.2, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": -11.86}
 {"at": 7.3, "invoke": "MobileInputManager", "op": "HandBrakeUp"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 91.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
-{"at": 91.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
+{"at": 94.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
+{"at": 94.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 120, "quit": true}
 )";
 
@@ -46,7 +47,7 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   std::ofstream(content / "world" / "road_network.json") << testlayout::kStreet;
   std::ofstream(dir / "run.jsonl") << kScript;
 
-  std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seconds 150 --scene 8 --level 1 --data-dir " +
+  std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seed 1 --seconds 150 --scene 8 --level 1 --data-dir " +
                     (dir / "data").string() + " --script " + (dir / "run.jsonl").string() + " --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
@@ -64,7 +65,7 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
     completed |= name == "LevelComplete" && shown;
   }
   EXPECT_TRUE(completed) << ::testing::PrintToString(dialogues);
-  std::vector<std::string> expected = {"EngineStart+", "EngineStart-", "GamePlayUI+", "GamePlayUI-", "LevelComplete+"};
+  std::vector<std::string> expected = {"DeliveryTaskOption+", "DeliveryTaskOption-", "EngineStart+", "EngineStart-", "GamePlayUI+", "GamePlayUI-", "LevelComplete+"};
   std::size_t at = 0;
   for (const auto& d : dialogues)
     if (at < expected.size() && d == expected[at]) ++at;

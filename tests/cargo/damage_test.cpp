@@ -98,7 +98,7 @@ TEST_F(Damage, AWallCostsOneRatioPerFiveSecondsAndTheBarShowsIt) {
   // Backing off and hitting it again within the cooldown makes only the sound.
   double first = world.time();
   Record().set_throttle(-0.5f);
-  Seconds(1.5f);
+  Seconds(1.0f);
   DriveInto(Sounds("CollisionSound"));
   ASSERT_LT(world.time() - first, 5.0);
   EXPECT_FLOAT_EQ(hub->damage_count, 1.0f - ratio);

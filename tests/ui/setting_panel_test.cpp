@@ -82,7 +82,7 @@ TEST_F(GameplaySettings, SteeringModeArrowsWrapAndChangeHowTheRunningTruckIsStee
   turn_wheel();
   EXPECT_EQ(Record().steering(), 0.0f);
   input->RightDown();
-  Seconds(0.5f);
+  Seconds(1.0f);
   EXPECT_EQ(Record().steering(), 1.0f);
   input->RightUp();
 

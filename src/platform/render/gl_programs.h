@@ -24,6 +24,7 @@ struct MeshProgram {
   GLint fog = -1, fog_color = -1, shadow_taps = -1, shadow_texel = -1;
   GLint light_count = -1, light_pos = -1, light_dir = -1, light_color = -1;
   GLint instanced = -1, additive = -1;
+  GLint surface = -1, env_top = -1, env_horizon = -1, env_ground = -1;
 };
 
 struct DepthProgram {

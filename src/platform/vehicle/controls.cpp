@@ -8,7 +8,8 @@
 namespace eng {
 
 namespace {
-float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(p.y - center.y, p.x - center.x)); }
+// Clockwise on screen is positive (a right turn): screen points are y up.
+float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(center.y - p.y, p.x - center.x)); }
 }  // namespace
 
 void SteeringWheelWidget::pointer_down(Vec2 screen) {
