@@ -14,7 +14,7 @@
 //   quality 0), through the menus to level 1 and driving it; budget 200 MB
 import {execFileSync} from 'node:child_process';
 import path from 'node:path';
-import {Game, options, toLevelOne} from './harness.mjs';
+import {Game, options, startLines, toLevelOne} from './harness.mjs';
 
 const argv = process.argv.slice(2);
 const opt = options(argv);
@@ -25,12 +25,8 @@ function print(name, value, unit) {
   console.log(JSON.stringify({name, value: Math.round(value * 1000) / 1000, unit}));
 }
 
-// The drive on the 1 GB phone: engine on, gear in, throttle held.
-const driveLines = [
-  {at: 0.5, touch: 'EngnieStartButton'},
-  {at: 1.5, touch: 'TutorialGearButton'},
-  {at: 2.5, touch: 'ThrottlePedal', seconds: 60},
-];
+// The drive on the 1 GB phone: the job taken, engine on, gear in, throttle held.
+const driveLines = [...startLines, {at: 0.8, touch: 'ThrottlePedal', seconds: 60}];
 
 // Transfer size and time to the consent card: the players' page, a first visit.
 async function firstVisit() {

@@ -159,14 +159,17 @@ export async function toLevelOne(g) {
   await g.waitScene(8, 300);
 }
 
-// Starts the engine, puts the tutorial's gear in and drives: throttle held
-// while a second finger turns the wheel.
+// Takes the job, starts the engine, puts the tutorial's gear in and drives:
+// throttle held while a second finger turns the wheel.
+export const startLines = [
+  {at: 0.1, wait: 'StartGameButton', seconds: 60}, {at: 0.2, touch: 'StartGameButton'},
+  {at: 0.3, wait: 'EngnieStartButton', seconds: 60}, {at: 0.4, touch: 'EngnieStartButton'},
+  {at: 0.5, wait: 'TutorialGearButton', seconds: 60}, {at: 0.6, touch: 'TutorialGearButton'},
+  {at: 0.7, wait: 'ThrottlePedal', seconds: 60},
+];
+
 export async function drive(g, seconds = 4) {
-  await g.waitTrace(l => l.type === 'dialogue' && l.name === 'EngineStart' && l.shown, 60, 'the engine-start card');
-  await g.play([{at: 0.3, touch: 'EngnieStartButton'}]);
-  await g.waitFor(async () => !(await g.touchPoint('TutorialGearButton')).why, 60, 'the tutorial gear step');
-  await g.play([{at: 0.2, touch: 'TutorialGearButton'}]);
-  await g.waitFor(async () => !(await g.touchPoint('ThrottlePedal')).why, 60, 'the pedals');
+  await g.play(startLines, 300);
   const wheel = await g.touchPoint('TutorialSteeringWheel');
   if (wheel.why) throw new Error('the wheel cannot be touched: ' + wheel.why);
   const screen = JSON.parse(await g.call('longhaul_test_screen'));

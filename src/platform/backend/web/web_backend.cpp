@@ -378,6 +378,7 @@ bool WebBackend::step() {
   events.swap(pending_);
   for (const InputEvent& e : events) feed_.apply(e);
   poll_gamepads();
+  feed_.flush();  // fingers a script put down in the last frame land now, as the page's own do
   float dt = static_cast<float>((start - last_time_ms_) / 1000.0);
   last_time_ms_ = start;
   dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
@@ -402,6 +403,7 @@ int WebBackend::run_undrawn_until(int frames, const std::function<bool()>& done,
   int ran = 0;
   for (; ran < frames && !world_.device().quit_requested() && !(done && done()); ++ran) {
     Input::instance().begin_frame();
+    feed_.flush();
     world_.frame(1.0f / 60.0f);
   }
   ms = emscripten_get_now() - start;
