@@ -125,7 +125,7 @@ TEST(PlayerPaths, FromAFreshInstallThroughTheFirstLevelToTheSecondLevelsGarage) 
   EXPECT_TRUE(Logged(lines, "Level 1")) << "the touch on the card the selection opened with started it";
   // Following the first level's cards: in reverse, straight back onto the trailer behind the truck.
   const std::vector<std::string> driven = Seen(lines, {"Autopilot: "});
-  EXPECT_TRUE(InOrder(driven, {"EngineStart", "Autopilot: engine start", "Autopilot: back onto the trailer",
+  EXPECT_TRUE(InOrder(driven, {"DeliveryTaskOption", "Autopilot: engine start", "EngineStart", "Autopilot: back onto the trailer",
                                "AttachTrailer", "GamePlayUI", "LevelComplete"}));
   for (const std::string& s : driven) EXPECT_NE(s.rfind("Autopilot: drive to the trailer", 0), 0u) << "no turn to make";
   std::vector<int> cash = CashChanges(lines);
@@ -244,6 +244,7 @@ TEST(PlayerPaths, TheSettingsChangedFromThePauseCardWhileDriving) {
   garage_game::Game g("pause-settings");
   if (!g.Ready()) GTEST_SKIP() << "LONGHAUL_BIN not set";
   g.Script({
+      R"({"at": 0.3, "touch": "StartGameButton"})",
       R"({"at": 0.5, "touch": "EngnieStartButton"})",
       R"({"at": 0.6, "wait": "PauseButton", "seconds": 10})",
       R"({"at": 1.0, "touch": "PauseButton"})",

@@ -292,7 +292,10 @@ namespace {
 TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
   Load(2);
   EXPECT_NE(hub->task_handling.get(), nullptr);
-  eng::GameObject* path = world.find("RoutePath");
+  // The route line comes with the drop point, shown once the trailer is coupled.
+  eng::GameObject* parking = hub->levels_designing->levels[2].item_info.parking.get();
+  ASSERT_NE(parking, nullptr);
+  eng::GameObject* path = parking->find_child("RoutePath");
   ASSERT_NE(path, nullptr);
   auto* show = path->get<ShowPath>();
   ASSERT_NE(show, nullptr);

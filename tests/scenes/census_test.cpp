@@ -41,7 +41,6 @@ const std::map<std::string, std::string>& Exceptions() {
       {"CameraAnim", "placed by the faults branch (camera flights)"},
       {"HighLightUI", "placed by the faults branch"},
       {"ImageColor", "placed by the faults branch"},
-      {"RandomInstructions", "placed by the faults branch"},
   };
   return list;
 }

@@ -514,6 +514,7 @@ class FirstLevelByFinger : public Rolling {
 
 TEST_F(FirstLevelByFinger, EachCardOffersItsControlsAndFollowingThemCouplesTheTrailer) {
   Load(0);
+  Touch("StartGameButton");
   Touch("EngnieStartButton");
   ASSERT_TRUE(Shown(ui->tutorial_ui_gear));
   for (bool gear_step : {true, false}) {
