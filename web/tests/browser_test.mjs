@@ -35,7 +35,7 @@ const checks = {
     await toLevelOne(g);
     const before = JSON.parse(await g.call('longhaul_test_tagged', 'string', 'Player'));
     check(before, 'a truck stands in the level');
-    await drive(g, 5);
+    await drive(g, 4);
     const after = JSON.parse(await g.call('longhaul_test_tagged', 'string', 'Player'));
     const moved = Math.hypot(after.position[0] - before.position[0], after.position[2] - before.position[2]);
     const turned = Math.acos(Math.max(-1, Math.min(1,
