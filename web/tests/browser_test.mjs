@@ -12,7 +12,8 @@ function check(ok, what) {
 
 const checks = {
   // The page loads the game to the consent card, and a real touch of the
-  // browser (not the script) on its OK button reaches the game.
+  // browser (not the script) on its OK button reaches the game and starts
+  // the sound, which browsers allow only from such a touch.
   async consent(g) {
     await g.waitScene(0);
     const ok = await g.touchPoint('OkButton');
@@ -24,7 +25,10 @@ const checks = {
     check(canvas.cw === phone.width && canvas.ch === phone.height, `the canvas fills the page: ${JSON.stringify(canvas)}`);
     check(canvas.w === phone.width * phone.deviceScaleFactor && canvas.h === phone.height * phone.deviceScaleFactor,
           `the canvas draws at the pixel ratio: ${JSON.stringify(canvas)}`);
+    check(!(await g.page.evaluate(() => !!Module.longhaulAudio)), 'no sound before the first touch');
     await g.page.touchscreen.tap(ok.x, ok.y);
+    check(await g.page.evaluate(() => !!Module.longhaulAudio && Module.longhaulAudio.ctx.state !== 'closed'),
+          'the first touch starts Web Audio');
     await g.waitScene(1, 60);
     check((await g.prefs()).UserConsent === 1, 'the consent is stored');
   },
