@@ -2,6 +2,8 @@
 # longhaul_test is the same game with the browser tests' hook.
 set(web_link_options
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB -sENVIRONMENT=web
+  # The wasm memory never shrinks: grow it in small steps, to little more than the game's peak.
+  -sMEMORY_GROWTH_GEOMETRIC_STEP=0.05
   -fexceptions  # the few files that catch (content loaders) throw across no others
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
