@@ -72,10 +72,17 @@ const checks = {
     await g.waitScene(1, 60);
   },
 
-  // A screenshot of the gameplay, as a phone shows it.
+  // A screenshot of the gameplay, as a phone shows it: played at pixel
+  // ratio 1, then the page turned to the phone's ratio 3, which the canvas
+  // follows, as it follows a rotation.
   async screenshot(g) {
     await toLevelOne(g);
     await drive(g, 4);
+    await g.page.setViewport(phone);
+    await g.waitFor(() => g.page.evaluate(w => document.getElementById('canvas').width === w, phone.width * 3), 60,
+                    'the canvas at pixel ratio 3');
+    const t = await g.call('longhaul_test_time', 'number');
+    await g.waitFor(async () => (await g.call('longhaul_test_time', 'number')) > t + 0.3, 120, 'frames at the new size');
     const file = path.join(g.opt.out || g.opt.build, 'browser_gameplay.png');
     await g.page.screenshot({path: file});
     const png = fs.readFileSync(file);
@@ -137,9 +144,9 @@ if (!checks[name]) {
   process.exit(2);
 }
 const opt = options(process.argv.slice(3));
-// The drive's own check needs no sharp picture: a third of the phone's pixel
-// ratio, a ninth of the pixels to draw in software.
-const ratio = name === 'play' ? 1 : phone.deviceScaleFactor;
+// Driving needs no sharp picture: a third of the phone's pixel ratio, a
+// ninth of the pixels to draw in software (the screenshot turns to 3 after).
+const ratio = name === 'play' || name === 'screenshot' ? 1 : phone.deviceScaleFactor;
 let g;
 try {
   g = await Game.open(opt, {ratio});

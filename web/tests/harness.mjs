@@ -194,5 +194,5 @@ export async function drive(g, seconds = 4) {
     {at: 0.1, drag: [[cx, cy + r], [cx - r * 0.7, cy + r * 0.7], [cx - r, cy], [cx - r * 0.7, cy - r * 0.7],
                      [cx, cy - r], [cx + r * 0.7, cy - r * 0.7], [cx + r, cy]],
      seconds: seconds - 0.2},
-  ], 60 + seconds * 10);
+  ], 300);
 }
