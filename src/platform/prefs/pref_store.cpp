@@ -257,6 +257,12 @@ PrefStore::Probe PrefStore::open(const std::string& path, std::string& why) {
   if (rc != SQLITE_OK) return fail(rc);
   if (mode != "wal" && mode != "memory" && log_)
     log_->warning("Preference store: " + path + " stays in journal mode " + mode);
+#ifdef __EMSCRIPTEN__
+  // The browser keeps a copy of the store's files at every commit (see
+  // backend/web/web_storage.h): a short log keeps that copy small.
+  impl_->exec("PRAGMA wal_autocheckpoint=16;");
+  impl_->exec("PRAGMA journal_size_limit=65536;");
+#endif
   if ((rc = impl_->exec("PRAGMA synchronous=FULL;")) != SQLITE_OK ||
       (rc = impl_->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                         "value) WITHOUT ROWID;")) != SQLITE_OK)

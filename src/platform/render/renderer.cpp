@@ -887,6 +887,8 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+#ifndef __EMSCRIPTEN__
+  // (A browser paces its page's frames itself, and WebGL 2 waits on no fence.)
   GLsync& oldest = I.in_flight[I.frame_slot];
   if (oldest) {
     glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
@@ -894,6 +896,7 @@ void Renderer::render(World& world, int width, int height) {
   }
   oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
+#endif
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;
