@@ -129,7 +129,8 @@ TEST(Screenshot, TheOnScreenWheelPictureTurnsWithTheFinger) {
     ASSERT_NE(f, nullptr);
     // The wheel's middle is at (169, 157); its rim is 110 px out. Halfway through the drag the
     // finger is at the top.
-    std::fputs("{\"at\": 0.3, \"touch\": \"EngnieStartButton\"}\n"
+    std::fputs("{\"at\": 0.2, \"touch\": \"StartGameButton\"}\n"
+               "{\"at\": 0.4, \"touch\": \"EngnieStartButton\"}\n"
                "{\"at\": 1.7, \"drag\": [[59, 157], [169, 267], [279, 157]], \"seconds\": 4}\n", f);
     std::fclose(f);
   }

@@ -131,10 +131,10 @@ TEST_F(WorldLook, TheTruckCloseUpShowsCabGlassTyresAndLamps) {
   ASSERT_NE(wheel, nullptr);
   eng::GameObject* drawn = wheel->find_child("Model");  // where the wheel shows (the collider rides above it)
   ASSERT_NE(drawn, nullptr);
-  const eng::Vec3 wheel_hub = drawn->position();
-  const eng::Vec3 out = glm::dot(wheel_hub - truck->position(), truck->right()) < 0.0f ? -truck->right() : truck->right();
-  const eng::Vec3 side = wheel_hub + out * 2.4f + truck->forward() * 0.5f + eng::Vec3(0, 0.3f, 0);
-  Shot bare = Take(side, wheel_hub, "");
+  const eng::Vec3 wheel_at = drawn->position();
+  const eng::Vec3 out = glm::dot(wheel_at - truck->position(), truck->right()) < 0.0f ? -truck->right() : truck->right();
+  const eng::Vec3 side = wheel_at + out * 2.4f + truck->forward() * 0.5f + eng::Vec3(0, 0.3f, 0);
+  Shot bare = Take(side, wheel_at, "");
   auto gold = [](eng::Color c) { return c.r > 0.45f && c.g > 0.3f && c.b < 0.3f && c.r > c.b + 0.25f && c.g > c.b + 0.12f; };
   for (const char* set : {"Chrome Star", "Black Spoke", "Gold Rush"}) {
     std::vector<eng::GameObject*> rims;
@@ -147,15 +147,15 @@ TEST_F(WorldLook, TheTruckCloseUpShowsCabGlassTyresAndLamps) {
     for (eng::GameObject* r : rims) r->set_active(true);
     std::string name = set;
     std::replace(name.begin(), name.end(), ' ', '_');
-    Shot fitted = Take(side, wheel_hub, std::string("rims_") + name);
+    Shot fitted = Take(side, wheel_at, std::string("rims_") + name);
     for (eng::GameObject* r : rims) r->set_active(false);
-    int rim_changed = 0, rim_samples = 0;
+    int rim_changed = 0, rim_n = 0;
     for (int y = 310; y < 430; y += 3)  // the rim's part of the wheel, its middle
-      for (int x = 580; x < 700; x += 3, ++rim_samples) {
+      for (int x = 580; x < 700; x += 3, ++rim_n) {
         const eng::Color a = fitted.at(x, y), b = bare.at(x, y);
         rim_changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.12f;
       }
-    EXPECT_GT(rim_changed, rim_samples / 5) << set << " does not show on the wheel";
+    EXPECT_GT(rim_changed, rim_n / 5) << set << " does not show on the wheel";
     if (std::string(set) == "Gold Rush") {
       EXPECT_GT(fitted.share(0.44f, 0.4f, 0.56f, 0.62f, gold), 0.06f) << "the gold rims are not gold";
     }
