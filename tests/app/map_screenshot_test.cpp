@@ -84,7 +84,7 @@ std::vector<Counts> Shoot(const std::string& name, const std::string& script, st
   return out;
 }
 
-const char* kStart = "{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n";
+const char* kStart = "{\"at\": 0.3, \"invoke\": \"UIManager\", \"op\": \"StartGame\"}\n{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n";
 
 TEST(MapScreenshot, MiniMapShowsGroundRoadsAndTheRoute) {
   if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
@@ -113,7 +113,8 @@ TEST(MapScreenshot, FullScreenMapShowsTheWorldZoomedOutAndIn) {
 // (in the middle of the screen) when the player touches the mini-map.
 TEST(MapScreenshot, AtQualityZeroTheMapOpensOverTheTruckWithItsRoadsAndBuildings) {
   if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  const std::string touch = R"({"at": 0.3, "touch": "EngnieStartButton"}
+  const std::string touch = R"({"at": 0.2, "touch": "StartGameButton"}
+{"at": 0.4, "touch": "EngnieStartButton"}
 {"at": 1.8, "touch": "MiniMap"}
 )";
   const std::vector<Counts> c = Shoot("fullmap-q0", touch, {{440, 160, 840, 560}, {600, 320, 680, 400}}, 1000);

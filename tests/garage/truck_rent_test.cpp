@@ -138,14 +138,15 @@ TEST_F(Rent, AnAbsurdStoredRentEndsAtOnce) {
                                   StoredRentCase{"a start in year 1", 24, "-9223372036854775808"},
                                   StoredRentCase{"a start in the year 14000", 24, "-4611686018427387905"}}) {
     SCOPED_TRACE(c.name);
-    Prefs().set_int("CurrentVehicle", 0);
-    Prefs().set_int("VehicleRent0", 1);
-    Prefs().set_int("Vehicle0Hours", c.hours);
-    Prefs().set_string("Vehicle0Date", std::string(c.date) == "now" ? garage::DateText(now_) : c.date);
+    // Truck 1: the rent screen offers only trucks the player does not own.
+    Prefs().set_int("CurrentVehicle", 1);
+    Prefs().set_int("VehicleRent1", 1);
+    Prefs().set_int("Vehicle1Hours", c.hours);
+    Prefs().set_string("Vehicle1Date", std::string(c.date) == "now" ? garage::DateText(now_) : c.date);
     ASSERT_NE(Open(0), nullptr);
     w.frame();
     w.frame();
-    EXPECT_EQ(Cat()->VehicleRentState(0), 0);
+    EXPECT_EQ(Cat()->VehicleRentState(1), 0);
     EXPECT_FALSE(Shown(r->timer));
     EXPECT_TRUE(Shown(r->rent_btn));
   }
