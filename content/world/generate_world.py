@@ -460,6 +460,16 @@ for n in range(18):
 pairs.sort(key=lambda p: p[0])
 for level, (_, t, s, d) in enumerate(pairs):
     t["name"], s["name"], d["name"] = "trailer_spot_%02d" % level, "truck_start_%02d" % level, "drop_parking_%02d" % level
+# The first level teaches backing onto a trailer: its truck starts in the yard just ahead of the
+# trailer and facing the same way, so the trailer stands straight behind it, the fifth wheel
+# FIRST_LEVEL_GAP metres short of the kingpin (5 m ahead of the trailer's middle; the fifth wheel
+# is 1.9 m behind the truck's).
+FIRST_LEVEL_GAP = 8.0
+t0, s0 = by_name("trailer_spot_00"), by_name("truck_start_00")
+ahead = 5.0 + FIRST_LEVEL_GAP + 1.9
+fx, fz = math.sin(math.radians(t0["heading"])), math.cos(math.radians(t0["heading"]))
+s0["pos"] = [round(t0["pos"][0] + fx * ahead, 2), round(t0["pos"][1] + fz * ahead, 2)]
+s0["heading"], s0["lot"] = t0["heading"], t0["lot"]
 order = {"truck_start": 0, "trailer_spot": 1, "drop_parking": 2}
 anchors.sort(key=lambda a: (order.get(a["kind"], 3), a["name"]))
 

@@ -263,6 +263,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         h.scene = static_cast<int>(whole(j, "scene", -1, 8));
         h.level = static_cast<int>(whole(j, "level", -1, 18));
         h.autopilot = flag(j, "autopilot");
+        h.autopilot_touch = flag(j, "autopilot_touch");
         h.window = flag(j, "window");
         h.offline = flag(j, "offline");
         h.clock_offset_hours = num(j, "clock_offset_hours");
@@ -364,6 +365,7 @@ bool Recorder::open(const std::string& path, const ReplayHeader& h, std::string&
             {"scene", h.scene},
             {"level", h.level},
             {"autopilot", h.autopilot},
+            {"autopilot_touch", h.autopilot_touch},
             {"window", h.window},
             {"offline", h.offline},
             {"clock_offset_hours", h.clock_offset_hours},

@@ -59,8 +59,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     // One action per line, and no key the player may have misspelt.
-    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "hold",
-                                                    "touch", "drag", "device", "ads", "quit"};
+    static constexpr std::string_view kActions[] = {"invoke", "tap",    "press", "release", "hold", "touch",
+                                                    "drag",   "wait",   "device", "ads",    "quit"};
     int actions = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -72,10 +72,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     if (actions > 1) return fail("more than one action on the line");
     if ((j.contains("op") || j.contains("arg")) && !j.contains("invoke"))
       return fail("\"op\" and \"arg\" go with \"invoke\"");
-    if (j.contains("seconds") && !j.contains("hold") && !j.contains("touch") && !j.contains("drag"))
-      return fail("\"seconds\" goes with \"hold\", \"touch\" or \"drag\"");
-    if ((j.contains("hold") || j.contains("drag")) && !j.contains("seconds"))
-      return fail(std::string("\"") + (j.contains("hold") ? "hold" : "drag") + "\" needs \"seconds\"");
+    if (j.contains("seconds") && !j.contains("hold") && !j.contains("touch") && !j.contains("drag") && !j.contains("wait"))
+      return fail("\"seconds\" goes with \"hold\", \"touch\", \"drag\" or \"wait\"");
+    for (const char* k : {"hold", "drag", "wait"})
+      if (j.contains(k) && !j.contains("seconds")) return fail(std::string("\"") + k + "\" needs \"seconds\"");
     ScriptAction a;
     a.line = n;
     auto at = j.find("at");
@@ -108,7 +108,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     } else if (j.contains("release")) {
       a.kind = ScriptAction::Release;
       if (!str("release", a.target)) return fail("\"release\" must name an object");
-    } else if (j.contains("hold") || j.contains("touch") || j.contains("drag")) {
+    } else if (j.contains("hold") || j.contains("touch") || j.contains("drag") || j.contains("wait")) {
       if (j.contains("seconds")) {
         auto& v = j["seconds"];
         if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 86400)
@@ -126,6 +126,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (j.contains("hold")) {
         a.kind = ScriptAction::Hold;
         if (!str("hold", a.target)) return fail("\"hold\" must name an object");
+      } else if (j.contains("wait")) {
+        a.kind = ScriptAction::Wait;
+        if (!str("wait", a.target) || a.target.empty()) return fail("\"wait\" must name an object");
       } else if (j.contains("touch")) {
         a.kind = ScriptAction::Touch;
         eng::Vec2 p;
@@ -201,7 +204,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
-      return fail("no action (invoke, tap, press, release, hold, touch, drag, device, ads or quit)");
+      return fail("no action (invoke, tap, press, release, hold, touch, drag, wait, device, ads or quit)");
     }
     out.push_back(std::move(a));
   }

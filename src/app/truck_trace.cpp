@@ -9,8 +9,13 @@
 namespace app {
 
 void TruckTrace::late(eng::World& world) {
-  if (!world.trace().active() || world.time() + 1e-9 < next_) return;
+  if (world.time() + 1e-9 < next_) return;
   next_ = world.time() + 0.1;
+  write(world, false);
+}
+
+void TruckTrace::write(eng::World& world, bool always) {
+  if (!world.trace().active()) return;
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   eng::VehicleController* vc = hub ? hub->truck_vehicle_controller.get() : nullptr;
   if (!vc) return;
@@ -18,14 +23,14 @@ void TruckTrace::late(eng::World& world) {
   const eng::Vec3 p = truck.position(), f = truck.forward();
   const float heading = std::fmod(glm::degrees(std::atan2(f.x, f.z)) + 360.0f, 360.0f);
   const eng::VehicleInput& in = vc->input();
-  char buf[256];
+  char buf[320];
   std::snprintf(buf, sizeof buf,
-                "\"speed\":%.2f,\"forward\":%.2f,\"x\":%.2f,\"z\":%.2f,\"heading\":%.1f,\"steering\":%.2f,"
-                "\"throttle\":%.2f,\"braking\":%s",
-                vc->speed(), vc->forward_velocity(), p.x, p.z, heading, in.steering(), in.throttle(),
-                vc->braking() ? "true" : "false");
+                "\"speed\":%.2f,\"forward\":%.2f,\"x\":%.2f,\"y\":%.2f,\"z\":%.2f,\"heading\":%.1f,"
+                "\"steering\":%.2f,\"throttle\":%.2f,\"braking\":%s,\"coupled\":%s",
+                vc->speed(), vc->forward_velocity(), p.x, p.y, p.z, heading, in.steering(), in.throttle(),
+                vc->braking() ? "true" : "false", hub->is_trailer_attach ? "true" : "false");
   std::string fields(buf);
-  if (fields == last_) return;
+  if (fields == last_ && !always) return;
   last_ = fields;
   world.trace().write("truck", fields);
 }

@@ -29,6 +29,7 @@ class FreeModeTrailerSetting;
 class ShortestPathHandling;
 class FullScreenMapHandling;
 class ServiceStationHandling;
+class WeatherController;
 
 class GamePlayInfo : public eng::Component {
   ENG_COMPONENT(GamePlayInfo)
@@ -48,7 +49,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<FuelHandling> fuel_handling;
   eng::Ref<SteeringWheelRotation> steering_wheel_rotation;
   eng::Ref<LevelDesigning> levels_designing;
-  eng::Ref<eng::Component> weather_maker;  // the sky package's weather controller
+  eng::Ref<WeatherController> weather_maker;  // the sky package's weather controller
   eng::Ref<eng::MiniMap> map;              // the mini-map package's map
   eng::Ref<FreeModeHandling> free_mode;
   eng::ObjectRef truck;

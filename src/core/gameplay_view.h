@@ -51,6 +51,8 @@ class GameplayView : public eng::Component {
 
   // The run's first dialogue (the delivery briefing gives way to the engine start).
   virtual void StartGame() = 0;
+  // A career level opens on its delivery card: who for, the cargo's picture, the pay and the time allowed.
+  virtual void DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) = 0;
 
   // The first level's tutorial: the gear was put in reverse; the trailer was reached.
   virtual void TutorialGearDone() = 0;

@@ -76,7 +76,19 @@ void MobileInputManager::on_first_run() {
   if (auto* ui = hud()) ui->SpeedLimitTextUpdate(static_cast<int>(kStartSpeedLimit * 3.0f));
 }
 
+void MobileInputManager::ShowSteeringControls() {
+  if (controls_placed_ && shown_mode_ == inputType) return;
+  controls_placed_ = true;
+  shown_mode_ = inputType;
+  for (auto* list : {&wheel_controls, &arrow_controls}) {
+    const bool want = list == &wheel_controls ? inputType == SteeringOptions::Steering : inputType == SteeringOptions::Buttons;
+    for (const eng::ObjectRef& r : *list)
+      if (eng::GameObject* o = r.get(); o && o->active_self() != want) o->set_active(want);
+  }
+}
+
 void MobileInputManager::UpdateSteering() {
+  ShowSteeringControls();
   eng::SteeringWheelWidget* wheel = steeringWheel.get();
   if (inputType == SteeringOptions::Tilt) {
     SetSteering(world().device().acceleration().x * tiltSensitivity);

@@ -1,5 +1,6 @@
 #include "frontend/level_selection.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/data_storage.h"
@@ -79,15 +80,20 @@ void LevelSelection::on_first_run() {
   if (auto* s = SoundManager::instance.get()) s->BackGroundMusicChange(1);
   LevelDesigning* cat = levels_info.get();
   level_range = cat ? static_cast<int>(cat->levels.size()) : 0;
-  selected_level = 0;
+  // Back on the page of the level last started (or the one "Next" led on to).
+  DataStorage* store = DataStorage::instance.get();
+  const int last = std::clamp(store ? store->LastSelectedLevel() : 0, 0, std::max(level_range - 1, 0));
+  selected_level = last / kPageSize * kPageSize;
   LevelUpdate(0);
-  start_routine(SelectFirstLater());
+  start_routine(SelectLater(last - selected_level));
   if (auto* d = DataStorage::instance.get()) d->AdvanceFirstCycle(3, "LevelSelection_Scene");
 }
 
-eng::Routine LevelSelection::SelectFirstLater() {
+eng::Routine LevelSelection::SelectLater(int button) {
+  const int page = selected_level;
   co_await eng::wait_seconds(1.5f);
-  LevelStart(0);
+  // Unless the player picked a card or turned the page first: a second selection would start it.
+  if (prev_anim < 0 && selected_level == page) LevelStart(button);
 }
 
 void LevelSelection::LevelUpdate(int value) {

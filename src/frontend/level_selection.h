@@ -73,7 +73,8 @@ class LevelSelection : public eng::Component {
 
  private:
   void Redraw();
-  eng::Routine SelectFirstLater();
+  // Selects button `button` of this page a moment after the screen opens.
+  eng::Routine SelectLater(int button);
   void SetUpVideos();
   void GrantLevelUnlock();
 };

@@ -38,10 +38,17 @@ eng::Routine ParkingHandling::HandBackFromWorkshop() {
   h->world().log().info("Workshop: no service station yet, the truck is handed back");
 }
 
+namespace {
+// The angle between two headings in degrees, 0 to 180, across 0/360 too.
+float HeadingGap(float a, float b) {
+  float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180.0f ? 360.0f - d : d;
+}
+}  // namespace
+
 bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truck_speed, float max_speed) {
-  if (truck_speed > max_speed) return false;
-  if (b < s - angle || b > s + angle) return false;
-  return t >= b - angle && t <= b + angle;
+  if (!(truck_speed <= max_speed)) return false;
+  return HeadingGap(s, b) <= angle && HeadingGap(b, t) <= angle;
 }
 
 void ParkingHandling::on_shown() {

@@ -29,7 +29,7 @@ class ParkingHandling : public eng::Component {
   void on_shown() override;
   void on_trigger_stay(const eng::CollisionInfo& other) override;
 
-  // The acceptance test on headings (degrees 0..360, compared without wrapping) and speed.
+  // The acceptance test on headings (degrees, compared across 0/360) and speed.
   static bool Accepts(float spot_heading, float truck_heading, float trailer_heading, float angle, float truck_speed,
                       float max_speed);
 

@@ -1,10 +1,10 @@
 #include "garage/selection_ui.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "core/data_storage.h"
 #include "platform/device/device.h"
 #include "garage/store_manager.h"
 #include "platform/packages/camera_rig.h"
@@ -31,16 +31,14 @@ std::string Countdown(long long seconds_left) {
   return buf;
 }
 
-bool CashAfter(eng::World& world, int cash, int price, ArithmeticOperators op, int& result) {
+bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool write) {
   if (price < 0) {
-    world.log().error("Cash: refused a negative amount " + std::to_string(price));
+    store.world().log().error("Cash: refused a negative amount " + std::to_string(price));
     return false;
   }
-  long long a = cash;
-  if (op == ArithmeticOperators::Subtract) a -= price;
-  if (op == ArithmeticOperators::Add) a += price;
-  if (a < 0) return false;
-  result = a > INT_MAX ? INT_MAX : static_cast<int>(a);
+  if (op == ArithmeticOperators::Subtract && store.Cash() < price) return false;
+  if (!write || op == ArithmeticOperators::None) return true;
+  store.ChangeCash(op == ArithmeticOperators::Add ? price : -static_cast<long long>(price));
   return true;
 }
 

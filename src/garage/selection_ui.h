@@ -9,6 +9,8 @@
 #include "platform/ui/widgets.h"
 #include "vehicle/vehicles.h"
 
+class DataStorage;
+
 ENG_ENUM(ArithmeticOperators, Add, Subtract, None)
 
 // One engine bar.
@@ -68,10 +70,11 @@ std::string CashText(long long amount);  // "$ 1500"
 // Hours, minutes and seconds of `seconds_left` (never below zero) as "HH:MM:SS".
 std::string Countdown(long long seconds_left);
 
-// Cash after applying `price` by `op`; false (with a logged error) for a
-// negative price, and false when the result would be below zero. A sum
-// beyond the int range saturates.
-bool CashAfter(eng::World& world, int cash, int price, ArithmeticOperators op, int& result);
+// The screens' cash step: `price` added to the cash, paid out of it, or (None)
+// only shown. False, with nothing written, for a price the cash does not cover
+// or a negative one (logged as an error). With `write` false it only checks.
+// Writes go through the store's ChangeCash.
+bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool write);
 
 // Stored dates: the decimal text of the device's 64-bit local-date value.
 std::string DateText(std::chrono::system_clock::time_point utc);

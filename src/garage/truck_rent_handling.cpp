@@ -50,9 +50,7 @@ void TruckRentHandling::on_first_run() {
 bool TruckRentHandling::UpdateTotalEarning(int price, ArithmeticOperators operators, bool update_cash) {
   DataStorage* d = DataStorage::instance.get();
   if (!d) return false;
-  int a = 0;
-  if (!garage::CashAfter(world(), d->Cash(), price, operators, a)) return false;
-  if (update_cash && operators != ArithmeticOperators::None) d->Cash(a);
+  if (!garage::UpdateCash(*d, price, operators, update_cash)) return false;
   SetText(selectionUI.total_earning, CashText(d->Cash()));
   return true;
 }

@@ -110,6 +110,18 @@ void VehicleSelection::ButtonUnpressed(ButtonsPack& pack) {
   SetShown(pack.purchasing_ui.equiped_status, false);
 }
 
+void VehicleSelection::EmptyBasket() {
+  const VehicleInfo* info = cat() ? cat()->Info(current_vehicle) : nullptr;
+  parts_prices.assign(3 + (info ? info->wheels.size() : 3), 0);
+  total_parts_price = 0;
+  for (bool& b : accessories_values) b = false;
+  recent_index = -1;
+  recent_wheel = -1;
+  PurchasingUI& ui = selectionUI.parts_btn.purchasing_ui;
+  SetText(ui.price, CashText(0));
+  for (auto* o : {&ui.buy_btn, &ui.choose_btn, &ui.equiped_status}) SetShown(*o, false);
+}
+
 void VehicleSelection::UpdatePartsPrices() {
   for (int& p : parts_prices) p = 0;
   total_parts_price = 0;

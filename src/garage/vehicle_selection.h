@@ -86,6 +86,8 @@ class VehicleSelection : public eng::Component {
   void PartsCamTarget(int index);
   void ButtonUnpressed(ButtonsPack& pack);
   void UpdatePartsPrices();
+  // The parts basket of the truck on display, empty (another truck's basket never carries over).
+  void EmptyBasket();
 
  private:
   garage::DialogueFraming framing_;

@@ -1,7 +1,8 @@
 // Prompts as short banners under the job panel, and the first level's
 // tutorial: the gear step with its own reverse button, then the drive to the
-// trailer with its own pedals and wheel, the hint at the top edge so the
-// trailer behind the truck stays in view.
+// trailer with its own pedals, wheel and gear selector, the hint at the top
+// edge so the trailer behind the truck stays in view. Both steps have the
+// HUD's pause button, where the HUD has it.
 #include <string>
 
 #include "core/data_storage.h"
@@ -32,7 +33,9 @@ void BuildPrompts(const UiBuild& b) {
     if (!o) continue;
     const std::string name = to_string(p.prompt_type);
     const std::string id = name + "Prompt";
-    ui::apply_look(*o, b.looks.Widget(b.looks.HasWidget(id) ? id : IsWarning(p.prompt_type) ? "WarningPrompt" : "Prompt"));
+    const std::string look = b.looks.HasWidget(id) ? id : IsWarning(p.prompt_type) ? "WarningPrompt" : "Prompt";
+    ui::apply_look(*o, b.looks.Widget(look));
+    b.CabPlace(o, look);
     if (p.prompt_type == PromotType::AttachTrailer) {
       // Children 0 and 1 are the gauge's fills and 2 its distance: UIManager fills them.
       b.Widget(o, "AttachGaugeBack")->get<ui::Image>()->filled = true;
@@ -61,16 +64,18 @@ namespace {
 void Steering(const UiBuild& b, GameObject* step, const std::string& wheel_name) {
   MobileInputManager* input = b.hub.mobile_Input.get();
   bool use_buttons = DataStorage::instance && DataStorage::instance->SteeringOption() == 1;
-  if (use_buttons) {
-    for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
-                                std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
-      auto* btn = b.Widget(step, id)->add<ui::Button>();
-      btn->on_press.push_back(Op(input, down));
-      btn->on_release.push_back(Op(input, up));
-    }
-    return;
+  for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
+                              std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
+    GameObject* o = b.Widget(step, id);
+    auto* btn = o->add<ui::Button>();
+    btn->on_press.push_back(Op(input, down));
+    btn->on_release.push_back(Op(input, up));
+    o->set_active(use_buttons);
+    input->arrow_controls.push_back(o);
   }
   GameObject* wheel_obj = b.Widget(step, wheel_name, "SteeringWheel");
+  wheel_obj->set_active(!use_buttons);
+  input->wheel_controls.push_back(wheel_obj);
   GameObject* graphic = b.Widget(wheel_obj, "Graphic", "SteeringWheelRim");
   b.Widget(graphic, "Hub", "SteeringWheelHub");
   for (const char* spoke : {"SpokeLeft", "SpokeRight", "SpokeDown"})
@@ -93,6 +98,7 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
     Steering(b, gear, "TutorialGearSteeringWheel");
   }
   b.Widget(gear, "Arrow", "TutorialGearArrow");
+  b.CommandButton(gear, "PauseButton", &u, "ControlsHandling", "Pause");
   gear->set_active(false);
   u.tutorial_ui_gear = gear;
 
@@ -117,7 +123,10 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
       btn->on_release.push_back(Op(input, up));
     }
     Steering(b, race, "TutorialSteeringWheel");
+    // Forward again after a miss, or to pull up straight.
+    HudSwitch(b, race, ButtonName::GearBox, "GearBoxButton", input, "GearValue");
   }
+  b.CommandButton(race, "PauseButton", &u, "ControlsHandling", "Pause");
   race->set_active(false);
   u.tutorial_ui_race = race;
 }

@@ -126,9 +126,10 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
-eng::GameObject* PausePanel(const UIManager& ui) {
+eng::GameObject* PauseCard(const UIManager& ui) {
   for (const auto& d : ui.dialogues)
-    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+    if (d.dialogue_name == DialogueType::Pause)
+      if (GameObject* panel = d.dialogue.get()) return panel->find_child("Card");
   return nullptr;
 }
 
@@ -217,12 +218,14 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   loader.stage([p](World& world) {
     GamePlayInfo& hub = *p->hub;
     BuildTraffic(world, hub, p->root, hub.camera_control ? &hub.camera_control->object() : nullptr);
-    BuildGameplaySettings(world, p->canvas, PausePanel(*p->ui));
+    BuildGameplaySettings(world, p->canvas, PauseCard(*p->ui));
     BuildQualitySetting(world, p->root, p->world_root ? p->world_root->find_child("Sun") : nullptr);
     BuildMaps(world, hub, *p->ui, p->root);
     BuildAssists(world, hub, *p->ui, p->root);
   });
-  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
+  // A world with a load slice (a browser's) makes the mesh a slice a frame.
+  loader.stage_until([](World& world) { return world.service<world::WorldService>().prepare_navmesh(world.load_slice_seconds()); },
+                     [&w] { return w.service<world::WorldService>().navmesh_progress(); });
 }
 
 }  // namespace scenes

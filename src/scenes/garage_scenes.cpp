@@ -20,6 +20,7 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/scene_models.h"
 #include "scenes/screen_builder.h"
 #include "scenes/vehicles_scene.h"
 #include "services/start_up.h"
@@ -65,30 +66,58 @@ constexpr float kTurnForCard = 23.0f;
 Showroom BuildShowroom(World& w, const char* name) {
   Showroom s;
   GameObject* root = w.create(name);
+  // A workshop: lit from its roof lamps, its walls and ceiling what smooth paint and chrome mirror.
   auto& look = eng::RenderSettings::get(w);
   look.fog = false;
-  look.sky_top = {0.08f, 0.12f, 0.2f, 1};
-  look.sky_horizon = {0.22f, 0.27f, 0.36f, 1};
-  look.sky_ground = {0.12f, 0.12f, 0.14f, 1};
+  look.sky_top = {0.78f, 0.78f, 0.76f, 1};
+  look.sky_horizon = {0.58f, 0.6f, 0.63f, 1};
+  look.sky_ground = {0.3f, 0.32f, 0.31f, 1};
+  look.ambient_sky = {0.72f, 0.73f, 0.76f, 1};
+  look.ambient_ground = {0.34f, 0.34f, 0.33f, 1};
   GameObject* sun = w.create("Light", root);
-  sun->set_euler({45.0f, -30.0f, 0.0f});
+  sun->set_euler({62.0f, -30.0f, 0.0f});
   auto* light = sun->add<eng::Light>();
   light->type = eng::LightType::Directional;
-  light->intensity = 1.2f;
+  light->intensity = 0.75f;
+  // The roof lamps over the bay fill the truck's sides.
+  int n = 0;
+  for (Vec3 at : {Vec3(-7.0f, 8.4f, -4.0f), Vec3(7.0f, 8.4f, -4.0f), Vec3(0.0f, 8.4f, 7.0f)}) {
+    GameObject* lamp = w.create("RoofLamp" + std::to_string(n++), root);
+    lamp->set_position(at);
+    auto* l = lamp->add<eng::Light>();
+    l->type = eng::LightType::Point;
+    l->color = {1.0f, 0.96f, 0.88f, 1};
+    l->intensity = 0.7f;
+    l->range = 22.0f;
+  }
+  // A soft lamp on the camera's side, as a photographer sets one, so the side seen is not dark.
+  GameObject* fill = w.create("FillLamp", root);
+  fill->set_position(eng::euler_degrees({0.0f, 200.0f, 0.0f}) * Vec3(6.0f, 5.0f, 9.0f));
+  auto* fl = fill->add<eng::Light>();
+  fl->type = eng::LightType::Point;
+  fl->color = {0.95f, 0.97f, 1.0f, 1};
+  fl->intensity = 2.2f;
+  fl->range = 32.0f;
 
   GameObject* floor = w.create("Floor", root);
-  auto* fr = floor->add<eng::MeshRenderer>();
-  fr->mesh = eng::meshes::plane({80, 80});
-  fr->materials = {Mat({0.22f, 0.23f, 0.26f, 1})};
+  if (eng::MeshRenderer* hall = AddModel(floor, "garage_workshop")) {
+    hall->cast_shadows = false;  // the roof and walls would shade the whole bay
+  } else {
+    auto* fr = floor->add<eng::MeshRenderer>();
+    fr->mesh = eng::meshes::plane({80, 80});
+    fr->materials = {Mat({0.22f, 0.23f, 0.26f, 1})};
+  }
   // The turntable: a disc flush with the floor that the trucks stand on.
   GameObject* table = w.create("RotateWheel", root);
   table->set_local_euler({0.0f, 200.0f, 0.0f});
   GameObject* disc = w.create("Disc", table);
-  disc->set_local_euler({0.0f, 0.0f, 90.0f});
-  disc->set_local_position({0.0f, 0.05f, 0.0f});
-  auto* dr = disc->add<eng::MeshRenderer>();
-  dr->mesh = eng::meshes::cylinder(5.2f, 0.1f, 48);
-  dr->materials = {Mat({0.45f, 0.46f, 0.5f, 1})};
+  if (!AddModel(disc, "garage_turntable")) {
+    disc->set_local_euler({0.0f, 0.0f, 90.0f});
+    disc->set_local_position({0.0f, 0.05f, 0.0f});
+    auto* dr = disc->add<eng::MeshRenderer>();
+    dr->mesh = eng::meshes::cylinder(5.2f, 0.1f, 48);
+    dr->materials = {Mat({0.45f, 0.46f, 0.5f, 1})};
+  }
   table->add<Rotate>();
   s.table = table;
 
@@ -427,7 +456,7 @@ DailyRewardBtnInfo DayCard(const Screen& b, GameObject* parent, const std::strin
 
 }  // namespace
 
-void BuildDailyReward(World& w, GameObject* canvas) {
+GameObject* BuildDailyReward(World& w, GameObject* canvas) {
   content::UiContent looks = Looks(w);
   Screen b{w, looks};
   RegisterClaimSprites();
@@ -468,6 +497,7 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   reward->next_btn = b.Button(card, "DailyNextButton", "NextPageButton", reward, "IndexChange", "4", {1, 0.5f}, {-40, 20}, {60, 140});
   reward->cross_btn = b.Button(card, "DailyCloseButton", reward, "DailyRewardDialogue", "false", {0.5f, 0}, {0, 24}, {220, 56});
   reward->daily_reward_dialogue = dialogue;
+  return holder;
 }
 
 }  // namespace scenes

@@ -144,7 +144,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   s.Backdrop(canvas);
   GameObject* logo = s.Widget(canvas, "Logo");
   s.Widget(logo, "LogoTitle");
-  s.Widget(logo, "GameTagline");
+  s.Widget(logo, "GameTagline", "MenuTagline");
   menu->logo = logo;
 
   GameObject* main = s.Widget(canvas, "MainMenuPanel");
@@ -171,8 +171,11 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
-  BuildDailyReward(w, canvas);
+  GameObject* daily = BuildDailyReward(w, canvas);
   CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
+  // The panels over every button of the menu, the daily reward's and the promotion's
+  // included: an open panel is all a finger can reach.
+  for (GameObject* panel : {setting, exit, daily}) panel->set_as_last_sibling();
   SaveBanner(s, canvas);
 }
 

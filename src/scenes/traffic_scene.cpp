@@ -30,7 +30,7 @@
 #include "traffic/traffic_groups.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/vehicle_junction_setup.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "vehicle/vehicles.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
@@ -264,7 +264,14 @@ eng::ObjectTemplate TrafficCarTemplate() {
             rb->mass = 1200.0f;
             rb->use_gravity = false;
             rb->never_sleep = true;
-            auto* body_col = root.add<eng::BoxCollider>(Vec3(1.8f, 1.3f, 4.3f), Vec3(0, 1.0f, 0));
+            // The body type and paint of this car, and its solid box from the type's model.
+            static const char* const kTypes[] = {"hatchback", "saloon", "van", "pickup"};
+            const int n = (*counter)++;
+            const std::string model = std::string("car_") + kTypes[(n / 7 + n) % 4];
+            Vec3 lo{-0.9f, 0.35f, -2.15f}, hi{0.9f, 1.65f, 2.15f};
+            ModelBounds(w, model, lo, hi);
+            auto* body_col = root.add<eng::BoxCollider>(Vec3(hi.x - lo.x, hi.y - 0.3f, hi.z - lo.z),
+                                                        Vec3(0, (hi.y + 0.3f) * 0.5f, (lo.z + hi.z) * 0.5f));
             body_col->friction = 0.3f;
             root.add<eng::TrafficCar>();
             root.add<TrafficCollision>();
@@ -281,34 +288,27 @@ eng::ObjectTemplate TrafficCarTemplate() {
 
             GameObject* front = w.create("FrontVolume", &root);
             front->set_layer(kLayerTraffic);
-            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, 7.3f), true);
+            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, std::max(hi.z, 2.15f) + 5.15f), true);
             front->add<TrafficStop>();
 
-            GameObject* wheels = w.create("Wheels", &root);
-            const Vec3 at[] = {{-0.82f, 0.33f, 1.35f}, {0.82f, 0.33f, 1.35f}, {-0.82f, 0.33f, -1.35f}, {0.82f, 0.33f, -1.35f}};
-            for (const Vec3& p : at) {
-              GameObject* wh = w.create("Wheel", wheels);
-              wh->set_local_position(p);
-              auto* r = wh->add<eng::MeshRenderer>();
-              r->mesh = k.wheel;
-              r->materials = {k.black, k.metal};
-            }
-            const eng::Color paint = kPaint[(*counter)++ % 7];
+            // The body in the car's own paint, its lamps its own to switch.
+            const eng::Color paint = kPaint[n % 7];
             auto body_mat = eng::make_material(paint);
-            body_mat->smoothness = 0.6f;
+            body_mat->name = "Paint";
+            body_mat->smoothness = 0.7f;
             GameObject* shape = w.create("Body", &root);
-            GameObject* lower = w.create("Lower", shape);
-            lower->set_local_position({0, 0.75f, 0});
-            lower->set_local_scale({1.8f, 0.7f, 4.3f});
-            auto* lr = lower->add<eng::MeshRenderer>();
-            lr->mesh = k.cube;
-            lr->set_material(body_mat);
-            GameObject* cabin = w.create("Cabin", shape);
-            cabin->set_local_position({0, 1.38f, -0.2f});
-            cabin->set_local_scale({1.6f, 0.6f, 2.2f});
-            auto* cr = cabin->add<eng::MeshRenderer>();
-            cr->mesh = k.cube;
-            cr->set_material(k.glass);
+            GameObject* look = w.create("Model", shape);
+            MaterialOverrides own{{"Paint", body_mat}};
+            for (const char* lamp : {"HeadLamp", "TailLamp", "BrakeLamp", "IndicatorLeft", "IndicatorRight"})
+              if (eng::MaterialPtr m = ModelMaterial(w, model, lamp)) own[lamp] = std::make_shared<eng::Material>(*m);
+            eng::MeshRenderer* lr = AddModel(look, model, own, nullptr, 30.0f);
+            if (!lr) {  // no model file: a box of the car's size
+              look->set_local_position({0, 0.75f, 0});
+              look->set_local_scale({1.8f, 0.9f, 4.3f});
+              lr = look->add<eng::MeshRenderer>();
+              lr->mesh = k.cube;
+              lr->set_material(body_mat);
+            }
 
             auto* fade = root.add<TV_Deactive>();
             fade->body_colliders = {body_col};
@@ -498,11 +498,10 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
   if (!sun) sun = w.find("Sun");
   if (sun) sky->sun = sun->ref();
-  GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
-  // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
-  auto* weather = weather_obj->add<WeatherController>();
+  // The hub's weather controller (beside the weather's sounds) drives this sky.
+  if (!hub.weather_maker) hub.weather_maker = w.create("WeatherMaker", root)->add<WeatherController>();
+  WeatherController* weather = hub.weather_maker.get();
   weather->sky = sky;
-  if (!hub.weather_maker) hub.weather_maker = weather;
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_play_info.h"
+#include "settings/weather_controller.h"
 
 namespace {
 eng::AudioSource* get(const eng::Ref<eng::AudioSource>& r) { return r.get(); }
@@ -113,7 +114,7 @@ void SoundManager::BackGroundMusicChange(int index) {
 void SoundManager::GamePlayBackgroudSound() {
   Request("GamePlayBackgroudSound");
   GamePlayInfo* hub = GamePlayInfo::instance.get();
-  eng::Component* weather = hub ? hub->weather_maker.get() : nullptr;
+  WeatherController* weather = hub ? hub->weather_maker.get() : nullptr;
   if (weather && weather->object().active_in_hierarchy() && hub->truck) {
     eng::GameObject* holder = hub->truck->find("Effect Holder/SFX Holder(Clone)");
     if (holder) {

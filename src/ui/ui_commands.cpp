@@ -39,8 +39,6 @@ void click() {
 // The shared "reward granted" flag of the rewarded-video protocol.
 bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
 
-int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
-
 
 }  // namespace
 
@@ -276,7 +274,7 @@ void UIManager::VideoComplete() {
 
 void UIManager::GrantFreeCash() {
   Dialogue(DialogueType::NotEnoughCash, false);
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
+  if (auto* d = store()) d->ChangeCash(kFreeCash);
   if (auto* h = hub())
     if (auto* f = h->fuel_handling.get()) f->FuelRefill();
 }
@@ -297,6 +295,9 @@ void UIManager::GrantFuelRefill() {
 }
 
 void UIManager::GrantModeUnlock() {
+  // The video opens free roaming for good, as finishing the first five levels does.
+  if (auto* d = store()) d->FreeRoaming(1);
+  world().log().info("Free roaming unlocked by a video");
   Dialogue(DialogueType::ModeVideoDialogue, false);
   if (auto* gm = game_manager()) gm->GameResume();
 }
@@ -304,11 +305,11 @@ void UIManager::GrantModeUnlock() {
 void UIManager::GrantDoubleReward() {
   Dialogue(DialogueType::DoubleRewardPanel, false);
   int reward = levels() ? levels()->LevelReward() : 0;
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), reward));
+  if (auto* d = store()) d->ChangeCash(reward);
   if (!points_ui.empty()) {
     for (auto* c : {points_ui[0].level_reward.get(), points_ui[0].total.get()}) {
       if (!c) continue;
-      c->value = wrap_add(c->value, reward);
+      c->value = DataStorage::CashFigure(static_cast<long long>(c->value) + reward);
       c->set_enabled(false);  // enabling again starts the count-up from 0
       c->set_enabled(true);
     }

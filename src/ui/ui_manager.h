@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scene/world.h"
+#include "platform/ui/look.h"
 #include "platform/ui/widgets.h"
 #include "core/gameplay_view.h"
 #include "core/ui_types.h"
@@ -52,6 +53,14 @@ struct PointsUI {
   eng::Ref<CashIncrement> incentives;
   eng::Ref<CashIncrement> penalties;
   eng::Ref<CashIncrement> total;
+};
+
+// A widget that sits elsewhere while the camera is in the cab, where the
+// vehicle panel takes the top edge.
+struct CabPlacement {
+  eng::ObjectRef widget;
+  eng::ui::Look outside;
+  eng::ui::Look cab;
 };
 
 struct JobSelectionInfo {
@@ -101,6 +110,11 @@ class UIManager : public GameplayView {
   std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
   eng::ObjectRef tutorial_ui_gear;
   eng::ObjectRef tutorial_ui_race;
+  // The delivery card's job lines.
+  eng::Ref<eng::ui::Text> delivery_company;
+  eng::Ref<eng::ui::Image> delivery_cargo;
+  eng::Ref<eng::ui::Text> delivery_reward;
+  eng::Ref<eng::ui::Text> delivery_time;
   // The no-network notice shown when a video is asked for offline (the store
   // dialogue's panel takes its place once the store comes to this scene).
   eng::ObjectRef connection_error;
@@ -108,6 +122,7 @@ class UIManager : public GameplayView {
   // The rewarded-video protocol on this object, with one grant per purpose this screen rewards.
   eng::Ref<RewardedVideoHandling> videos;
   bool view_update = false;
+  std::vector<CabPlacement> cab_placements;
 
   // Asks for a rewarded video when shown and listens for its completion.
   void on_shown() override;
@@ -152,6 +167,7 @@ class UIManager : public GameplayView {
   void JobOptionsShown(int count) override;
   void JobSelect(int index);
   void StartGame() override;
+  void DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) override;
   void EngnieStart();
   void TutorialResume() override;
   void TutorialGearDone() override;

@@ -19,21 +19,25 @@ namespace world {
 
 // Building is the city's towers; the other districts have their own walls and roofs. Street
 // furniture (trees, lamps, guard rails) is batched into its chunk's meshes like the roads.
+// Building and Office are the city's two kinds of tower, Shopfront the shops on their ground floors.
+// One kind's faces differ by vertex colour (a house's paint, a shed's cladding, a tree's leaves).
 enum class MaterialKind : uint8_t {
   Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground,
   Roof, HouseWall, HouseRoof, Shed, Container, Foliage, Trunk, Metal, LampGlow,
-  Water, Crane, Sign, Concrete
+  Water, Crane, Sign, Concrete, Shopfront, Office
 };
-inline constexpr std::size_t kMaterialKinds = 19;
+inline constexpr std::size_t kMaterialKinds = 21;
 // Names by kind (the render meshes' and materials' names).
 inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground", "Roof", "HouseWall",
-    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete"};
+    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete",
+    "Shopfront", "Office"};
 
 struct MeshData {
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
+  std::vector<glm::vec3> colours;  // multiplies the material's colour
   std::vector<uint32_t> indices;
   bool empty() const { return indices.empty(); }
   std::size_t triangles() const { return indices.size() / 3; }

@@ -90,7 +90,7 @@ class DrivingByTouch : public ::testing::Test {
     std::string lines;
     for (const auto& l : script) lines += l + "\n";
     std::ofstream(dir / "run.jsonl") << lines;
-    EXPECT_EQ(Launch("--scene 8 --level 1 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
+    EXPECT_EQ(Launch("--seed 1 --scene 8 --level 1 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
                          " --script " + (dir / "run.jsonl").string() + " --trace " + (dir / "trace.jsonl").string(),
                      dir / "out.txt", content),
               0)
@@ -114,7 +114,7 @@ class DrivingByTouch : public ::testing::Test {
 // engine hold it back; a short touch on an arrow steers a little, a long one to full lock.
 TEST_F(DrivingByTouch, BrakeEngineBrakingAndTheArrowsActGradually) {
   const Played run = Play("handling",
-                       {R"({"at": 0.5, "touch": "EngnieStartButton"})",
+                       {R"({"at": 0.3, "touch": "StartGameButton"})", R"({"at": 0.5, "touch": "EngnieStartButton"})",
                         R"({"at": 3.0, "touch": "ThrottlePedal", "seconds": 1.1})",
                         R"({"at": 4.1, "touch": "BrakePedal", "seconds": 3})",
                         R"({"at": 8.0, "touch": "ThrottlePedal", "seconds": 1.1})",
@@ -144,7 +144,7 @@ TEST_F(DrivingByTouch, BrakeEngineBrakingAndTheArrowsActGradually) {
 // 0.8 m aside passes beside the kingpin and rams the trailer: no coupling, and the gauge says the
 // truck is off line.
 TEST_F(DrivingByTouch, TheAttachGaugeSaysWhyBackingInDoesNotCouple) {
-  const std::vector<std::string> reverse_fast = {R"({"at": 0.5, "touch": "EngnieStartButton"})",
+  const std::vector<std::string> reverse_fast = {R"({"at": 0.3, "touch": "StartGameButton"})", R"({"at": 0.5, "touch": "EngnieStartButton"})",
                                                  R"({"at": 2.5, "touch": "GearBoxButton"})",
                                                  R"({"at": 3.0, "touch": "ThrottlePedal", "seconds": 1.6})"};
   const Played straight = Play("straight", reverse_fast, 7.0);

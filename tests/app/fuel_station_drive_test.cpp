@@ -23,7 +23,8 @@ namespace {
 // (an arrow turns the wheels gradually, so a turn is a run of them) keep the
 // rig inside its own lane all the way, so the cars and the lights never touch
 // it (the same drive passes with the traffic setting at 0, 3, 5 and 9).
-constexpr const char* kPedals = R"({"at": 1.0, "tap": "EngnieStartButton"}
+constexpr const char* kPedals = R"({"at": 0.5, "tap": "StartGameButton"}
+{"at": 1.0, "tap": "EngnieStartButton"}
 {"at": 3.0, "tap": "CruiseButton"}
 {"at": 14.0, "tap": "SpeedLimitDownButton"}
 {"at": 14.5, "tap": "SpeedLimitDownButton"}
@@ -92,7 +93,7 @@ TEST(FuelStationDrive, DrivesInStopsAtThePumpAndPaysForOneRefill) {
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   testing_support::TempFolder folder("fuel-station-drive");
   const fs::path& dir = folder.path();
-  const std::string run = std::string(bin) + " --headless --scene 8 --level 4 --data-dir " + dir.string();
+  const std::string run = std::string(bin) + " --headless --seed 1 --scene 8 --level 4 --data-dir " + dir.string();
   // A first start writes the first-run values; then the player's own choices.
   ASSERT_EQ(std::system((run + " --seconds 1 > " + (dir / "first.txt").string() + " 2>&1").c_str()), 0);
   {

@@ -112,7 +112,8 @@ TEST(MapScreenshot, FullScreenMapShowsTheWorldZoomedOutAndIn) {
 // (in the middle of the screen) when the player touches the mini-map.
 TEST(MapScreenshot, AtQualityZeroTheMapOpensOverTheTruckWithItsRoadsAndBuildings) {
   if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  const std::string touch = R"({"at": 0.3, "touch": "EngnieStartButton"}
+  const std::string touch = R"({"at": 0.2, "touch": "StartGameButton"}
+{"at": 0.4, "touch": "EngnieStartButton"}
 {"at": 1.8, "touch": "MiniMap"}
 )";
   const std::vector<Counts> c = Shoot("fullmap-q0", touch, {{440, 160, 840, 560}, {600, 320, 680, 400}}, 1000);

@@ -80,8 +80,8 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
       actions.push_back(a);
     }
   }
-  EXPECT_EQ(kinds.size(), 10u)
-      << "the table should show invoke, tap, press, release, hold, touch, drag, device, ads and quit";
+  EXPECT_EQ(kinds.size(), 11u)
+      << "the table should show invoke, tap, press, release, hold, touch, drag, wait, device, ads and quit";
 
   // Played together, as the README runs them.
   testing_support::TempFolder folder("readme");

@@ -251,7 +251,8 @@ TEST(ReplayInput, EveryEventKindSurvivesTheFileAndLandsInItsFrame) {
 // A recording is untrusted: each bad line is refused with its number and why.
 TEST(ReplayFile, RefusesBadLinesNamingThem) {
   const std::string header =
-      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,"window":true,)"
+      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,)"
+      R"("autopilot_touch":false,"window":true,)"
       R"("offline":false,"clock_offset_hours":0,"memory_mb":4096,"processor":"p","clock_ms":0,"utc_offset_s":0,"script":""})";
   struct Case {
     std::string body;

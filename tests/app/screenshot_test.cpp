@@ -129,12 +129,13 @@ TEST(Screenshot, TheOnScreenWheelPictureTurnsWithTheFinger) {
     ASSERT_NE(f, nullptr);
     // The wheel's middle is at (169, 157); its rim is 110 px out. Halfway through the drag the
     // finger is at the top.
-    std::fputs("{\"at\": 0.3, \"touch\": \"EngnieStartButton\"}\n"
+    std::fputs("{\"at\": 0.2, \"touch\": \"StartGameButton\"}\n"
+               "{\"at\": 0.4, \"touch\": \"EngnieStartButton\"}\n"
                "{\"at\": 1.7, \"drag\": [[59, 157], [169, 267], [279, 157]], \"seconds\": 4}\n", f);
     std::fclose(f);
   }
   std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(bin) + " --data-dir " +
-                    dir.string() + " --scene 8 --level 1 --seconds 3.7 --screenshot " + shot.string() + " --script " +
+                    dir.string() + " --seed 1 --scene 8 --level 1 --seconds 3.7 --screenshot " + shot.string() + " --script " +
                     (dir / "wheel.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
   int w = 0, h = 0, n = 0;

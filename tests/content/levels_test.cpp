@@ -64,6 +64,30 @@ TEST(LevelCatalogue, ShippedObjectivesNameTheCargoInWords) {
   }
 }
 
+// A company whose name says its trade hauls a cargo of that trade.
+TEST(LevelCatalogue, CompaniesHaulTheirOwnTrade) {
+  struct Trade {
+    const char* word;
+    std::set<std::string> cargo;
+  };
+  const Trade trades[] = {
+      {"Produce", {"Fruits", "Vegetables"}}, {"Farm", {"Fruits", "Vegetables"}}, {"Orchard", {"Fruits"}},
+      {"Dairy", {"MilkTransport"}},          {"Fuel", {"Petroleum", "OilDrums"}}, {"Crude", {"OilDrums", "Petroleum"}},
+      {"Timber", {"TreeLogs"}},              {"Water", {"WaterContainer"}},       {"Auto", {"CarTransport"}},
+      {"Car", {"CarTransport"}},             {"Container", {"SimpleContainer", "WaterContainer"}},
+  };
+  eng::Log log;
+  const auto cat = content::LoadLevels(log);
+  ASSERT_TRUE(cat.status.ok) << cat.status.message();
+  for (const auto& l : cat.data.levels) {
+    const std::string cargo(eng::enum_name(l.item_info.item_name));
+    for (const Trade& t : trades) {
+      if (l.company_name.find(t.word) == std::string::npos) continue;
+      EXPECT_TRUE(t.cargo.count(cargo)) << "level " << l.level_number << ": " << l.company_name << " carries " << cargo;
+    }
+  }
+}
+
 TEST(LevelCatalogue, ReadsEveryFieldOfAGoodFile) {
   const auto cat = content::ParseLevels(kGood, "levels.json");
   ASSERT_TRUE(cat.status.ok) << cat.status.message();

@@ -8,6 +8,7 @@
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
 #include "frontend/splash_screen.h"
+#include "platform/render/ui_layout.h"
 #include "scenes/scene_list.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
@@ -95,6 +96,26 @@ TEST_F(FrontEnd, MenuPanelsAndTheLogo) {
   menu->ControlsHandling("Play");
   w.frame();
   EXPECT_EQ(w.active_scene(), scenes::kModeSelection);
+}
+
+// The logo's words stand clear of PLAY and of every other button of the menu.
+TEST_F(FrontEnd, TheMenusTaglineSitsClearOfItsButtons) {
+  w.load_scene_now(scenes::kMainMenu);
+  w.frame();
+  eng::GameObject* tagline = w.find("GameTagline");
+  ASSERT_NE(tagline, nullptr);
+  const eng::Vec2 screen{1280, 720};
+  const eng::ui::Rect t = eng::ui::screen_rect(*tagline, screen);
+  EXPECT_GT(t.size().y, 10.0f);
+  std::vector<eng::ui::Button*> buttons;
+  w.find("MainMenuPanel")->get_all_in_children(buttons, false);
+  buttons.push_back(w.find("DailyRewardButton")->get<eng::ui::Button>());
+  ASSERT_GE(buttons.size(), 7u);
+  for (eng::ui::Button* b : buttons) {
+    const eng::ui::Rect r = eng::ui::screen_rect(b->object(), screen);
+    const bool apart = t.max.x <= r.min.x || r.max.x <= t.min.x || t.max.y <= r.min.y || r.max.y <= t.min.y;
+    EXPECT_TRUE(apart) << b->object().name() << " covers the tagline";
+  }
 }
 
 // The gameplay scene is built a part a frame: the loading screen's bar and its figure climb

@@ -67,6 +67,10 @@ class CareerRun : public ::testing::Test {
   }
   // Plays the run up to the result screen; returns the total the level pays.
   int PlayToResult() {
+    // The run opens on its delivery card; its button leads to the engine start.
+    EXPECT_TRUE(ui->IsDialogueShown(DialogueType::DeliveryTaskOption));
+    EXPECT_FALSE(ui->IsDialogueShown(DialogueType::EngineStart));
+    ui->StartGame();
     EXPECT_TRUE(ui->IsDialogueShown(DialogueType::EngineStart));
     ui->EngnieStart();
     Seconds(1.1f);
@@ -119,8 +123,8 @@ TEST_F(CareerRun, EngineStartCoupleParkAndGetPaid) {
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::DoubleRewardPanel));
 
   auto order = DialogueTrace();
-  std::vector<std::string> expected = {"EngineStart+", "EngineStart-", "GamePlayUI+", "GamePlayUI-", "LevelComplete+",
-                                       "DoubleRewardPanel+"};
+  std::vector<std::string> expected = {"DeliveryTaskOption+", "DeliveryTaskOption-", "EngineStart+", "EngineStart-",
+                                       "GamePlayUI+", "GamePlayUI-", "LevelComplete+", "DoubleRewardPanel+"};
   std::size_t at = 0;
   for (const auto& d : order)
     if (at < expected.size() && d == expected[at]) ++at;

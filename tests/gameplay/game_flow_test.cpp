@@ -24,7 +24,7 @@ class GameFlow : public GameplayFixture {
 TEST_F(GameFlow, CompletedLevelPaysRewardBonusAndIncentivesLessPenalties) {
   Load(3);
   hub->levels_designing->current_job_index = 3;
-  store->Cash(100);
+  store->world().prefs().set_int("TotalEarning", 100);
   SetRun(2000, 500, 150, 50);
   gm()->LevelComplete();
   EXPECT_EQ(store->Cash(), 2700);
@@ -77,7 +77,7 @@ TEST_F(GameFlow, LastLevelPresentsItsPayOutThenShowsGameCompleteAndUnlocksNothin
 
 TEST_F(GameFlow, FailedLevelPaysOnlyIncentivesLessPenalties) {
   Load(0);
-  store->Cash(1000);
+  store->world().prefs().set_int("TotalEarning", 1000);
   SetRun(2000, 500, 40, 100);
   gm()->LevelFail();
   EXPECT_EQ(store->Cash(), 940);

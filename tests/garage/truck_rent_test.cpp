@@ -12,7 +12,7 @@ using std::chrono::seconds;
 class Rent : public GarageScenes {
  protected:
   TruckRentHandling* Open(int cash) {
-    store->Cash(cash);
+    store->world().prefs().set_int("TotalEarning", cash);
     r = GarageScenes::Open<TruckRentHandling>(scenes::kTruckRent);
     return r;
   }

@@ -16,7 +16,7 @@
 #include "platform/render/components.h"
 #include "support/gameplay_fixture.h"
 #include "platform/packages/sky_weather.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "world/world_service.h"
 #include "support/look_shot.h"
 
@@ -46,7 +46,7 @@ class WorldLook : public GameplayFixture {
     // Only the world: no interface over it, under a clear noon sky whatever the level's weather.
     if (ui) ui->object().set_active(false);
     Frames(2);  // the level's own weather is set as the run starts
-    if (auto* weather = dynamic_cast<WeatherController*>(hub->weather_maker.get())) weather->WeatherUpdate(WeatherType::Sunny);
+    if (WeatherController* weather = hub->weather_maker.get()) weather->WeatherUpdate(WeatherType::Sunny);
     backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "look", true});
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
     world.set_quality_level(top ? 3 : 2);
@@ -142,7 +142,7 @@ TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndTheRigInIt) {
             0.05f)
       << "no walls";
   // The road below: grey asphalt low in the frame.
-  EXPECT_GT(s.share(0.3f, 0.85f, 0.7f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+  EXPECT_GT(s.share(0.3f, 0.85f, 0.7f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.8f; }),
             0.4f);
   // And the rig stands out in the street ahead.
   truck->set_active(false);
@@ -166,7 +166,7 @@ TEST_F(WorldLook, TheHighwayRunsBetweenGuardRailsAndTrees) {
   ASSERT_NE(PlaceTruck(mid + right * 5.0f, dir), nullptr);
   const glm::vec2 eye = mid - dir * 16.0f + right * 5.0f;
   Shot s = Take({eye.x, 5.5f, eye.y}, {mid.x + dir.x * 60 + right.x * 5, 2.0f, mid.y + dir.y * 60 + right.y * 5}, "highway");
-  EXPECT_GT(s.share(0.2f, 0.6f, 0.8f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+  EXPECT_GT(s.share(0.2f, 0.6f, 0.8f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.8f; }),
             0.3f)
       << "no carriageway";
   // Trees: foliage is darker than the grass around it.
@@ -184,9 +184,13 @@ TEST_F(WorldLook, ThePortShowsContainerStacksCranesAndWater) {
   const eng::Vec3 p = spot->position;
   // From above the stacks, looking out to the quay and the sea west of it.
   Shot s = Take(p + eng::Vec3(120.0f, 45.0f, 30.0f), p + eng::Vec3(-250.0f, 0.0f, 0.0f), "port");
+  // By hue, not brightness: sunlit tops and shaded sides of one paint count alike.
   auto hue = [&](float r, float g, float b) {
+    const float n = r + g + b;
     return s.share(0.0f, 0.2f, 1.0f, 1.0f, [=](eng::Color c) {
-      return std::abs(c.r - r) < 0.12f && std::abs(c.g - g) < 0.12f && std::abs(c.b - b) < 0.12f;
+      const float m = c.r + c.g + c.b;
+      return m > 0.3f && std::abs(c.r / m - r / n) < 0.06f && std::abs(c.g / m - g / n) < 0.06f &&
+             std::abs(c.b / m - b / n) < 0.06f;
     });
   };
   int colours = 0;

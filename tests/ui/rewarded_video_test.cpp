@@ -87,7 +87,7 @@ const std::vector<PurposeCase> kPurposes = {
      DialogueType::HealthRewardedVideo},
     {"FreeCash", "ControlsHandling", "FreeCashVideo",
      [](Videos& f) {
-       f.store->Cash(20);
+       f.store->world().prefs().set_int("TotalEarning", 20);
        f.ui->Dialogue(DialogueType::NotEnoughCash, true);
      },
      [](Videos& f) {
@@ -99,7 +99,7 @@ const std::vector<PurposeCase> kPurposes = {
      DialogueType::NotEnoughCash},
     {"FuelRefill", "RefillFuel", "FuelVideo",
      [](Videos& f) {
-       f.store->Cash(0);
+       f.store->world().prefs().set_int("TotalEarning", 0);
        f.ui->Dialogue(DialogueType::OutofFuel, true);
      },
      [](Videos& f) {
@@ -165,7 +165,7 @@ TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   // A generic video button subscribed before the gameplay screen claims the reward first.
   auto other = Ads().rewarded_completed.connect([this](int) { Ads().set_reward_claimed(true); });
   LoadWithAds(2);
-  store->Cash(0);
+  store->world().prefs().set_int("TotalEarning", 0);
   ui->Dialogue(DialogueType::NotEnoughCash, true);
   ui->ControlsHandling("FreeCashVideo");
   Frames(1);
@@ -263,7 +263,7 @@ class DoubleReward : public Videos {
   // Completes the level and waits until the completion panel's total is counted.
   void Complete() {
     LoadWithAds(2);
-    store->Cash(0);
+    store->world().prefs().set_int("TotalEarning", 0);
     hub->parking_bonus = 500;
     reward = hub->levels_designing->LevelReward();
     hub->game_manager->LevelComplete();

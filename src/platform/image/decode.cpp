@@ -1,7 +1,9 @@
 #include "platform/image/decode.h"
 
 #include <png.h>
+#ifndef __EMSCRIPTEN__
 #include <turbojpeg.h>
+#endif
 
 #include <cstring>
 
@@ -59,6 +61,12 @@ DecodedImage DecodePng(const std::uint8_t* data, std::size_t size, const ImageLi
   return d;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build downloads no promoted games' pictures, the only JPEGs.
+DecodedImage DecodeJpeg(const std::uint8_t*, std::size_t, const ImageLimits&) {
+  return Refuse("JPEG: not decoded in the browser build");
+}
+#else
 DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   if (size > limits.max_input_bytes) return Refuse("JPEG: file larger than " + std::to_string(limits.max_input_bytes));
   if (size == 0 || size > static_cast<std::size_t>(~0ul)) return Refuse("JPEG: empty file");
@@ -84,6 +92,7 @@ DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size, const ImageL
   d.ok = true;
   return d;
 }
+#endif
 
 DecodedImage DecodeImage(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

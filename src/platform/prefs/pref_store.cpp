@@ -374,6 +374,7 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   sqlite3_stmt* s = impl_->write;
   if (!s) return;
   ++writes_;
+  last_write_ok_ = false;
   if (injected_failure_) {
     if (depth_ > 0) doomed_ = true;
     write_failed("write of " + std::string(key), sqlite3_errstr(injected_failure_));
@@ -381,7 +382,7 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   }
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(s, 2, type);
-  if (type == kInt) sqlite3_bind_int(s, 3, *static_cast<const int*>(value));
+  if (type == kInt) sqlite3_bind_int64(s, 3, len == 8 ? *static_cast<const std::int64_t*>(value) : *static_cast<const int*>(value));
   if (type == kFloat) sqlite3_bind_double(s, 3, *static_cast<const float*>(value));
   if (type == kString) sqlite3_bind_text(s, 3, static_cast<const char*>(value), len, SQLITE_STATIC);
   int rc = sqlite3_step(s);
@@ -390,20 +391,23 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   if (rc != SQLITE_DONE) {
     if (depth_ > 0) doomed_ = true;
     write_failed("write of " + std::string(key), sqlite3_errmsg(impl_->db));
+    return;
   }
+  last_write_ok_ = true;
 }
 
 void PrefStore::set_int(std::string_view key, int value) { set_value(key, kInt, &value, 0); }
+void PrefStore::set_int64_for_test(std::string_view key, std::int64_t value) { set_value(key, kInt, &value, 8); }
 void PrefStore::set_float(std::string_view key, float value) { set_value(key, kFloat, &value, 0); }
 void PrefStore::set_string(std::string_view key, std::string_view value) {
   set_value(key, kString, value.data(), static_cast<int>(value.size()));
 }
 
-void PrefStore::when_settled(std::function<void()> f) {
+void PrefStore::when_settled(std::function<void(bool)> f) {
   if (depth_ > 0)
     settled_.push_back(std::move(f));
   else
-    f();
+    f(last_write_ok_);
 }
 
 bool PrefStore::begin() {
@@ -436,7 +440,7 @@ bool PrefStore::end(bool commit) {
   doomed_ = false;
   auto settled = std::move(settled_);
   settled_.clear();
-  for (auto& f : settled) f();
+  for (auto& f : settled) f(ok);
   return ok;
 }
 

@@ -80,9 +80,11 @@ class PrefStore {
   void set_float(std::string_view key, float value);
   void set_string(std::string_view key, std::string_view value);
 
-  // Runs `f` once the open transaction has ended (committed or rolled back),
-  // or at once when none is open: for reports of what was stored.
-  void when_settled(std::function<void()> f);
+  // Runs `f` once the open transaction has ended, or at once when none is
+  // open: for reports of what was stored. `f` learns whether the writes before
+  // it landed (the transaction committed, or the last write outside one
+  // succeeded); when not, the store holds what it held before them.
+  void when_settled(std::function<void(bool landed)> f);
   bool in_transaction() const { return depth_ > 0; }
 
   // Every stored key, sorted by key: for --print-prefs and tests. Rows of
@@ -100,6 +102,8 @@ class PrefStore {
   // Test seam: every later write and commit fails with this SQLite result
   // code (0 clears it), as a full disk would make it.
   void fail_writes_for_test(int sqlite_code) { injected_failure_ = sqlite_code; }
+  // Test seam: stores an int beyond 32 bits, as another tool could.
+  void set_int64_for_test(std::string_view key, std::int64_t value);
 
  private:
   friend class PrefTransaction;
@@ -128,7 +132,8 @@ class PrefStore {
   int depth_ = 0;
   bool doomed_ = false;  // a write of the open transaction failed or a scope left without commit
   int injected_failure_ = 0;
-  std::vector<std::function<void()>> settled_;
+  bool last_write_ok_ = true;  // of the last write outside a transaction
+  std::vector<std::function<void(bool)>> settled_;
   mutable std::set<std::string, std::less<>> warned_;
 };
 

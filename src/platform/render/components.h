@@ -20,7 +20,12 @@ struct Material {
   Vec2 main_texture_scale{1, 1};
   Vec2 main_texture_offset{0, 0};
   Color emission{0, 0, 0, 1};  // added unlit (lamps, lit windows)
-  float smoothness = 0.2f;     // specular highlight strength
+  float smoothness = 0.2f;     // specular highlight strength, and how clearly it mirrors the sky
+  float metallic = 0.0f;       // 1: a metal (chrome): it mirrors in its own colour and barely diffuses
+  // How much the scene's weather shows on it (outdoor surfaces): 0 not at all, 1 fully. Rain darkens
+  // and wets what faces up (it then mirrors the sky and the lamps); snow lies on it.
+  float wet_response = 0.0f;
+  float snow_response = 0.0f;
   bool unlit = false;          // colour x texture, no lighting (UI-like, sky props)
   bool transparent = false;    // alpha blended, drawn after the opaque objects
   bool additive = false;       // with transparent: adds its colour x alpha (glows, pools of lamp light)
@@ -176,6 +181,8 @@ class RenderSettings : public Component {
   Color ambient_sky{0.55f, 0.6f, 0.7f, 1};     // flat mode: the one ambient colour
   Color ambient_ground{0.3f, 0.28f, 0.25f, 1};
   float ambient_intensity = 1.0f;
+  float wetness = 0.0f;     // 0..1: rain on the ground
+  float snow_cover = 0.0f;  // 0..1: snow lying
 
   static RenderSettings& get(World& world);
   // Fixed sky with white flat ambient light and no fog.

@@ -16,6 +16,12 @@ bool read_at(std::FILE* f, std::uint64_t at, void* out, std::size_t bytes) {
 }  // namespace
 
 bool MeshStore::open(const std::filesystem::path& dir) {
+#ifdef __EMSCRIPTEN__
+  // A browser's files are its page's memory too, and a growing one is copied
+  // as it grows: the meshes wait in memory as they are, at no extra cost.
+  (void)dir;
+  return true;
+#endif
   static std::atomic<unsigned> serial{0};
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -14,6 +14,7 @@ class MeshStore {
  public:
   // Makes the scratch file in `dir` (removed from the folder at once: it goes with the last
   // mesh that reads it). False when it cannot be made; park() then keeps meshes in memory.
+  // The browser build makes none (its files are memory): true, and park() keeps them.
   bool open(const std::filesystem::path& dir);
   // Writes the mesh's packed vertices and indices to the file and frees them. False (the mesh
   // unchanged) without a file, for a mesh with plain vertices, or when the write fails.

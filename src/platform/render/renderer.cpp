@@ -365,6 +365,12 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glBindTexture(GL_TEXTURE_2D, sh.on ? shadow_tex : 0);
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
+  // What smooth surfaces mirror: the sky as the sky pass draws it (or the fog, when there is no sky).
+  const Vec3 env_top = linear(rgb(rs.sky ? rs.sky_top : rs.fog_color));
+  const Vec3 env_hor = linear(rgb(rs.sky ? rs.sky_horizon : rs.fog_color));
+  glUniform3fv(p.env_top, 1, glm::value_ptr(env_top));
+  glUniform3fv(p.env_horizon, 1, glm::value_ptr(env_hor));
+  glUniform3fv(p.env_ground, 1, glm::value_ptr(linear(rgb(rs.sky_ground)) * 0.6f));
 
 }
 
@@ -436,7 +442,9 @@ class LightPicker {
 class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        wetness_(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f),
+        snow_(f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f) {}
 
   LightPicker& lights() { return lights_; }
 
@@ -455,6 +463,7 @@ class MeshDrawer {
     glUniform1i(p_.unlit, m.unlit ? 1 : 0);
     glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
     glUniform1f(p_.smooth, m.smoothness);
+    glUniform4f(p_.surface, m.metallic, wetness_ * m.wet_response, snow_ * m.snow_response, 0.0f);
     gpu_.bind(m.texture, 0);
     if (m.double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -489,6 +498,7 @@ class MeshDrawer {
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
+  float wetness_, snow_;
 };
 
 const Material& plain_material() {
@@ -668,7 +678,7 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
 }
 
 // Rain or snow around the camera, over everything else of the scene.
-void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, const TexturePtr& soft) {
   const Precipitation* p = Precipitation::active();
   if (!p || v.to_texture) return;
   std::vector<Vertex> verts;
@@ -678,16 +688,17 @@ void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
   m.unlit = true;
   m.transparent = true;
   m.double_sided = true;
+  m.texture = soft;  // round soft flakes, streaks soft at their edges
   draw.draw_dynamic(verts, m);
 }
 
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
-void present_pass(const SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
+void present_pass(SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (scene_used && scene.fbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.present_source());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, scene.w, scene.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       scene.w == width && scene.h == height ? GL_NEAREST : GL_LINEAR);
@@ -715,6 +726,13 @@ struct Renderer::Impl {
   GLuint ui_vao = 0, ui_vbo = 0;
   TexturePtr spot_tex;
   RenderSettings defaults;  // for a scene without its own
+  // Frames the GPU may still be drawing. A swap that does not wait (an offscreen window's is
+  // none) would let the CPU queue frames without bound, and a driver keeps each queued frame's
+  // commands (Mesa's software renderer up to 64 of them, tens of MB each); a phone's swap chain
+  // holds two or three.
+  static constexpr int kFramesInFlight = 2;
+  GLsync in_flight[kFramesInFlight] = {};
+  int frame_slot = 0;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -814,7 +832,7 @@ void Renderer::render(World& world, int width, int height) {
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
     transparent_pass(draw, later.transparent, view.position);
-    precipitation_pass(draw, view, world.time());
+    precipitation_pass(draw, view, world.time(), I.spot_tex);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -822,6 +840,13 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+  GLsync& oldest = I.in_flight[I.frame_slot];
+  if (oldest) {
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
+    glDeleteSync(oldest);
+  }
+  oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;

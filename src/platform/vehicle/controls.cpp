@@ -8,7 +8,8 @@
 namespace eng {
 
 namespace {
-float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(p.y - center.y, p.x - center.x)); }
+// Clockwise on screen is positive (a right turn): screen points are y up.
+float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(center.y - p.y, p.x - center.x)); }
 }  // namespace
 
 void SteeringWheelWidget::pointer_down(Vec2 screen) {
@@ -24,8 +25,7 @@ void SteeringWheelWidget::pointer_drag(Vec2 screen) {
   if (delta > 180.0f) delta -= 360.0f;
   if (delta < -180.0f) delta += 360.0f;
   last_pointer_angle_ = a;
-  // With y up a clockwise drag lowers the pointer's angle: that turns right.
-  if (std::isfinite(delta)) wheel_angle_ = std::clamp(wheel_angle_ - delta, -max_angle, max_angle);
+  if (std::isfinite(delta)) wheel_angle_ = std::clamp(wheel_angle_ + delta, -max_angle, max_angle);
 }
 
 void SteeringWheelWidget::pointer_up() { pressed_ = false; }

@@ -346,7 +346,7 @@ TEST(PrefTransactionScope, ReportsComeAfterTheWritesSettle) {
   {
     PrefTransaction t(s);
     s.set_int("Cash", 10);
-    s.when_settled([&] { order.push_back("report " + std::to_string(s.get_int("Cash"))); });
+    s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
     order.push_back("before commit");
     t.commit();
   }
@@ -354,10 +354,15 @@ TEST(PrefTransactionScope, ReportsComeAfterTheWritesSettle) {
   {
     PrefTransaction t(s);
     s.set_int("Cash", 99);
-    s.when_settled([&] { order.push_back("report " + std::to_string(s.get_int("Cash"))); });
+    s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
     EXPECT_FALSE(t.commit());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"before commit", "report 10", "report 10"}));
+  s.set_int("Cash", 98);  // outside a transaction: at once
+  s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
+  s.fail_writes_for_test(0);
+  s.set_int("Cash", 11);
+  s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
+  EXPECT_EQ(order, (std::vector<std::string>{"before commit", "report 10 landed", "report 10", "report 10", "report 11 landed"}));
   EXPECT_EQ(s.status().state, PrefState::WriteFailed);
 }
 
