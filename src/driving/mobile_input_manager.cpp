@@ -109,6 +109,7 @@ void MobileInputManager::UpdateSteering() {
 }
 
 void MobileInputManager::ThrottleDown() {
+  throttle_held_ = true;
   // The player's limit is lifted while the pedal is held.
   SetLimiter(engine_speed_capacity);
   if (Technique() == 0) {
@@ -120,8 +121,17 @@ void MobileInputManager::ThrottleDown() {
 }
 
 void MobileInputManager::ThrottleUp() {
+  throttle_held_ = false;
+  ReleaseThrottle();
+}
+
+void MobileInputManager::ReleaseThrottle() {
   SpeedLimitRestrict();
   SetThrottle(0.0f);
+}
+
+void MobileInputManager::PedalsFollowFingers() {
+  if (throttle_held_) ThrottleDown();
 }
 
 void MobileInputManager::BrakeDown() {

@@ -67,6 +67,10 @@ class MobileInputManager : public eng::Component {
   void UpdateSteering();
   void ThrottleDown();
   void ThrottleUp();
+  // The truck held (a notice, a dialogue): the throttle off, though a finger may still hold GAS.
+  void ReleaseThrottle();
+  // Released again: the pedal takes the finger's state, so GAS held all along drives on.
+  void PedalsFollowFingers();
   void BrakeDown();
   void BrakeUp();
   void HandBrakeDown();
@@ -94,6 +98,7 @@ class MobileInputManager : public eng::Component {
 
  private:
   eng::VehicleInput* input() const;
+  bool throttle_held_ = false;  // a finger (or key) holds GAS
   void SetThrottle(float v);
   void SetSteering(float v);
   // The only writer of the controller's speed limiter.

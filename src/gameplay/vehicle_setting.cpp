@@ -286,13 +286,16 @@ void VehicleSetting::VehiclePositions(eng::GameObject* vehicle, eng::GameObject*
 void VehicleSetting::StopVehicle() {
   MobileInputManager* input = touch_input();
   if (!input) return;
-  input->ThrottleUp();
+  input->ReleaseThrottle();
   input->HandBrakeDown();
   if (input->auto_acceleration_on) input->AutoAcceleration();
 }
 
 void VehicleSetting::ResumeVehicle() {
-  if (MobileInputManager* input = touch_input()) input->HandBrakeUp();
+  if (MobileInputManager* input = touch_input()) {
+    input->HandBrakeUp();
+    input->PedalsFollowFingers();  // GAS held through the stop drives on
+  }
 }
 
 void VehicleSetting::TrailerValuesSet() {

@@ -103,6 +103,7 @@ void BuildGameplayInterface(World& w, UIManager& ui, GamePlayInfo& hub, TimeSyst
     ui.prompts.push_back({t, p, PromptTime(t)});
   }
   BuildPrompts(b);
+  BuildFlightSkip(b, canvas);
   for (DialogueType t : eng::enum_values<DialogueType>()) {
     if (t == DialogueType::MainMenu || t == DialogueType::Setting || t == DialogueType::Exit ||
         t == DialogueType::RentPackage)
@@ -147,6 +148,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
     GamePlayInfo* hub = nullptr;
     UIManager* ui = nullptr;
     GameObject* canvas = nullptr;
+    content::CameraFlight workshop_flight;
   };
   auto p = std::make_shared<Parts>();
   loader.stage([](World& world) { world.service<world::WorldService>().geometry(); });
@@ -166,7 +168,9 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
     auto* levels = world.create("LevelsDesigning", root)->add<LevelDesigning>();
     levels->levels = content::LoadLevels(world.log()).data.levels;
     content::RegisterItemIcons(world.log(), levels->levels);  // the cards' cargo pictures
-    BuildLevelMarkers(world, *levels);
+    const content::CameraFlights flights = content::LoadCameraFlights(world.log()).data;
+    BuildLevelMarkers(world, *levels, flights.delivery);
+    p->workshop_flight = flights.workshop;
     hub->levels_designing = levels;
 
     auto* timer_obj = world.create("TimeSystem", root);
@@ -175,6 +179,7 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
 
     // The camera before the truck set-up, which hands it the truck's views when created.
     hub->camera_control = BuildGameplayCamera(world, root);
+    BuildDeliveryFlight(*hub, flights.delivery);
     hub->vehicle_setting = world.create("VehicleSetting", root)->add<VehicleSetting>();
     hub->fuel_handling = world.create("FuelHandling", root)->add<FuelHandling>();
     hub->fuel_handling->fuel_cash = 500;
@@ -213,17 +218,16 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
     // Past the HUD: the no-network card on top, and the run's own parts.
     BuildConnectionError(world, *p->ui);
     BuildRunParts(world, hub, *p->ui, p->root);
-    BuildServiceStation(world, hub, p->root);
   });
   loader.stage([p](World& world) {
     GamePlayInfo& hub = *p->hub;
     BuildTraffic(world, hub, p->root, hub.camera_control ? &hub.camera_control->object() : nullptr);
+    BuildServiceStation(world, hub, p->root, p->workshop_flight);  // after the sky, which lights its lamp at night
     BuildGameplaySettings(world, p->canvas, PauseCard(*p->ui));
     BuildQualitySetting(world, p->root, p->world_root ? p->world_root->find_child("Sun") : nullptr);
     BuildMaps(world, hub, *p->ui, p->root);
     BuildAssists(world, hub, *p->ui, p->root);
   });
-  // A world with a load slice (a browser's) makes the mesh a slice a frame.
   loader.stage_until([](World& world) { return world.service<world::WorldService>().prepare_navmesh(world.load_slice_seconds()); },
                      [&w] { return w.service<world::WorldService>().navmesh_progress(); });
 }

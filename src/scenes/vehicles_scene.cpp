@@ -216,6 +216,7 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
     root.add<TruckCollision>();
+    root.add<TrailerCollisionDamage>();
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;
@@ -336,6 +337,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     set.price = r.price;
     eng::MaterialPtr rim_paint = Mat(r.color);
     rim_paint->smoothness = 0.8f;
+    rim_paint->metallic = 0.5f;  // polished metal in the set's colour
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
       // The hub faces outwards on both sides.
@@ -408,6 +410,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
+  CabWipers(w, wipers);
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
   info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
@@ -486,8 +489,16 @@ Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* hol
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   const content::CabView cab_view = LoadCabView(w);
-  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+  for (std::size_t i = 0; i < data.trucks.size(); ++i) {
     cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false, cab_view));
+    // Where the camera presents the truck while its parts are chosen: beside its front
+    // quarter, a little above the cab, looking at its middle.
+    if (GameObject* truck = cat->vehicleInfos.back().vehicle.get()) {
+      GameObject* view = w.create("SelectionView", truck);
+      view->set_local_position({7.6f, 3.8f, 8.2f});
+      view->look_at(truck->position() + truck->rotation() * Vec3(0.0f, 1.3f, -1.2f));
+    }
+  }
   return cat;
 }
 

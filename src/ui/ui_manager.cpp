@@ -269,6 +269,38 @@ void ImageColor::on_hidden() {
   if (disable) object().set_active(false);
 }
 
+eng::Color* FadeIn::Colour() {
+  if (text_color) {
+    auto* t = object().get<eng::ui::Text>();
+    return t ? &t->color : nullptr;
+  }
+  auto* i = object().get<eng::ui::Image>();
+  return i ? &i->color : nullptr;
+}
+
+void FadeIn::on_created() {
+  if (eng::Color* c = Colour()) {
+    to_ = *c;
+    *c = {0, 0, 0, 0};  // the first showing fades in as every later one does
+  }
+}
+
+void FadeIn::on_shown() { start_routine(Fade()); }
+
+eng::Routine FadeIn::Fade() {
+  eng::Color* c = Colour();
+  if (!c) co_return;
+  const eng::Color from = *c;
+  for (float t = 0.0f; t < seconds; t += world().delta_time()) {
+    const float k = seconds > 0.0f ? t / seconds : 1.0f;
+    if ((c = Colour()))
+      *c = {from.r + (to_.r - from.r) * k, from.g + (to_.g - from.g) * k, from.b + (to_.b - from.b) * k,
+            from.a + (to_.a - from.a) * k};
+    co_await eng::next_frame();
+  }
+  if ((c = Colour())) *c = to_;
+}
+
 void RandomInstructions::on_shown() {
   if (instructions.empty()) return;
   int i = world().random().range(0, static_cast<int>(instructions.size()));

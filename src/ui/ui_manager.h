@@ -254,6 +254,22 @@ class ImageColor : public eng::Component {
   void on_hidden() override;
 };
 
+// Fades its widget's picture (or its text) in each time it is shown, from
+// nothing to the colour it was built with; ImageColor clears it when hidden.
+class FadeIn : public eng::Component {
+  ENG_COMPONENT(FadeIn)
+ public:
+  float seconds = 0.3f;
+  bool text_color = false;
+  void on_created() override;
+  void on_shown() override;
+
+ private:
+  eng::Color* Colour();
+  eng::Routine Fade();
+  eng::Color to_{1, 1, 1, 1};
+};
+
 // Shows one of its instructions, chosen at random, each time it is shown.
 class RandomInstructions : public eng::Component {
   ENG_COMPONENT(RandomInstructions)

@@ -44,6 +44,11 @@ TEST_P(AutopilotLevel, CompletesPaysAndUnlocksTheNext) {
     EXPECT_EQ(store.get_int("LevelNumber" + std::to_string(level + 1)), 1);
   }
   EXPECT_GE(store.get_int("TotalEarning"), 2000);  // reward and parking bonus
+  // The levels whose highway leg passes a toll plaza pay its toll on the way, once.
+  const bool toll_road = level == 3 || level == 5 || level == 7 || level == 9 || level == 11 || level == 15;
+  int tolls = 0;
+  for (auto t = all.find("\"rule\":\"toll\""); t != std::string::npos; t = all.find("\"rule\":\"toll\"", t + 1)) ++tolls;
+  EXPECT_EQ(tolls, toll_road ? 1 : 0);
   // The time taken is at most the run's own length (the timer stood still under the cards).
   const float best = store.get_float("BestTime" + std::to_string(level));
   EXPECT_GT(best, 1.0f);

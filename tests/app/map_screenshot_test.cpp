@@ -73,7 +73,8 @@ std::vector<Counts> Shoot(const std::string& name, const std::string& script, st
         const unsigned char* p = data + (static_cast<std::size_t>(y) * w + x) * 3;
         int r = p[0], g = p[1], b = p[2];
         ++k.cells;
-        if (g > r + 15 && g > b + 15) ++k.ground;
+        // Land: the green ground, or a lot's paving (the truck starts in a yard).
+        if ((g > r + 15 && g > b + 15) || (std::abs(r - 168) < 20 && std::abs(g - 168) < 20 && std::abs(b - 158) < 20)) ++k.ground;
         if (r < 60 && g < 60 && b < 70) ++k.road;
         if (b > 180 && r < 90 && g > 100) ++k.route;
         if (r > 180 && g > 170 && b > 150) ++k.building;
@@ -83,13 +84,13 @@ std::vector<Counts> Shoot(const std::string& name, const std::string& script, st
   return out;
 }
 
-const char* kStart = "{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n";
+const char* kStart = "{\"at\": 0.3, \"invoke\": \"UIManager\", \"op\": \"StartGame\"}\n{\"at\": 0.5, \"invoke\": \"UIManager\", \"op\": \"EngnieStart\"}\n";
 
 TEST(MapScreenshot, MiniMapShowsGroundRoadsAndTheRoute) {
   if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
   Counts c = Shoot("minimap-shot", kStart, {{30, 30, 160, 160}})[0];  // inside the mini-map's frame
   ASSERT_GT(c.cells, 0);
-  EXPECT_GT(c.ground, c.cells / 10) << "no ground on the mini-map";
+  EXPECT_GT(c.ground, c.cells / 10) << "no land on the mini-map";
   EXPECT_GT(c.road, c.cells / 100) << "no roads on the mini-map";
   EXPECT_GT(c.route, 10) << "no route on the mini-map";
 }

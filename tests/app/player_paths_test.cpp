@@ -275,8 +275,8 @@ TEST(PlayerPaths, TheSettingsChangedFromThePauseCardWhileDriving) {
   EXPECT_NEAR(volume["MusicVolume"], 0.5, 0.02) << "the slider where the finger landed, its middle";
 }
 
-// The full-screen map of a free-roaming run: opened from the mini-map and zoomed out, a destination
-// made the target by touching its ring, removed again by touching it once more.
+// The full-screen map of a free-roaming run: opened from the mini-map, a destination made the target
+// by touching its ring, removed again by touching it once more.
 TEST(PlayerPaths, TheFullScreenMapsTargetSetAndRemoved) {
   garage_game::Game g("map-target");
   if (!g.Ready()) GTEST_SKIP() << "LONGHAUL_BIN not set";
@@ -285,12 +285,12 @@ TEST(PlayerPaths, TheFullScreenMapsTargetSetAndRemoved) {
       R"({"at": 0.5, "touch": "EngnieStartButton"})",
       R"({"at": 0.6, "wait": "MiniMap", "seconds": 10})",
       R"({"at": 1.0, "touch": "MiniMap"})",
-      // The map opens over the truck: the zoom slider pushed to its end shows the whole world.
-      R"({"at": 1.1, "wait": "MapZoomSlider", "seconds": 10})",
-      R"({"at": 1.2, "drag": [[1000, 50], [1275, 50]], "seconds": 0.3})",
-      R"({"at": 1.6, "wait": "destination_03Button", "seconds": 10})",
-      R"({"at": 1.7, "touch": "destination_03Button"})",
-      R"({"at": 1.8, "wait": "SetTargetButton", "seconds": 10})",
+      // It opens over the truck: the zoom slider's far end (bottom right) shows the whole world.
+      R"({"at": 1.05, "wait": "MapZoomSlider", "seconds": 10})",
+      R"({"at": 1.08, "touch": [1255, 50]})",
+      R"({"at": 1.1, "wait": "destination_03Button", "seconds": 10})",
+      R"({"at": 1.5, "touch": "destination_03Button"})",
+      R"({"at": 1.6, "wait": "SetTargetButton", "seconds": 10})",
       R"({"at": 2.0, "touch": "SetTargetButton"})",
       R"({"at": 2.5, "touch": "destination_03Button"})",
       R"({"at": 2.6, "wait": "RemoveTargetButton", "seconds": 10})",

@@ -19,6 +19,7 @@ class Station : public DriveFixture {
   // its lane straight ahead of the truck.
   void LoadWithStationAhead(float ahead) {
     Load(3);
+    OnOpenRoad();
     eng::GameObject* holder = world.find("FuelStations");
     ASSERT_NE(holder, nullptr);
     EXPECT_GE(holder->child_count(), 5);

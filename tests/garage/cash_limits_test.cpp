@@ -96,7 +96,8 @@ const WayCase kWays[] = {
      }},
     {"rent_paid_from_beyond_32_bits", 2147483648LL,
      [](FrontEndCash& f) {
-       auto* r = f.Screen<TruckRentHandling>(scenes::kTruckRent);  // opens on truck 1: truck 0 is owned
+       auto* r = f.Screen<TruckRentHandling>(scenes::kTruckRent);
+       // The screen opens on the first truck the player does not own.
        const int price = f.Cat()->vehicleInfos[1].rent_packages[0].price;
        r->Select(0);
        EXPECT_EQ(f.Cat()->VehicleRentState(1), 1);
@@ -106,7 +107,7 @@ const WayCase kWays[] = {
      [](FrontEndCash& f) {
        auto* r = f.Screen<TruckRentHandling>(scenes::kTruckRent);
        r->Select(0);
-       EXPECT_EQ(f.Cat()->VehicleRentState(1), 0);
+       EXPECT_EQ(f.Cat()->VehicleRentState(0), 0);
        return INT_MIN;
      }},
 };

@@ -165,7 +165,7 @@ TEST_F(Showroom, LookAroundKeepsRoundTheTruckAboveTheFloor) {
 // A card over the garage (not enough cash, the store) leaves the truck in view beside it; closed,
 // the camera is back where it was.
 TEST_F(Showroom, ACardOverTheGarageLeavesTheTruckInViewBesideIt) {
-  store->world().prefs().set_int("TotalEarning", 0);
+  w.prefs().set_int("TotalEarning", 0);
   const eng::Vec3 before = cam->object().position();
   g->IndexChange(1);  // a truck to buy, and no cash for it
   struct Card {

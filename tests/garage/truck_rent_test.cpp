@@ -1,4 +1,5 @@
 // The rent screen: packages paid in cash and the real-time rent period.
+#include <climits>
 #include <string>
 
 #include "garage/truck_rent_handling.h"
@@ -120,6 +121,35 @@ TEST_F(Rent, TwoTrucksKeepTheirOwnPeriodsAndAClockSetBackEndsTheRent) {
   w.frame();
   w.frame();
   EXPECT_EQ(Cat()->VehicleRentState(2), 0) << "no clock change makes a rent endless";
+}
+
+// Rents another tool left in the store: hours no package sells, or a start
+// that is no date the game writes. Each is read safely and ends at once.
+struct StoredRentCase {
+  const char* name;
+  int hours;
+  const char* date;  // "" none; "now" the current moment
+};
+
+TEST_F(Rent, AnAbsurdStoredRentEndsAtOnce) {
+  for (const StoredRentCase& c : {StoredRentCase{"hours beyond the clock, no date", 2562048, ""},
+                                  StoredRentCase{"the largest hours", INT_MAX, "now"},
+                                  StoredRentCase{"negative hours", -5, "now"},
+                                  StoredRentCase{"a start in year 1", 24, "-9223372036854775808"},
+                                  StoredRentCase{"a start in the year 14000", 24, "-4611686018427387905"}}) {
+    SCOPED_TRACE(c.name);
+    // Truck 1: the rent screen offers only trucks the player does not own.
+    Prefs().set_int("CurrentVehicle", 1);
+    Prefs().set_int("VehicleRent1", 1);
+    Prefs().set_int("Vehicle1Hours", c.hours);
+    Prefs().set_string("Vehicle1Date", std::string(c.date) == "now" ? garage::DateText(now_) : c.date);
+    ASSERT_NE(Open(0), nullptr);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(Cat()->VehicleRentState(1), 0);
+    EXPECT_FALSE(Shown(r->timer));
+    EXPECT_TRUE(Shown(r->rent_btn));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "navigation/full_screen_map_handling.h"
 #include "navigation/shortest_path_handling.h"
+#include "platform/nav/nav_query.h"
 #include "support/gameplay_fixture.h"
 #include "world/world_service.h"
 
@@ -144,9 +145,17 @@ TEST_F(FullScreenMap, AManualTargetLeadsTheRouteUntilRemoved) {
   ui->SetTarget();
   EXPECT_EQ(route->target.get(), point);
   Frames(2);
+  // The route's corners (only the first few are drawn, at the lines' heights) are those of the way to the point.
   ASSERT_FALSE(route->n_path.corners.empty());
-  eng::Vec3 end = route->n_path.corners.back();
+  eng::nav::NavQuery fresh(*world.service<world::WorldService>().navmesh());
+  std::vector<glm::vec3> way;
+  ASSERT_EQ(fresh.find_path(route->object().position(), point->position(), way), eng::nav::NavStatus::Ok);
+  eng::Vec3 end = way.back();
   EXPECT_LT(glm::distance(eng::Vec2(end.x, end.z), eng::Vec2(point->position().x, point->position().z)), 60.0f);
+  ASSERT_LE(route->n_path.corners.size(), way.size());
+  for (std::size_t i = 1; i < route->n_path.corners.size(); ++i)
+    EXPECT_LT(glm::distance(eng::Vec2(route->n_path.corners[i].x, route->n_path.corners[i].z), eng::Vec2(way[i].x, way[i].z)), 1.0f)
+        << i;
   ui->RemoveTarget();
   EXPECT_EQ(route->target.get(), nullptr);
   EXPECT_EQ(hub->destination_update.get(), nullptr);

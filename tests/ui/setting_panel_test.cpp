@@ -137,8 +137,10 @@ TEST_F(GameplaySettings, SensitivityRederivesTheTrucksSteeringAngles) {
   EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), 0.7f);
   EXPECT_NEAR(vc->low_speed_steer_angle - before, 8.0f, 1e-3f);  // 4 degrees per tenth
   TapN("SensitivityDown", 9);
-  EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), 0.0f);
-  EXPECT_EQ(Filled(panel->steering_sensitiviy_bar_img), 0);
+  // The lowest step still steers the least-steering truck through the career's tightest turn.
+  EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), kLowestSteeringSensitivity);
+  EXPECT_EQ(Filled(panel->steering_sensitiviy_bar_img), 2);
+  EXPECT_NEAR(vc->low_speed_steer_angle - before, -4.0f * 3.0f, 1e-3f);
 }
 
 TEST_F(GameplaySettings, QualityLevelDecidesTrafficMirrorAndMiniMapLive) {

@@ -54,8 +54,10 @@ class UiPass {
     float dim = btn && !btn->interactable ? 0.5f : 1.0f;
     if (img && img->enabled()) {
       Color c = img->color;
-      image(w.rect, find_sprite(img->sprite), {c.r * tint, c.g * tint, c.b * tint, c.a * dim}, img->filled,
-            img->fill_method, img->fill_amount);
+      const TexturePtr tex = find_sprite(img->sprite);
+      const Vec4 col{c.r * tint, c.g * tint, c.b * tint, c.a * dim};
+      if (tex && tex->slice > 0.0f && !img->filled) sliced(w.rect, tex, col, tex->slice_px * w.scale);
+      else image(w.rect, tex, col, img->filled, img->fill_method, img->fill_amount);
     }
     if (const auto* sl = o->get<ui::Slider>(); sl && sl->enabled() && !img) {
       // A slider without its own image: track, fill and handle.
@@ -107,6 +109,18 @@ class UiPass {
   }
   // A point of the widget being drawn, turned as it is on the screen.
   Vec2 turned(Vec2 p) const { return turn_.none() ? p : turn_.apply(p); }
+
+  // Nine pieces: corners `corner` pixels square (at most half the image), edges and middle stretched.
+  void sliced(const ui::Rect& r, const TexturePtr& tex, Vec4 col, float corner) {
+    use(gpu_.texture(tex).tex, 0);
+    const Vec2 size = r.size();
+    const float c = std::min({corner, size.x * 0.5f, size.y * 0.5f});
+    const float t = tex->slice;
+    const float xs[4] = {r.min.x, r.min.x + c, r.max.x - c, r.max.x}, ys[4] = {r.min.y, r.min.y + c, r.max.y - c, r.max.y};
+    const float us[4] = {0.0f, t, 1.0f - t, 1.0f};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j]}, {us[i + 1], us[j + 1]}, col);
+  }
 
   void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
     use(gpu_.texture(tex).tex, 0);

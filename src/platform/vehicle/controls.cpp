@@ -25,6 +25,7 @@ void SteeringWheelWidget::pointer_drag(Vec2 screen) {
   if (delta > 180.0f) delta -= 360.0f;
   if (delta < -180.0f) delta += 360.0f;
   last_pointer_angle_ = a;
+  // The pointer's angle grows clockwise (see pointer_angle): a clockwise drag turns right.
   if (std::isfinite(delta)) wheel_angle_ = std::clamp(wheel_angle_ + delta, -max_angle, max_angle);
 }
 
