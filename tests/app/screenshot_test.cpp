@@ -135,7 +135,7 @@ TEST(Screenshot, TheOnScreenWheelPictureTurnsWithTheFinger) {
     std::fclose(f);
   }
   std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(bin) + " --data-dir " +
-                    dir.string() + " --scene 8 --level 1 --seconds 3.7 --screenshot " + shot.string() + " --script " +
+                    dir.string() + " --seed 1 --scene 8 --level 1 --seconds 3.7 --screenshot " + shot.string() + " --script " +
                     (dir / "wheel.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
   int w = 0, h = 0, n = 0;
