@@ -78,6 +78,14 @@ class WorldLook : public GameplayFixture {
     Frames(40);
     return truck;
   }
+  // The city street nearest level 6's drop: its middle and direction.
+  std::pair<glm::vec2, glm::vec2> CityStreet() {
+    const world::RoadNetwork* net = world.service<world::WorldService>().network();
+    const world::Anchor* drop = net ? net->anchor("drop_parking_06") : nullptr;
+    EXPECT_NE(drop, nullptr);
+    if (!drop) return {{0, 0}, {0, 1}};
+    return RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  }
   // The nearest road of `kinds` to `near`: its middle and direction.
   std::pair<glm::vec2, glm::vec2> RoadNear(glm::vec2 near, std::initializer_list<world::RoadKind> kinds) {
     const world::RoadNetwork* net = world.service<world::WorldService>().network();
@@ -131,10 +139,10 @@ TEST_F(WorldLook, TheTruckCloseUpShowsCabGlassTyresAndLamps) {
   ASSERT_NE(wheel, nullptr);
   eng::GameObject* drawn = wheel->find_child("Model");  // where the wheel shows (the collider rides above it)
   ASSERT_NE(drawn, nullptr);
-  const eng::Vec3 hub = drawn->position();
-  const eng::Vec3 out = glm::dot(hub - truck->position(), truck->right()) < 0.0f ? -truck->right() : truck->right();
-  const eng::Vec3 side = hub + out * 2.4f + truck->forward() * 0.5f + eng::Vec3(0, 0.3f, 0);
-  Shot bare = Take(side, hub, "");
+  const eng::Vec3 wheel_at = drawn->position();
+  const eng::Vec3 out = glm::dot(wheel_at - truck->position(), truck->right()) < 0.0f ? -truck->right() : truck->right();
+  const eng::Vec3 side = wheel_at + out * 2.4f + truck->forward() * 0.5f + eng::Vec3(0, 0.3f, 0);
+  Shot bare = Take(side, wheel_at, "");
   auto gold = [](eng::Color c) { return c.r > 0.45f && c.g > 0.3f && c.b < 0.3f && c.r > c.b + 0.25f && c.g > c.b + 0.12f; };
   for (const char* set : {"Chrome Star", "Black Spoke", "Gold Rush"}) {
     std::vector<eng::GameObject*> rims;
@@ -147,17 +155,18 @@ TEST_F(WorldLook, TheTruckCloseUpShowsCabGlassTyresAndLamps) {
     for (eng::GameObject* r : rims) r->set_active(true);
     std::string name = set;
     std::replace(name.begin(), name.end(), ' ', '_');
-    Shot fitted = Take(side, hub, std::string("rims_") + name);
+    Shot fitted = Take(side, wheel_at, std::string("rims_") + name);
     for (eng::GameObject* r : rims) r->set_active(false);
-    int changed = 0, n = 0;
+    int rim_changed = 0, rim_n = 0;
     for (int y = 310; y < 430; y += 3)  // the rim's part of the wheel, its middle
-      for (int x = 580; x < 700; x += 3, ++n) {
+      for (int x = 580; x < 700; x += 3, ++rim_n) {
         const eng::Color a = fitted.at(x, y), b = bare.at(x, y);
-        changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.12f;
+        rim_changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.12f;
       }
-    EXPECT_GT(changed, n / 5) << set << " does not show on the wheel";
-    if (std::string(set) == "Gold Rush")
+    EXPECT_GT(rim_changed, rim_n / 5) << set << " does not show on the wheel";
+    if (std::string(set) == "Gold Rush") {
       EXPECT_GT(fitted.share(0.44f, 0.4f, 0.56f, 0.62f, gold), 0.06f) << "the gold rims are not gold";
+    }
   }
 }
 
@@ -249,9 +258,7 @@ TEST_F(WorldLook, RainWetsTheRoadAndSnowLiesOnTheGround) {
   ASSERT_NE(sky, nullptr) << "the top quality level has no sky";
   const world::RoadNetwork* net = world.service<world::WorldService>().network();
   ASSERT_NE(net, nullptr);
-  const world::Anchor* drop = net->anchor("drop_parking_06");
-  ASSERT_NE(drop, nullptr);
-  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  auto [mid, dir] = CityStreet();
   const glm::vec2 right{dir.y, -dir.x};
   ASSERT_NE(PlaceTruck(mid + dir * 10.0f + right * 2.0f, dir), nullptr);
   const eng::Vec3 eye{mid.x - dir.x * 12 - right.x * 1.5f, 3.2f, mid.y - dir.y * 12 - right.y * 1.5f};
@@ -304,8 +311,8 @@ TEST_F(WorldLook, RainWetsTheRoadAndSnowLiesOnTheGround) {
   Take(eye, at, "snow");
   // At night, at a junction: its street light is mirrored in the wet road as a bright streak.
   const world::Node* junction = nullptr;
-  for (const auto& n : net->nodes())
-    if (n.signalised && (!junction || glm::distance(n.pos, mid) < glm::distance(junction->pos, mid))) junction = &n;
+  for (const auto& node : net->nodes())
+    if (node.signalised && (!junction || glm::distance(node.pos, mid) < glm::distance(junction->pos, mid))) junction = &node;
   ASSERT_NE(junction, nullptr);
   const glm::vec2 out = glm::normalize(mid - junction->pos);
   ASSERT_NE(PlaceTruck(junction->pos + out * 40.0f + glm::vec2(out.y, -out.x) * 2.0f, -out), nullptr);
@@ -326,11 +333,7 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
   Open(6, /*top=*/true);
   auto* sky = dynamic_cast<eng::SkyWeather*>(world.find_component_by_type("SkyWeather"));
   ASSERT_NE(sky, nullptr) << "the top quality level has no sky clock";
-  const world::RoadNetwork* net = world.service<world::WorldService>().network();
-  ASSERT_NE(net, nullptr);
-  const world::Anchor* drop = net->anchor("drop_parking_06");  // in the city, lamps along its streets
-  ASSERT_NE(drop, nullptr);
-  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  auto [mid, dir] = CityStreet();  // lamps along it
   const glm::vec2 right{dir.y, -dir.x};
   eng::GameObject* truck = PlaceTruck(mid + right * 2.0f, dir);
   ASSERT_NE(truck, nullptr);

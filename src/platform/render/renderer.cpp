@@ -583,18 +583,26 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
   return out;
 }
 
-void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
-  if (spots.empty()) return;
+// Soft quads lying on the ground (contact spots, a wet road's reflections): unlit, blended (added
+// when `additive`), pulled towards the eye by `offset` so that they win over the ground they lie on.
+void ground_sprites(MeshDrawer& draw, const std::vector<Vertex>& verts, const TexturePtr& tex, bool additive,
+                    float offset) {
+  if (verts.empty()) return;
   draw.lights().none();  // unlit
-  Material sm;
-  sm.unlit = true;
-  sm.transparent = true;
-  sm.double_sided = true;
-  sm.texture = spot_tex;
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.additive = additive;
+  m.double_sided = true;
+  m.texture = tex;
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -1.0f);
-  draw.draw_dynamic(spots, sm);
+  glPolygonOffset(-1.0f, offset);
+  draw.draw_dynamic(verts, m);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
+  ground_sprites(draw, spots, spot_tex, false, -1.0f);
 }
 
 // Ribbon triangles for a line renderer.
@@ -703,18 +711,7 @@ void wet_reflections_pass(MeshDrawer& draw, const FrameScene& f, const CameraVie
     Vertex cc{c + along + across, {0, 1, 0}, {1, 1}, col}, dd{c - along + across, {0, 1, 0}, {0, 1}, col};
     verts.insert(verts.end(), {a, b, cc, a, cc, dd});
   }
-  if (verts.empty()) return;
-  draw.lights().none();
-  Material m;
-  m.unlit = true;
-  m.transparent = true;
-  m.additive = true;
-  m.double_sided = true;
-  m.texture = soft;
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -2.0f);
-  draw.draw_dynamic(verts, m);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  ground_sprites(draw, verts, soft, true, -2.0f);
 }
 
 // Rain or snow around the camera, over everything else of the scene.
