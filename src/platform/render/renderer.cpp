@@ -173,9 +173,9 @@ struct BoundItem {
   GLsizei copies = 0;       // 0: a plain draw
 };
 
-BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform) {
+BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform, float lod_scale) {
   const MeshRenderer& mr = *it.mr;
-  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance;
+  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance * lod_scale;
   const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
   BoundItem b;
   b.mesh = mesh.get();
@@ -268,7 +268,7 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    BoundItem b = bind_item(gpu, it, v.position, prog.instanced);
+    BoundItem b = bind_item(gpu, it, v.position, prog.instanced, q.lod_scale);
     if (b.count == 0) continue;
     Mat4 mvp = s.light_vp * it.model;
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -438,6 +438,7 @@ class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
       : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        lod_scale_(f.q.lod_scale),
         wetness_(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f),
         snow_(f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f) {}
 
@@ -472,7 +473,7 @@ class MeshDrawer {
     }
   }
 
-  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced); }
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced, lod_scale_); }
 
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
@@ -493,7 +494,7 @@ class MeshDrawer {
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
-  float wetness_, snow_;
+  float lod_scale_, wetness_, snow_;
 };
 
 const Material& plain_material() {
