@@ -11,6 +11,7 @@
 #include "traffic/signals_and_turn_rules.h"
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
+#include "ui/ui_manager.h"
 
 namespace autopilot {
 
@@ -141,10 +142,14 @@ void Autopilot::Signal(const Frame& f) {
       if (turn < -25.0f) want = -1;
     }
   }
-  if (want < 0 && !lights->Left_Indicator()) lights->invoke("LeftIndicator");
-  if (want > 0 && !lights->Right_Indicator()) lights->invoke("RightIndicator");
-  if (want == 0 && lights->Left_Indicator()) lights->invoke("LeftIndicator");
-  if (want == 0 && lights->Right_Indicator()) lights->invoke("RightIndicator");
+  // The indicators are the HUD's: none while it is away (the first level's tutorial, a dialogue).
+  if (!f.ui->IsDialogueShown(DialogueType::GamePlayUI)) return;
+  const Control left{"LeftIndicatorButton", lights, "LeftIndicator", "", {}};
+  const Control right{"RightIndicatorButton", lights, "RightIndicator", "", {}};
+  if (want < 0 && !lights->Left_Indicator()) Tap(left);
+  if (want > 0 && !lights->Right_Indicator()) Tap(right);
+  if (want == 0 && lights->Left_Indicator()) Tap(left);
+  if (want == 0 && lights->Right_Indicator()) Tap(right);
 }
 
 void Autopilot::WatchTraffic(const Frame& f) {

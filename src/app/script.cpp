@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "platform/files/regular_file.h"
 
 namespace app {
 
@@ -26,21 +27,14 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
     error = "the script " + path + " is not a regular file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script file " + path;
-    return false;
-  }
-  std::string text(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
-    return false;
-  }
-  if (in.bad()) {
-    error = "cannot read the script file " + path;
-    return false;
+  std::string text, why;
+  switch (eng::ReadRegularFile(path, kMaxScriptBytes, text, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::NotRegular: error = "the script " + path + " is not a regular file"; return false;
+    case eng::ReadStatus::TooLarge:
+      error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+      return false;
+    default: error = "cannot read the script file " + path; return false;
   }
   return ParseScript(text, out, error);
 }
@@ -59,8 +53,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     // One action per line, and no key the player may have misspelt.
-    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "hold",
-                                                    "touch", "drag", "device", "ads", "quit"};
+    static constexpr std::string_view kActions[] = {"invoke", "tap",    "press", "release", "hold", "touch",
+                                                    "drag",   "wait",   "device", "ads",    "quit"};
     int actions = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -72,10 +66,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     if (actions > 1) return fail("more than one action on the line");
     if ((j.contains("op") || j.contains("arg")) && !j.contains("invoke"))
       return fail("\"op\" and \"arg\" go with \"invoke\"");
-    if (j.contains("seconds") && !j.contains("hold") && !j.contains("touch") && !j.contains("drag"))
-      return fail("\"seconds\" goes with \"hold\", \"touch\" or \"drag\"");
-    if ((j.contains("hold") || j.contains("drag")) && !j.contains("seconds"))
-      return fail(std::string("\"") + (j.contains("hold") ? "hold" : "drag") + "\" needs \"seconds\"");
+    if (j.contains("seconds") && !j.contains("hold") && !j.contains("touch") && !j.contains("drag") && !j.contains("wait"))
+      return fail("\"seconds\" goes with \"hold\", \"touch\", \"drag\" or \"wait\"");
+    for (const char* k : {"hold", "drag", "wait"})
+      if (j.contains(k) && !j.contains("seconds")) return fail(std::string("\"") + k + "\" needs \"seconds\"");
     ScriptAction a;
     a.line = n;
     auto at = j.find("at");
@@ -108,7 +102,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     } else if (j.contains("release")) {
       a.kind = ScriptAction::Release;
       if (!str("release", a.target)) return fail("\"release\" must name an object");
-    } else if (j.contains("hold") || j.contains("touch") || j.contains("drag")) {
+    } else if (j.contains("hold") || j.contains("touch") || j.contains("drag") || j.contains("wait")) {
       if (j.contains("seconds")) {
         auto& v = j["seconds"];
         if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 86400)
@@ -126,6 +120,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (j.contains("hold")) {
         a.kind = ScriptAction::Hold;
         if (!str("hold", a.target)) return fail("\"hold\" must name an object");
+      } else if (j.contains("wait")) {
+        a.kind = ScriptAction::Wait;
+        if (!str("wait", a.target) || a.target.empty()) return fail("\"wait\" must name an object");
       } else if (j.contains("touch")) {
         a.kind = ScriptAction::Touch;
         eng::Vec2 p;
@@ -201,7 +198,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
-      return fail("no action (invoke, tap, press, release, hold, touch, drag, device, ads or quit)");
+      return fail("no action (invoke, tap, press, release, hold, touch, drag, wait, device, ads or quit)");
     }
     out.push_back(std::move(a));
   }

@@ -10,11 +10,29 @@
 
 namespace app {
 
+std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& spec) {
+  const std::size_t slash = spec.rfind('/');
+  std::vector<eng::GameObject*> found = world.find_all(slash == std::string::npos ? spec : spec.substr(slash + 1));
+  if (slash == std::string::npos) return found;
+  // "Card/Claim": a Claim whose parent is named Card (and so on up, for longer paths).
+  std::erase_if(found, [&](eng::GameObject* o) {
+    std::string_view rest(spec.data(), slash);
+    for (const eng::GameObject* up = o->parent(); !rest.empty(); up = up->parent()) {
+      const std::size_t cut = rest.rfind('/');
+      const std::string_view name = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+      if (!up || up->name() != name) return true;
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+    }
+    return false;
+  });
+  return found;
+}
+
 void ScriptPlayer::input(eng::World& world) {
   if (!error_.empty()) return;
   // Holds and fingers end before the actions of the same moment: a hold then a press of the same button both happen.
   for (std::size_t i = 0; i < holds_.size();) {
-    if (holds_[i].until > world.time() + 1e-6) {
+    if (holds_[i].until > script_time(world) + 1e-6) {
       ++i;
       continue;
     }
@@ -48,7 +66,42 @@ void ScriptPlayer::input(eng::World& world) {
     pointer(eng::InputEvent::Kind::PointerUp, f.id, f.path.back());
     fingers_.erase(fingers_.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  while (error_.empty() && next_ < actions_.size() && actions_[next_].at <= world.time() + 1e-6) run(world, actions_[next_++]);
+  if (waiting_) {
+    std::string why;
+    if (ready(world, *waiting_, why)) {
+      waited_ += world.time() - wait_from_;
+      waiting_ = nullptr;
+    } else if (world.time() - wait_from_ > waiting_->seconds) {
+      return refuse(world, *waiting_, "wait",
+                    "\"" + waiting_->target + "\" could not be touched within " +
+                        std::to_string(static_cast<long long>(std::llround(waiting_->seconds))) + " s: " + why);
+    } else {
+      return;
+    }
+  }
+  while (error_.empty() && !waiting_ && next_ < actions_.size() && actions_[next_].at <= script_time(world) + 1e-6)
+    run(world, actions_[next_++]);
+}
+
+bool ScriptPlayer::ready(eng::World& world, const ScriptAction& a, std::string& why) const {
+  const eng::Vec2 screen = feed_ ? feed_->screen() : eng::Vec2{1280.0f, 720.0f};
+  why = "no shown widget is named \"" + a.target + "\"";
+  for (eng::GameObject* o : ShownNamed(world, a.target)) {
+    const auto* b = o->get<eng::ui::Button>();
+    const auto* s = o->get<eng::ui::Slider>();
+    const auto* d = o->get<eng::ui::Draggable>();
+    if (!(b && b->enabled()) && !(s && s->enabled()) && !(d && d->enabled())) return true;  // shown is enough
+    eng::ui::TouchPoint tp = eng::ui::touch_point(world, screen, *o);
+    if (tp.ok) return true;
+    why = tp.why;
+  }
+  return false;
+}
+
+void ScriptPlayer::refuse(eng::World& world, const ScriptAction& a, const std::string& what, const std::string& why) {
+  error_ = "script line " + std::to_string(a.line) + ": " + what + " refused: " + why;
+  world.log().error(error_);
+  world.device().request_quit();
 }
 
 void ScriptPlayer::pointer(eng::InputEvent::Kind kind, int id, eng::Vec2 p) {
@@ -57,32 +110,23 @@ void ScriptPlayer::pointer(eng::InputEvent::Kind kind, int id, eng::Vec2 p) {
   e.id = id;
   e.x = p.x;
   e.y = p.y;
-  feed_->apply(e);
+  feed_->post(e);
 }
 
 void ScriptPlayer::touch(eng::World& world, const ScriptAction& a) {
   if (replaying_) return;  // the recording holds this finger's events
   const std::string what = a.kind == ScriptAction::Drag ? "drag" : "touch";
-  auto refuse = [&](const std::string& why) {
-    error_ = "script line " + std::to_string(a.line) + ": " + what + " refused: " + why;
-    world.log().error(error_);
-    world.device().request_quit();
-  };
+  auto refuse = [&](const std::string& why) { this->refuse(world, a, what, why); };
   if (!feed_) return refuse("this run has no input path");
   const eng::Vec2 screen = feed_->screen();
   Finger f;
   if (!a.target.empty()) {
-    eng::GameObject* o = world.find(a.target);
-    if (!o) return refuse("no shown widget is named \"" + a.target + "\" (hidden, or there is none)");
+    const std::vector<eng::GameObject*> shown = ShownNamed(world, a.target);
+    if (shown.empty()) return refuse("no shown widget is named \"" + a.target + "\" (hidden, or there is none)");
     // Of several shown objects of that name, the one a finger can reach.
-    eng::ui::TouchPoint tp = eng::ui::touch_point(world, screen, *o);
-    if (!tp.ok)
-      for (eng::GameObject* other : world.find_all(a.target))
-        if (other != o)
-          if (eng::ui::TouchPoint t2 = eng::ui::touch_point(world, screen, *other); t2.ok) {
-            tp = t2;
-            break;
-          }
+    eng::ui::TouchPoint tp = eng::ui::touch_point(world, screen, *shown.front());
+    for (std::size_t i = 1; !tp.ok && i < shown.size(); ++i)
+      if (eng::ui::TouchPoint t2 = eng::ui::touch_point(world, screen, *shown[i]); t2.ok) tp = t2;
     if (!tp.ok) return refuse(tp.why);
     f.path = {tp.point};
   } else {
@@ -144,6 +188,14 @@ void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
     case ScriptAction::Drag:
       touch(world, a);
       break;
+    case ScriptAction::Wait: {
+      std::string why;
+      if (!ready(world, a, why)) {
+        waiting_ = &a;
+        wait_from_ = world.time();
+      }
+      break;
+    }
     case ScriptAction::Device: {
       auto& dev = world.device();
       if (a.has_offset)

@@ -1,12 +1,12 @@
 #include "content/item_icons.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
 
 #include "content/status.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/decode.h"
 #include "platform/render/texture.h"
 
@@ -26,19 +26,13 @@ bool SafeName(const std::string& name) {
 
 // The picture as a texture (bottom row first), or the reason it was refused.
 eng::TexturePtr Load(const std::string& path, const std::string& name, std::string& reason) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    reason = "no file " + path;
-    return nullptr;
-  }
   std::vector<std::uint8_t> bytes;
-  char buf[16384];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + f.gcount());
-    if (bytes.size() > kMaxIconBytes) {
-      reason = path + " is larger than " + std::to_string(kMaxIconBytes) + " bytes";
-      return nullptr;
-    }
+  std::string why;
+  switch (eng::ReadRegularFile(path, kMaxIconBytes, bytes, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::CannotOpen: reason = "no file " + path; return nullptr;
+    case eng::ReadStatus::TooLarge: reason = path + " is larger than " + std::to_string(kMaxIconBytes) + " bytes"; return nullptr;
+    default: reason = why; return nullptr;
   }
   eng::ImageLimits limits;
   limits.max_width = limits.max_height = kMaxIconSide;

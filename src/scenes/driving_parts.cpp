@@ -5,11 +5,13 @@
 #include <iterator>
 #include <string>
 
+#include "driving/wipers.h"
 #include "gameplay/collision_damage.h"
 #include "gameplay/fuel_station.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/render/texture.h"
 #include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "world/world_service.h"
@@ -114,8 +116,8 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
   constexpr float kGap = 0.08f;
   constexpr float kPieceMass = 200.0f;
   constexpr float kPieceFriction = 0.85f;  // loose on the deck's 0.7: it slides beyond about 0.6 g
-  // The stability aid keeps the truck under 5 m/s^2 (the trailer swings a little more); straps give beyond this.
-  constexpr float kBreakAcceleration = 8.5f;
+  // Straps of different strength: abuse loosens the weakest first (not always the front piece).
+  constexpr float kWeakestStrap = 0.9f, kStrapStep = 1.4f;
   const int n = std::max(count, 1);
   const std::string file = "cargo_" + model;
   Vec3 lo{-1.1f, 0.0f, -0.7f}, hi{1.1f, 1.6f, 0.7f};  // a plain crate when the model is missing
@@ -158,13 +160,43 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
     }
     auto* collider = piece->add<eng::BoxCollider>(box);
     collider->friction = kPieceFriction;
-    // Strapped down: part of the trailer until a hard jolt; the straps do not all give at once.
+    // Strapped down: part of the trailer until its straps give; they do not all give at once.
     auto* lashing = piece->add<CargoLashing>();
     lashing->piece_mass = kPieceMass;
-    lashing->break_acceleration = kBreakAcceleration + 0.4f * static_cast<float>(i % 3);
+    lashing->strap_strength = kWeakestStrap + kStrapStep * static_cast<float>((i * 3 + 1) % n);
     piece->add<ItemDamageHandling>();
   }
   return load;
+}
+
+void CabWipers(eng::World& w, GameObject* wipers) {
+  if (!wipers) return;
+  static auto rubber = eng::make_material({0.04f, 0.04f, 0.045f, 1});
+  // The glass leans back about 12 degrees from upright; the blades lie on its outer face.
+  GameObject* glass = w.create("WiperPlane", wipers);
+  glass->set_local_euler({-12.0f, 0.0f, 0.0f});
+  auto* blades = wipers->add<WiperBlades>();
+  blades->animator = wipers->get<eng::ui::Animator>();
+  for (float x : {-0.62f, 0.36f}) {
+    GameObject* pivot = w.create("WiperPivot", glass);
+    pivot->set_local_position({x, 0.03f, 0.07f});
+    Part(w, pivot, "Arm", {0.0f, 0.36f, 0.0f}, eng::meshes::box({0.025f, 0.72f, 0.02f}), rubber);
+    Part(w, pivot, "Blade", {0.0f, 0.4f, 0.015f}, eng::meshes::box({0.035f, 0.7f, 0.025f}), rubber);
+    blades->blades.push_back(pivot);
+  }
+  // Inside the glass, so the driver sees the drops over the road.
+  static eng::TexturePtr drop_picture = eng::textures::raindrops(512, 168);
+  auto drops = eng::make_material({1, 1, 1, 0}, drop_picture);
+  drops->transparent = true;
+  drops->unlit = true;
+  drops->double_sided = true;
+  GameObject* layer = Part(w, glass, "RainDrops", {0.0f, 0.37f, -0.05f}, eng::meshes::box({2.15f, 0.7f, 0.004f}), drops);
+  auto* r = layer->get<eng::MeshRenderer>();
+  r->cast_shadows = false;
+  r->set_enabled(false);
+  auto* rain = layer->add<WindscreenRain>();
+  rain->drops = r;
+  rain->wipers = blades;
 }
 
 void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {

@@ -114,7 +114,13 @@ void RegisterInterfaceSprites() {
 eng::GameObject* UiBuild::Widget(eng::GameObject* parent, const std::string& id) const { return Widget(parent, id, id); }
 
 eng::GameObject* UiBuild::Widget(eng::GameObject* parent, const std::string& id, const std::string& look_id) const {
-  return eng::ui::make_widget(w, parent, id, looks.Widget(look_id));
+  eng::GameObject* o = eng::ui::make_widget(w, parent, id, looks.Widget(look_id));
+  CabPlace(o, look_id);
+  return o;
+}
+
+void UiBuild::CabPlace(eng::GameObject* o, const std::string& look_id) const {
+  if (looks.HasWidget(look_id + "Cab")) ui.cab_placements.push_back({o, looks.Widget(look_id), looks.Widget(look_id + "Cab")});
 }
 
 eng::GameObject* UiBuild::CommandButton(eng::GameObject* parent, const std::string& id, eng::Component* target,

@@ -8,6 +8,7 @@
 #include "content/item_icons.h"
 #include "content/ui_content.h"
 #include "content/vehicle_catalogue.h"
+#include "cameras/cam_animator.h"
 #include "garage/daily_reward.h"
 #include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
@@ -53,9 +54,16 @@ struct Showroom {
   GameObject* table = nullptr;
   GameObject* camera = nullptr;
   GameObject* camera_pose = nullptr;
+  GameObject* dialogue_pose = nullptr;
   std::vector<eng::ObjectRef> spots;
   Vehicles* vehicles = nullptr;
 };
+
+// While a card stands on the right, the showroom camera steps back (kBackForCard times as far)
+// and turns right (degrees): the truck, a little smaller, stands in the free left part of the
+// screen (42 degrees of view, 16:9).
+constexpr float kBackForCard = 1.35f;
+constexpr float kTurnForCard = 23.0f;
 
 Showroom BuildShowroom(World& w, const char* name) {
   Showroom s;
@@ -131,6 +139,11 @@ Showroom BuildShowroom(World& w, const char* name) {
   pose->set_position(at);
   pose->set_rotation(glm::quatLookAtLH(glm::normalize(target - at), eng::kUp));
   s.camera_pose = pose;
+  // With a card up on the right, the same view turned right: the truck stands in the left third.
+  GameObject* aside = w.create("DialogueCameraPosition", root);
+  aside->set_position(target + (at - target) * kBackForCard);
+  aside->set_rotation(glm::angleAxis(glm::radians(kTurnForCard), eng::kUp) * pose->rotation());
+  s.dialogue_pose = aside;
   GameObject* cam = w.create("Main Camera", root);
   cam->set_tag("MainCamera");
   auto* c = cam->add<eng::Camera>();
@@ -138,7 +151,14 @@ Showroom BuildShowroom(World& w, const char* name) {
   c->far_clip = 300.0f;
   cam->set_position(pose->position());
   cam->set_rotation(pose->rotation());
-  cam->add<eng::CameraRig>()->set_enabled(false);
+  // "Look around": the player's orbit keeps round the truck's middle, outside it and above the floor.
+  auto* rig = cam->add<eng::CameraRig>();
+  rig->look_at_offset = {0.0f, 1.6f, 0.0f};
+  rig->orbit_min_distance = 9.0f;
+  rig->orbit_max_distance = 24.0f;
+  rig->min_pitch = 6.0f;
+  rig->max_pitch = 55.0f;
+  rig->set_enabled(false);
   s.camera = cam;
   return s;
 }
@@ -225,6 +245,31 @@ PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* targ
   return p;
 }
 
+// The Paint, Engine and Parts tabs present the truck on display: the camera
+// glides to its "SelectionView" while the turntable stands. The Truck tab, the
+// close-ups, looking round and another truck take the camera back first.
+struct Presentation {
+  ui::Binding glide, stop;
+  Presentation(GameObject* camera, VehicleSelection* garage) {
+    eng::Ref<CameraAnim> anim(camera->add<CameraAnim>());
+    eng::Ref<VehicleSelection> sel(garage);
+    glide.operation = "StartViewAnim";
+    glide.fn = [anim, sel] {
+      if (CameraAnim* a = anim.get())
+        if (VehicleSelection* s = sel.get()) a->StartViewAnim(s->current_vehicle);
+    };
+    stop.operation = "StopView";
+    stop.fn = [anim] {
+      if (CameraAnim* a = anim.get()) a->StopView();
+    };
+  }
+  void Glide(GameObject* button) const { button->get<ui::Button>()->on_click.push_back(glide); }
+  void StopFirst(GameObject* button) const {
+    auto& calls = button->get<ui::Button>()->on_click;
+    calls.insert(calls.begin(), stop);
+  }
+};
+
 }  // namespace
 
 void BuildGarage(World& w, eng::SceneLoader&) {
@@ -241,6 +286,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   g->vehicle_positions = room.spots;
   g->rotate_wheel = room.table;
   g->camera_position = room.camera_pose;
+  g->dialogue_camera_position = room.dialogue_pose;
   g->main_camera = room.camera;
   g->particles = w.create("Particles", room.table);
   const VehicleInfo* first = room.vehicles->Info(0);
@@ -255,15 +301,22 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   b.Button(canvas, "BackButton", g, "ControlsHandling", "Back", {0, 0}, {24, 24}, {200, 64});
   b.Button(canvas, "StoreButton", g, "ControlsHandling", "Store", {1, 1}, {-24, -100}, {220, 64});
   b.Button(canvas, "FreeCashButton", g, "FreeCash", {}, {1, 1}, {-24, -176}, {220, 64});
-  b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110});
-  b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110});
+  const Presentation present(room.camera, g);
+  present.StopFirst(b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110}));
+  present.StopFirst(b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110}));
   s.buy_button = b.Button(canvas, "BuyTruckButton", g, "BuyVehicle", {}, {1, 0}, {-24, 24}, {300, 100});
   s.next_btn = b.Button(canvas, "SelectButton", g, "ControlsHandling", "Select", {1, 0}, {-24, 24}, {300, 100});
 
   // Tabs down the left, their panels along the bottom.
   const char* tabs[] = {"TabTruck", "TabPaint", "TabEngine", "TabParts"};
-  for (int i = 0; i < 4; ++i)
-    b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+  for (int i = 0; i < 4; ++i) {
+    GameObject* tab =
+        b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+    if (i == 0)
+      present.StopFirst(tab);
+    else
+      present.Glide(tab);
+  }
   s.options.push_back(b.Widget(canvas, "TruckTab", "GarageTruckView"));
   const VehicleInfo* info = first;
   GameObject* paint = b.Widget(canvas, "PaintTab", "GarageTabPanel");
@@ -312,12 +365,14 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   GameObject* closeups = b.Widget(canvas, "CloseUps", "CloseUpPanel");
   b.Widget(closeups, "CloseUpTitle");
   const char* views[] = {"CloseUpEngine", "CloseUpWheels", "CloseUpRoof"};
-  for (int i = 0; i < 3; ++i) b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48});
+  for (int i = 0; i < 3; ++i)
+    present.StopFirst(b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48}));
   // Tab 0 can hand the camera to the player's drag, round the truck.
   auto* look = room.camera->add<Rotate3DObject>();
   look->vehicleSelection = g;
-  b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60});
+  present.StopFirst(b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60}));
   s.options.push_back(closeups);
+
   s.item_buy_state = b.Widget(canvas, "ItemBuyState", "ItemBuyNotice");
   s.item_buy_state->set_active(false);
 
@@ -343,6 +398,7 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->vehicle_positions = room.spots;
   r->rotate_wheel = room.table;
   r->camera_position = room.camera_pose;
+  r->dialogue_camera_position = room.dialogue_pose;
   r->main_camera = room.camera;
   r->particles = w.create("Particles", room.table);
   SelectionUI& s = r->selectionUI;
@@ -361,6 +417,9 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->rent_time = b.Widget(timer, "Time", "RentTimerText")->get<ui::Text>();
   timer->set_active(false);
   r->timer = timer;
+  GameObject* owned = b.Text(canvas, "OwnedNote", "RentOwnedNote", "RentOwnedNote");
+  owned->set_active(false);
+  r->owned_note = owned;
 
   GameObject* card = nullptr;
   GameObject* packages = b.CardPanel(canvas, "RentPackages", "RentCard", "RentPackagesTitle", "", &card);
@@ -416,6 +475,7 @@ eng::ObjectTemplate StoreManagerTemplate() {
     store->next_btn = b.Button(card, "StoreNextButton", "NextPageButton", store, "DialogueBatches", "1", {1, 0.5f}, {-44, 0}, {64, 140});
     b.Button(card, "StoreCloseButton", store, "StoreDialogue", "false", {0.5f, 0}, {0, 30}, {240, 64});
     store->store_dialogue = dialogue;
+    store->card = card;
     GameObject* offline_card = nullptr;
     GameObject* offline = b.CardPanel(&root, "ConnectionError", "Card", "ConnectionTitle", "ConnectionBody", &offline_card);
     b.Button(offline_card, "MessageOkButton", store, "CloseConnectionError", {}, {0.5f, 0}, {0, 30}, {280, 84});
@@ -461,7 +521,7 @@ DailyRewardBtnInfo DayCard(const Screen& b, GameObject* parent, const std::strin
 
 }  // namespace
 
-void BuildDailyReward(World& w, GameObject* canvas) {
+GameObject* BuildDailyReward(World& w, GameObject* canvas) {
   content::UiContent looks = Looks(w);
   Screen b{w, looks};
   RegisterClaimSprites();
@@ -506,6 +566,7 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   reward->next_btn = b.Button(card, "DailyNextButton", "NextPageButton", reward, "IndexChange", "4", {1, 0.5f}, {-40, 20}, {60, 140});
   reward->cross_btn = b.Button(card, "DailyCloseButton", reward, "DailyRewardDialogue", "false", {0.5f, 0}, {0, 24}, {220, 56});
   reward->daily_reward_dialogue = dialogue;
+  return holder;
 }
 
 }  // namespace scenes

@@ -146,7 +146,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   s.Widget(canvas, "MenuShade");  // the buttons read over the street
   GameObject* logo = s.Widget(canvas, "Logo");
   s.Widget(logo, "LogoTitle");
-  s.Widget(logo, "GameTagline");
+  s.Widget(logo, "GameTagline", "MenuTagline");
   menu->logo = logo;
 
   GameObject* main = s.Widget(canvas, "MainMenuPanel");
@@ -173,8 +173,11 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
-  BuildDailyReward(w, canvas);
+  GameObject* daily = BuildDailyReward(w, canvas);
   CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
+  // The panels over every button of the menu, the daily reward's and the promotion's
+  // included: an open panel is all a finger can reach.
+  for (GameObject* panel : {setting, exit, daily}) panel->set_as_last_sibling();
   SaveBanner(s, canvas);
 }
 
@@ -242,6 +245,9 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   catalogue->levels = content::LoadLevels(w.log()).data.levels;
   content::RegisterItemIcons(w.log(), catalogue->levels);  // the cards' cargo pictures
   select->levels_info = catalogue;
+  for (ItemName item : eng::enum_values<ItemName>())
+    select->cargo_names.push_back(s.looks.Text("Cargo" + std::string(eng::enum_name(item))));
+  select->best_time_label = s.looks.Text("LevelBestTime") + " ";
   s.Text(canvas, "Title", "ScreenTitle", "LevelTitle");
   for (int i = 0; i < LevelSelection::kPageSize; ++i) {
     LevelButton b;

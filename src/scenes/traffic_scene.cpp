@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/game_play_info.h"
+#include "driving/lights_handling.h"
 #include "core/run.h"
 #include "gameplay/level_designing.h"
 #include "platform/audio/audio_clip.h"
@@ -27,9 +28,10 @@
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
 #include "traffic/traffic_groups.h"
+#include "traffic/traffic_lamps.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/vehicle_junction_setup.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "vehicle/vehicles.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
@@ -172,7 +174,8 @@ void BuildSignals(eng::World& w, const world::RoadNetwork& net, int node, const 
 }
 
 // A toll plaza across the road at `a`: a wide pad, booths and a canopy beside the lanes, and per
-// direction an approach notice, a barrier with its arm, lamps and signs, and the closing volume.
+// direction a barrier with its arm, lamps and signs, the notice at the booth before it, and the
+// closing volume beyond it.
 void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, const Looks& k,
                     std::vector<MaterialPtr>&) {
   GameObject* root = w.create("TollPlaza " + a.name, parent);
@@ -200,14 +203,18 @@ void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, c
     vec2 mid = c + right * (half * 0.5f);  // middle of this direction's half
     const std::string tag = way == 0 ? "A" : "B";
 
-    GameObject* notice = Volume(w, root, "TollNotice " + tag, V3(mid - dir * 48.0f, 2.0f), {half, 4.0f, 6.0f}, yaw, "Untagged");
+    // The notice at the booth, inside the barrier's opening volume: the truck stops there, pays,
+    // and is released as the arm comes up, so a throttle held throughout drives on through it.
+    GameObject* notice = Volume(w, root, "TollNotice " + tag, V3(mid - dir * 9.0f, 2.0f), {half, 4.0f, 8.0f}, yaw, "Untagged");
     notice->add<TollPlazaNotification>();
 
     GameObject* gate = w.create("Barrier " + tag, root);
     gate->set_position(V3(mid, 0.0f));
     gate->set_rotation(eng::euler_degrees({0, yaw, 0}));
-    gate->add<eng::BoxCollider>(Vec3(half + 2.0f, 4.0f, 14.0f), Vec3(0, 2, -8.0f), true);   // opening volume
-    gate->add<eng::BoxCollider>(Vec3(half + 2.0f, 4.0f, 8.0f), Vec3(0, 2, 28.0f), true);    // closing volume
+    // Each over this direction's half alone: a truck keeping to its side never opens (and pays at)
+    // the other direction's barrier too.
+    gate->add<eng::BoxCollider>(Vec3(half, 4.0f, 14.0f), Vec3(0, 2, -8.0f), true);   // opening volume
+    gate->add<eng::BoxCollider>(Vec3(half, 4.0f, 8.0f), Vec3(0, 2, 28.0f), true);    // closing volume
     auto* barrier = gate->add<EnteranceHandling>();
     barrier->enterance_state = EnteranceState::Both;
 
@@ -243,6 +250,45 @@ void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, c
   welcome->set_active(false);
   GameObject* reveal = Volume(w, root, "TollReveal", V3(c - d * 110.0f, 2.0f), {width, 4.0f, 8.0f}, a.heading, "Untagged");
   reveal->add<ActiveObject>()->active_object = welcome->ref();
+}
+
+// A yard's gate: a rod across the driveway at the yard's entrance that lifts as the truck comes up
+// to it from either side and drops once it is well past, with a red lamp lit while it is down.
+// Each side has a near volume that lifts it and a far one that drops it; the rod has no collider
+// (a truck that outruns it is not stopped dead in the gate).
+void BuildYardGate(eng::World& w, const world::Lot& lot, GameObject* parent, const Looks& k) {
+  GameObject* gate = w.create("YardGate " + lot.id, parent);
+  const vec2 f = world::heading_direction(lot.heading), r(f.y, -f.x);
+  const vec2 at = lot.entrance;
+  constexpr float kHalf = 4.8f;  // the driveway's half width and a little
+  vec2 post = at + r * (kHalf + 0.4f);
+  Block(w, gate, "GatePost", k, V3(post, 0.6f), {0.35f, 1.2f, 0.35f}, k.metal, lot.heading);
+  // As a toll barrier's arm: the hinge faces the way in, the rod along its left, turning up about it.
+  GameObject* hinge = w.create("RodHinge", gate);
+  hinge->set_position(V3(post, 1.05f));
+  hinge->set_rotation(eng::euler_degrees({0, lot.heading, 0}));
+  auto* rod = hinge->add<BarrierArm>();
+  rod->open_angle = -84.0f;
+  rod->speed = 120.0f;
+  GameObject* arm = w.create("Rod", hinge);
+  arm->set_local_position({-(kHalf + 0.2f), 0.0f, 0.0f});
+  Block(w, arm, "RodLook", k, arm->position(), {2.0f * kHalf + 0.4f, 0.16f, 0.16f}, k.stripes, lot.heading);
+  GameObject* lamp = Block(w, gate, "GateLamp", k, V3(post, 1.4f), Vec3(0.3f), k.red_on, lot.heading);
+  // Near volumes lift it (trigger_state false), far ones drop it again and light the lamp.
+  struct Place {
+    float along, depth;
+    bool drops;
+  };
+  for (const Place& p : {Place{-8.0f, 14.0f, false}, Place{8.0f, 14.0f, false}, Place{-24.0f, 6.0f, true},
+                         Place{26.0f, 8.0f, true}}) {
+    GameObject* v = Volume(w, gate, p.drops ? "RodDrop" : "RodLift", V3(at + f * p.along, 2.0f),
+                           {2.0f * kHalf + 2.0f, 4.0f, p.depth}, lot.heading, "Untagged");
+    auto* trigger = v->add<EnteranceRodTrigger>();
+    trigger->animator = rod;
+    trigger->anim_name = "IsOpen";
+    trigger->other_trigger = lamp->ref();
+    trigger->trigger_state = p.drops;
+  }
 }
 
 }  // namespace
@@ -282,13 +328,18 @@ eng::ObjectTemplate TrafficCarTemplate() {
             hum->rolloff = eng::AudioRolloff::Linear;
             hum->min_distance = 5.0f;
             hum->max_distance = 20.0f;
-            hum->volume = 0.3f;
+            hum->volume = TrafficPathsHandling::HumVolume();
             hum->play_on_awake = true;
 
             GameObject* front = w.create("FrontVolume", &root);
             front->set_layer(kLayerTraffic);
             front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, std::max(hi.z, 2.15f) + 5.15f), true);
             front->add<TrafficStop>();
+            // Child 1, the wheels the car stop turns: pivots at the model's wheels (its tyres are part
+            // of the body's model, so nothing visible spins; a model with loose wheels hangs them here).
+            GameObject* wheels = w.create("Wheels", &root);
+            for (float x : {lo.x + 0.3f, hi.x - 0.3f})
+              for (float z : {hi.z - 0.8f, lo.z + 0.8f}) w.create("Wheel", wheels)->set_local_position({x, 0.33f, z});
 
             // The body in the car's own paint, its lamps its own to switch.
             const eng::Color paint = kPaint[n % 7];
@@ -309,6 +360,7 @@ eng::ObjectTemplate TrafficCarTemplate() {
               lr->set_material(body_mat);
             }
 
+            root.add<TrafficCarLamps>();
             auto* fade = root.add<TV_Deactive>();
             fade->body_colliders = {body_col};
             fade->meshes = {lr};
@@ -492,15 +544,15 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   // The sky and weather: the package on its own object, the controller beside the ambience.
   GameObject* sky_obj = w.create("Sky", traffic_root);
   auto* sky = sky_obj->add<eng::SkyWeather>();
+  if (auto* lamps = hub.lights_handling.get()) lamps->sky = sky;  // its headlights come on at dusk
   // The world's sun, beside this scene's root: still being built, so not found among the active.
   GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
   if (!sun) sun = w.find("Sun");
   if (sun) sky->sun = sun->ref();
-  GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
-  // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
-  auto* weather = weather_obj->add<WeatherController>();
+  // The hub's weather controller (beside the weather's sounds) drives this sky.
+  if (!hub.weather_maker) hub.weather_maker = w.create("WeatherMaker", root)->add<WeatherController>();
+  WeatherController* weather = hub.weather_maker.get();
   weather->sky = sky;
-  if (!hub.weather_maker) hub.weather_maker = weather;
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;
@@ -564,6 +616,9 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   std::vector<MaterialPtr> unused;
   GameObject* plazas = w.create("TollPlazas", traffic_root);
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::TollPlaza)) BuildTollPlaza(w, *a, plazas, k, unused);
+  GameObject* gates = w.create("YardGates", traffic_root);
+  for (const world::Lot& lot : net->lots())
+    if (lot.kind == world::LotKind::Yard) BuildYardGate(w, lot, gates, k);
 
   // Station zones: the station's sign and pointer show while the truck is at it.
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::ServiceStation)) {

@@ -78,6 +78,7 @@ TEST(ScriptTouch, FingersPressHoldAndDragThroughTheScreenAndACoveredButtonStopsT
   auto seconds = [&](double t) {
     while (s.w.time() < t - 1e-6) {
       eng::Input::instance().begin_frame();
+      feed.flush();
       s.w.frame();
     }
   };
@@ -101,6 +102,56 @@ TEST(ScriptTouch, FingersPressHoldAndDragThroughTheScreenAndACoveredButtonStopsT
   EXPECT_TRUE(s.calls.empty()) << "nothing after the refused touch runs";
   s.w.remove_system(&player);
   eng::Input::instance().reset();
+}
+
+// A wait holds the script until the widget can be touched and moves every later line back by the
+// time waited; one that never comes stops the run, naming what stood in the way.
+TEST(ScriptTouch, AWaitHoldsTheLaterLinesUntilTheButtonCanBeTouched) {
+  std::vector<app::ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(app::ParseScript(R"({"at": 0.5, "wait": "Next", "seconds": 10}
+{"at": 1.0, "touch": "Next"}
+{"at": 1.5, "wait": "Gone", "seconds": 2}
+{"at": 2.0, "touch": "Next"}
+)",
+                               actions, error))
+      << error;
+  Screen s;
+  eng::ui::Button* next = s.button("Next", {0.5f, 0.5f}, {200, 100});
+  next->object().set_active(false);
+  eng::InputFeed feed(s.w);
+  app::ScriptPlayer player(std::move(actions));
+  player.set_feed(&feed);
+  s.w.add_system(&player);
+  auto until = [&](double t) {
+    while (s.w.time() < t - 1e-6) {
+      eng::Input::instance().begin_frame();
+      feed.flush();
+      s.w.frame();
+    }
+  };
+  until(3.0);
+  EXPECT_TRUE(s.calls.empty()) << "still waiting for the button";
+  next->object().set_active(true);
+  until(3.2);
+  EXPECT_TRUE(s.calls.empty()) << "the touch comes half a second after the wait ends";
+  until(3.6);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"Next down", "Next up", "Next click"}));
+  EXPECT_NEAR(player.script_time(s.w), 1.1, 0.05);
+  until(7.0);
+  EXPECT_NE(player.error().find("script line 3: wait refused: \"Gone\" could not be touched within 2 s: no shown "
+                                "widget is named \"Gone\""),
+            std::string::npos)
+      << player.error();
+  EXPECT_EQ(s.calls.size(), 3u) << "nothing after the wait that failed";
+  s.w.remove_system(&player);
+  eng::Input::instance().reset();
+
+  for (const char* bad : {R"({"at": 1, "wait": "X"})", R"({"at": 1, "wait": "", "seconds": 1})",
+                          R"({"at": 1, "wait": 3, "seconds": 1})"}) {
+    std::vector<app::ScriptAction> out;
+    EXPECT_FALSE(app::ParseScript(bad, out, error)) << bad;
+  }
 }
 
 std::string Read(const fs::path& p) {
@@ -128,7 +179,7 @@ struct TouchRun : ::testing::Test {
 };
 
 TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayToTheSameState) {
-  // The pause button is hidden behind the engine-start card at first.
+  // The pause button is hidden behind the delivery card at first.
   EXPECT_EQ(Longhaul(R"({"at": 0.5, "touch": "PauseButton"})", "--scene 8 --level 1 --seconds 3 --trace " +
                                                                    (folder / "t0.jsonl").string(),
                      "hidden.txt"),
@@ -138,7 +189,8 @@ TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayTo
   EXPECT_NE(Read(folder / "t0.jsonl").find("touch refused"), std::string::npos) << "the trace says why the run stopped";
 
   // Start the engine and drive off by fingers; record it, and replay it.
-  const std::string drive = R"({"at": 1.0, "touch": "EngnieStartButton"}
+  const std::string drive = R"({"at": 0.5, "touch": "StartGameButton"}
+{"at": 1.0, "touch": "EngnieStartButton"}
 {"at": 3.0, "touch": "ThrottlePedal", "seconds": 3}
 {"at": 6.5, "touch": "BrakePedal", "seconds": 1}
 {"at": 8.0, "touch": "PauseButton"}
@@ -151,13 +203,13 @@ TEST_F(TouchRun, AHiddenButtonStopsTheRunWithStatusTwoAndRecordedTouchesReplayTo
   const std::string trace = Read(folder / "t1.jsonl");
   EXPECT_NE(trace.find("\"name\":\"EngineStart\",\"shown\":false"), std::string::npos) << "the engine-start card closed";
   EXPECT_NE(trace.find("\"name\":\"Pause\",\"shown\":true"), std::string::npos) << "the pause card opened";
-  // The recording holds the fingers as the touch events they are: four down, four up.
+  // The recording holds the fingers as the touch events they are: five down, five up.
   const std::string rec = Read(folder / "rec.jsonl");
   std::size_t downs = 0, ups = 0;
   for (std::size_t at = 0; (at = rec.find("\"e\":\"down\"", at)) != std::string::npos; ++at) ++downs;
   for (std::size_t at = 0; (at = rec.find("\"e\":\"up\"", at)) != std::string::npos; ++at) ++ups;
-  EXPECT_EQ(downs, 4u);
-  EXPECT_EQ(ups, 4u);
+  EXPECT_EQ(downs, 5u);
+  EXPECT_EQ(ups, 5u);
   std::string cmd = bin + " --headless --replay " + (folder / "rec.jsonl").string() + " --data-dir " +
                     (folder / "other").string() + " > " + (folder / "replay.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(folder / "replay.txt");

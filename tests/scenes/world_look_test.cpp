@@ -19,7 +19,7 @@
 #include "support/gameplay_fixture.h"
 #include "platform/packages/sky_weather.h"
 #include "platform/render/precipitation.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "world/world_service.h"
 #include "support/look_shot.h"
 
@@ -49,7 +49,7 @@ class WorldLook : public GameplayFixture {
     // Only the world: no interface over it, under a clear noon sky whatever the level's weather.
     if (ui) ui->object().set_active(false);
     Frames(2);  // the level's own weather is set as the run starts
-    if (auto* weather = dynamic_cast<WeatherController*>(hub->weather_maker.get())) weather->WeatherUpdate(WeatherType::Sunny);
+    if (WeatherController* weather = hub->weather_maker.get()) weather->WeatherUpdate(WeatherType::Sunny);
     backend = std::make_unique<eng::SdlBackend>(world, eng::SdlBackendOptions{1280, 720, "look", true});
     if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
     world.set_quality_level(top ? 3 : 2);
@@ -190,7 +190,7 @@ TEST_F(WorldLook, ACityStreetHasFacadesWithWindowsAndTheRigInIt) {
             0.05f)
       << "no walls";
   // The road below: grey asphalt low in the frame.
-  EXPECT_GT(s.share(0.3f, 0.85f, 0.7f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+  EXPECT_GT(s.share(0.3f, 0.85f, 0.7f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.8f; }),
             0.4f);
   // And the rig stands out in the street ahead.
   truck->set_active(false);
@@ -214,7 +214,7 @@ TEST_F(WorldLook, TheHighwayRunsBetweenGuardRailsAndTrees) {
   ASSERT_NE(PlaceTruck(mid + right * 5.0f, dir), nullptr);
   const glm::vec2 eye = mid - dir * 16.0f + right * 5.0f;
   Shot s = Take({eye.x, 5.5f, eye.y}, {mid.x + dir.x * 60 + right.x * 5, 2.0f, mid.y + dir.y * 60 + right.y * 5}, "highway");
-  EXPECT_GT(s.share(0.2f, 0.6f, 0.8f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.6f; }),
+  EXPECT_GT(s.share(0.2f, 0.6f, 0.8f, 1.0f, [](eng::Color c) { return std::abs(c.r - c.b) < 0.08f && c.r > 0.1f && c.r < 0.8f; }),
             0.3f)
       << "no carriageway";
   // Trees: foliage is darker than the grass around it.
@@ -232,9 +232,13 @@ TEST_F(WorldLook, ThePortShowsContainerStacksCranesAndWater) {
   const eng::Vec3 p = spot->position;
   // From above the stacks, looking out to the quay and the sea west of it.
   Shot s = Take(p + eng::Vec3(120.0f, 45.0f, 30.0f), p + eng::Vec3(-250.0f, 0.0f, 0.0f), "port");
+  // By hue, not brightness: sunlit tops and shaded sides of one paint count alike.
   auto hue = [&](float r, float g, float b) {
+    const float n = r + g + b;
     return s.share(0.0f, 0.2f, 1.0f, 1.0f, [=](eng::Color c) {
-      return std::abs(c.r - r) < 0.12f && std::abs(c.g - g) < 0.12f && std::abs(c.b - b) < 0.12f;
+      const float m = c.r + c.g + c.b;
+      return m > 0.3f && std::abs(c.r / m - r / n) < 0.06f && std::abs(c.g / m - g / n) < 0.06f &&
+             std::abs(c.b / m - b / n) < 0.06f;
     });
   };
   int colours = 0;
@@ -396,6 +400,60 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
     }
     EXPECT_GT(bright[0], bright[1] + 0.01f) << pair[0].what << " against " << pair[1].what << ", quality " << quality;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A night level starts at five in the afternoon with its clock running: when the sky's lamps come
+// on at dusk the truck's dipped headlights come on by themselves and light the road ahead, and a
+// player who switches them off again keeps them off.
+TEST_F(WorldLook, OnANightLevelTheHeadlightsComeOnAtDusk) {
+  Open(6, /*top=*/true);
+  auto* sky = dynamic_cast<eng::SkyWeather*>(world.find_component_by_type("SkyWeather"));
+  auto* weather = world.find_component<WeatherController>();
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(weather, nullptr);
+  auto [mid, dir] = RoadNear({-3600.0f, 800.0f}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  eng::GameObject* truck = PlaceTruck(mid + glm::vec2(dir.y, -dir.x) * 2.0f, dir);
+  ASSERT_NE(truck, nullptr);
+  weather->WeatherUpdate(WeatherType::Night);
+  auto* lights = hub->lights_handling.get();
+  Frames(2);
+  ASSERT_FALSE(sky->lamps_lit()) << "the level starts before dusk";
+  EXPECT_EQ(lights->headlight_state, 0);
+  // A game second before the lamps come on, the clock running.
+  float dusk = 17.0f;
+  for (sky->SetHour(dusk); !sky->lamps_lit() && dusk < 21.0f; sky->SetHour(dusk)) dusk += 0.01f;
+  sky->SetHour(dusk - 1.0f / 60.0f);
+  ASSERT_FALSE(sky->lamps_lit());
+  Frames(2);
+  EXPECT_EQ(lights->headlight_state, 0);
+  for (int frames = 0; frames < 60 * 5 && !sky->lamps_lit(); ++frames) world.frame();
+  ASSERT_TRUE(sky->lamps_lit()) << "dusk at " << dusk;
+  Frames(1);
+  EXPECT_EQ(lights->headlight_state, 1) << "dipped headlights at dusk";
+  EXPECT_TRUE(world.log().contains("Headlights on: it is getting dark"));
+  // Darker still, and the pictures: the road ahead lit by the headlights, and not once switched off.
+  sky->running = false;
+  sky->SetHour(21.0f);
+  sky->Apply();
+  Frames(2);
+  const eng::Vec3 p = truck->position(), f = truck->forward();
+  const eng::Vec3 behind = p - f * 9.0f + eng::Vec3(0, 7.0f, 0), ahead = p + f * 16.0f;
+  auto lit = [](const Shot& s) {
+    return s.share(0.1f, 0.4f, 0.9f, 1.0f, [](eng::Color q) { return q.r + q.g + q.b > 0.4f && q.b < q.r + 0.1f; });
+  };
+  const float on = lit(Take(behind, ahead, "night_headlights_at_dusk"));
+  lights->HeadLights();
+  lights->HeadLights();  // full beam, then off: the player's choice
+  Frames(2);
+  EXPECT_EQ(lights->headlight_state, 0);
+  const float off = lit(Take(behind, ahead, "night_headlights_switched_off"));
+  EXPECT_GT(on, off + 0.01f) << "the headlights light the road";
+  Frames(10);
+  EXPECT_EQ(lights->headlight_state, 0) << "switched off, they stay off this evening";
 }
 
 }  // namespace

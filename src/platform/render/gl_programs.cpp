@@ -7,7 +7,11 @@ namespace eng::gl {
 namespace {
 
 // Shader sources stay within GLSL ES 3.00; only the version line differs.
+#ifdef __EMSCRIPTEN__
+const char* kVersion = "#version 300 es\n";
+#else
 const char* kVersion = "#version 330 core\n";
+#endif
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;

@@ -1,9 +1,13 @@
 #pragma once
 // Inside the renderer: its GL programs, each with the locations of its
 // uniforms looked up once when it links (a draw never asks GL for a name).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: the same GL subset as OpenGL ES 3.0
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include "platform/log/log.h"
 

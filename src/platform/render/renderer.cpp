@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/device/device.h"
+#include "platform/files/regular_file.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -162,6 +163,8 @@ FrameScene collect(World& world) {
 
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
+  std::stable_sort(f.lines.begin(), f.lines.end(),
+                   [](const LineRenderer* a, const LineRenderer* b) { return a->sorting_order < b->sorting_order; });
   return f;
 }
 
@@ -217,8 +220,11 @@ CameraView camera_view(const Camera& cam, GLuint fbo, int target_w, int target_h
   v.w = std::max(1, static_cast<int>(cam.viewport.z * static_cast<float>(target_w)));
   v.h = std::max(1, static_cast<int>(cam.viewport.w * static_cast<float>(target_h)));
   float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
-  // The quality's draw distance cuts the far clip for this frame only.
-  float far_clip = std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
+  // The quality's draw distance cuts a perspective camera's far clip for this frame only; an
+  // orthographic one (a map seen from high above) already draws a bounded box.
+  float far_clip = cam.projection == Projection::Orthographic
+                       ? cam.far_clip
+                       : std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
   v.view_proj = cam.projection_matrix(aspect, far_clip) * cam.view_matrix();
   v.position = cam.object().position();
   v.planes = frustum_planes(v.view_proj);
@@ -733,10 +739,10 @@ void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, cons
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
-void present_pass(const SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
+void present_pass(SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (scene_used && scene.fbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.present_source());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, scene.w, scene.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       scene.w == width && scene.h == height ? GL_NEAREST : GL_LINEAR);
@@ -764,6 +770,13 @@ struct Renderer::Impl {
   GLuint ui_vao = 0, ui_vbo = 0;
   TexturePtr spot_tex;
   RenderSettings defaults;  // for a scene without its own
+  // Frames the GPU may still be drawing. A swap that does not wait (an offscreen window's is
+  // none) would let the CPU queue frames without bound, and a driver keeps each queued frame's
+  // commands (Mesa's software renderer up to 64 of them, tens of MB each); a phone's swap chain
+  // holds two or three.
+  static constexpr int kFramesInFlight = 2;
+  GLsync in_flight[kFramesInFlight] = {};
+  int frame_slot = 0;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -872,6 +885,16 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+#ifndef __EMSCRIPTEN__
+  // (A browser paces its page's frames itself, and WebGL 2 waits on no fence.)
+  GLsync& oldest = I.in_flight[I.frame_slot];
+  if (oldest) {
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
+    glDeleteSync(oldest);
+  }
+  oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
+#endif
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;
@@ -902,7 +925,8 @@ std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {
 bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::string why;
+  std::FILE* f = OpenOutput(path, why);
   if (!f) return false;
   struct Ctx {
     std::FILE* f;

@@ -41,6 +41,9 @@ TexturePtr asphalt(int size = 128);
 TexturePtr arrows(int size = 64, Color c = {0.1f, 0.6f, 1.0f, 1.0f});
 // Soft round spot, white with alpha falling off (contact shadows, glows).
 TexturePtr soft_spot(int size = 64);
+// Water drops on glass: clear, with drops of many sizes, each a faint body with
+// a bright rim on one side; the same picture every time.
+TexturePtr raindrops(int width = 256, int height = 128);
 // A pool of lamp light on the ground: white, its alpha `peak` in the middle falling smoothly to 0.
 TexturePtr light_pool(int size = 64, float peak = 0.6f);
 TexturePtr render_target(int width, int height, const std::string& name = {});

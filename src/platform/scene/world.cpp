@@ -537,7 +537,10 @@ void World::run_pending_load(bool all_stages) {
   };
   auto report = [&] {
     float total = 1.0f + static_cast<float>(L.loader.stages_.size());
-    L.progress->progress = 0.9f * (1.0f + static_cast<float>(L.next_stage)) / total;
+    float part = 0.0f;  // of the stage under way
+    if (L.next_stage < L.loader.stages_.size())
+      if (const auto& p = L.loader.stages_[L.next_stage].progress) part = std::clamp(p(), 0.0f, 1.0f);
+    L.progress->progress = 0.9f * (1.0f + static_cast<float>(L.next_stage) + part) / total;
   };
   if (!L.started) {
     L.started = true;
@@ -553,8 +556,10 @@ void World::run_pending_load(bool all_stages) {
     if (!all_stages) return;
   }
   while (L.next_stage < L.loader.stages_.size()) {
-    auto& fn = L.loader.stages_[L.next_stage++];
-    build_step([&] { fn(*this); });
+    bool done = false;
+    do build_step([&] { done = L.loader.stages_[L.next_stage].run(*this); });
+    while (!done && (all_stages || load_slice_ <= 0));
+    if (done) ++L.next_stage;
     report();
     if (!all_stages) return;
   }

@@ -2,6 +2,12 @@
 
 namespace eng {
 
+void InputFeed::flush() {
+  std::vector<InputEvent> events;
+  events.swap(posted_);
+  for (const InputEvent& e : events) apply(e);
+}
+
 void InputFeed::apply(const InputEvent& e) {
   if (listener_) listener_(e);
   Input& in = Input::instance();

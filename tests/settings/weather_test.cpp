@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/packages/sky_weather.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 
 namespace {
 

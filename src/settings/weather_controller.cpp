@@ -1,4 +1,4 @@
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 
 #include <array>
 
