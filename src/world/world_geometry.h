@@ -33,14 +33,21 @@ inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete",
     "Shopfront", "Office"};
 
+// Every face of the world is flat and has vertices of its own (a quad's two triangles share
+// theirs): its normal is its winding's, so none is stored (the world is large while it is built).
 struct MeshData {
   std::vector<glm::vec3> positions;
-  std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
-  std::vector<glm::vec3> colours;  // multiplies the material's colour
+  std::vector<uint32_t> colours;  // multiplies the material's colour: RGBA8, red in the low byte
   std::vector<uint32_t> indices;
   bool empty() const { return indices.empty(); }
   std::size_t triangles() const { return indices.size() / 3; }
+  // Each vertex's normal: that of the faces it belongs to (cross(b - a, c - a) of a triangle a-b-c;
+  // up where only empty triangles use it).
+  std::vector<glm::vec3> vertex_normals() const;
+  // A colour as `colours` holds it (components 0..1).
+  static uint32_t pack(glm::vec3 c);
+  static glm::vec3 unpack(uint32_t c);
 };
 
 // A square piece of the world (for culling), with one mesh per material kind.
