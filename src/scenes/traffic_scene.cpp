@@ -22,6 +22,7 @@
 #include "traffic/activation_zones.h"
 #include "traffic/junction_streamer.h"
 #include "traffic/lane_graph.h"
+#include "traffic/pavement_routes.h"
 #include "traffic/pedestrians.h"
 #include "traffic/signals_and_turn_rules.h"
 #include "traffic/signals_handling.h"
@@ -371,46 +372,71 @@ eng::ObjectTemplate TrafficCarTemplate() {
 
 namespace {
 
-// Walkers on the pavement round a city block, half each way.
+// A walker: legs, torso and head in its clothes, solid (a kinematic body on the traffic layer: a
+// truck that hits it is hurt as by a car). Cars stop for it while it is out on a crossing.
+GameObject* Walker(eng::World& w, GameObject* parent, const Looks& k, Vec3 at, const MaterialPtr& cloth) {
+  static const MaterialPtr skin = eng::make_material({0.85f, 0.68f, 0.55f, 1});
+  GameObject* walker = w.create("Pedestrian", parent);
+  walker->set_position(at);
+  walker->set_tag("Pedestrian");
+  walker->set_layer(kLayerTraffic);
+  auto* rb = walker->add<eng::Rigidbody>();
+  rb->is_kinematic = true;
+  rb->mass = 70.0f;
+  walker->add<eng::BoxCollider>(Vec3(0.5f, 1.8f, 0.4f), Vec3(0, 0.9f, 0));
+  Block(w, walker, "Legs", k, at + Vec3(0, 0.45f, 0), {0.36f, 0.9f, 0.25f}, k.black);
+  Block(w, walker, "Torso", k, at + Vec3(0, 1.2f, 0), {0.46f, 0.62f, 0.28f}, cloth);
+  Block(w, walker, "Head", k, at + Vec3(0, 1.66f, 0), {0.24f, 0.26f, 0.24f}, skin);
+  return walker;
+}
+
+// Walkers round a city block on the middle of its pavements, half each way, and a few who cross
+// its corners' zebras to and fro, waiting at the kerb for the road to be clear.
 void BuildPedestrians(eng::World& w, const world::RoadNetwork& net, const world::Block& b, GameObject* parent,
-                      const Looks& k, int& seed) {
-  // How far out from the block's edge the pavement runs: probe outwards at each side's middle.
-  vec2 mid = (b.min + b.max) * 0.5f;
-  auto out_to_pavement = [&](vec2 edge, vec2 out) {
-    for (float o = 0.5f; o < 9.0f; o += 0.5f)
-      if (net.distance_to_pavement(edge + out * o) <= 0.0f) return o + 1.2f;
-    return 1.0f;
-  };
-  float west = out_to_pavement({b.min.x, mid.y}, {-1, 0}), east = out_to_pavement({b.max.x, mid.y}, {1, 0});
-  float south = out_to_pavement({mid.x, b.min.y}, {0, -1}), north = out_to_pavement({mid.x, b.max.y}, {0, 1});
-  const vec2 corners[] = {{b.min.x - west, b.min.y - south},
-                          {b.max.x + east, b.min.y - south},
-                          {b.max.x + east, b.max.y + north},
-                          {b.min.x - west, b.max.y + north}};
+                      const Looks& k, eng::TrafficSpawner* spawner, int& seed) {
+  const traffic::WalkRoutes routes = traffic::PavementRoutes(net, b);
+  if (routes.ring.size() < 3) return;
   GameObject* ring = w.create("Waypoints", parent);
   std::vector<eng::ObjectRef> points;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < routes.ring.size(); ++i) {
     GameObject* p = w.create("Corner " + std::to_string(i), ring);
-    p->set_position(V3(corners[i]));
+    p->set_position(V3(routes.ring[i]));
     points.push_back(p->ref());
   }
   static const eng::Color kCloth[] = {{0.2f, 0.3f, 0.6f, 1}, {0.6f, 0.2f, 0.2f, 1}, {0.25f, 0.5f, 0.3f, 1},
                                       {0.8f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.32f, 1}};
-  static const MaterialPtr skin = eng::make_material({0.85f, 0.68f, 0.55f, 1});
+  const int n = static_cast<int>(routes.ring.size());
   for (int i = 0; i < 12; ++i) {
-    GameObject* walker = w.create("Pedestrian", parent);
-    const int start = i % 4;
-    vec2 a = corners[start], bnext = corners[(start + 1) % 4];
-    walker->set_position(V3(a + (bnext - a) * (0.15f + 0.23f * static_cast<float>(i / 4))));
+    const int start = (i * n / 4) % n;
+    const vec2 a = routes.ring[static_cast<std::size_t>(start)], bnext = routes.ring[static_cast<std::size_t>((start + 1) % n)];
+    GameObject* walker = Walker(w, parent, k, V3(a + (bnext - a) * (0.15f + 0.23f * static_cast<float>(i / 4))),
+                                eng::make_material(kCloth[seed++ % 5]));
     auto* walk = walker->add<PedestrainsHandling>();
     walk->targets = points;
     walk->speed = 1.1f + 0.1f * static_cast<float>(seed % 5);
     walk->add_index = i % 2 == 0;
-    walk->current_index = walk->add_index ? (start + 1) % 4 : start;
-    auto cloth = eng::make_material(kCloth[seed++ % 5]);
-    Block(w, walker, "Legs", k, walker->position() + Vec3(0, 0.45f, 0), {0.36f, 0.9f, 0.25f}, k.black);
-    Block(w, walker, "Torso", k, walker->position() + Vec3(0, 1.2f, 0), {0.46f, 0.62f, 0.28f}, cloth);
-    Block(w, walker, "Head", k, walker->position() + Vec3(0, 1.66f, 0), {0.24f, 0.26f, 0.24f}, skin);
+    walk->current_index = walk->add_index ? (start + 1) % n : start;
+    walk->y_position = 0.15f;  // on the pavement, a kerb's height up
+    walk->traffic = spawner;
+  }
+  // Two crossers a block, on different zebras.
+  for (std::size_t c = 0; c < 2 && c < routes.crossings.size(); ++c) {
+    const traffic::WalkRoutes::Crossing& x = routes.crossings[(static_cast<std::size_t>(seed) * 3 + c * 5) % routes.crossings.size()];
+    GameObject* kerbs = w.create("Crossing " + std::to_string(c), parent);
+    std::vector<eng::ObjectRef> ends;
+    for (vec2 e : {x.near_kerb, x.far_kerb}) {
+      GameObject* o = w.create("Kerb", kerbs);
+      o->set_position(V3(e));
+      ends.push_back(o->ref());
+    }
+    GameObject* walker = Walker(w, parent, k, V3(x.near_kerb), eng::make_material(kCloth[seed++ % 5]));
+    auto* walk = walker->add<PedestrainsHandling>();
+    walk->targets = ends;
+    walk->kerbs = {0, 1};
+    walk->speed = 1.2f;
+    walk->current_index = 1;
+    walk->y_position = 0.05f;  // between the kerbs' height and the road's
+    walk->traffic = spawner;
   }
 }
 
@@ -631,13 +657,13 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
     assets->assets_list = {sign->ref(), pointer->ref()};
   }
 
-  // Pedestrians round the city blocks, shown near the truck.
+  // Pedestrians round the city blocks and over their zebras, shown near the truck.
   GameObject* people = w.create("Pedestrians", traffic_root);
   int seed = 0;
   for (const world::Block& b : net->blocks()) {
     if (b.district != "city") continue;
     GameObject* block = w.create("Block " + b.id, people);
-    BuildPedestrians(w, *net, b, block, k, seed);
+    BuildPedestrians(w, *net, b, block, k, setup->spawner.get(), seed);
     block->set_active(false);
     streamer->items.push_back({(b.min + b.max) * 0.5f, block->ref()});
   }
