@@ -20,6 +20,7 @@
 #include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "traffic/activation_zones.h"
+#include "traffic/junction_hurdles.h"
 #include "traffic/junction_streamer.h"
 #include "traffic/lane_graph.h"
 #include "traffic/pavement_routes.h"
@@ -289,6 +290,41 @@ void BuildYardGate(eng::World& w, const world::Lot& lot, GameObject* parent, con
     trigger->other_trigger = lamp->ref();
     trigger->trigger_state = p.drops;
   }
+}
+
+// Road blocks round a junction: a striped barricade with a cone at each end across the lanes that
+// leave it by each road, all open (hidden) until the truck drives in; then the roads away from
+// where the route leads close. They only show the way: nothing in them is solid.
+void BuildRoadBlocks(eng::World& w, const world::RoadNetwork& net, int node, GameObject* parent, const Looks& k,
+                     eng::TrafficSpawner* spawner) {
+  const std::vector<traffic::RoadBlockPlace> places = traffic::RoadBlockPlaces(net, node);
+  if (places.size() < 3) return;
+  const world::Node& n = net.nodes()[static_cast<std::size_t>(node)];
+  GameObject* root = w.create("RoadBlocks " + n.id, parent);
+  auto* blocks = root->add<JunctionHurdles>();
+  static const MaterialPtr cone = [] {
+    auto m = eng::make_material({1.0f, 0.45f, 0.05f, 1});
+    m->smoothness = 0.4f;
+    return m;
+  }();
+  for (const traffic::RoadBlockPlace& p : places) {
+    GameObject* block = w.create("Barricade", root);
+    block->set_position(V3(p.at));
+    block->set_rotation(eng::euler_degrees({0, p.heading, 0}));
+    const vec2 dir = world::heading_direction(p.heading), right{dir.y, -dir.x};
+    Block(w, block, "Board", k, V3(p.at, 1.0f), {p.width - 0.6f, 0.32f, 0.08f}, k.stripes, p.heading);
+    for (float side : {-1.0f, 1.0f}) {
+      const vec2 at = p.at + right * (side * (p.width * 0.5f - 0.5f));
+      Block(w, block, "Leg", k, V3(at, 0.5f), {0.08f, 1.0f, 0.5f}, k.paint, p.heading);
+      Block(w, block, "Cone", k, V3(at + dir * 0.9f, 0.35f), {0.4f, 0.7f, 0.4f}, cone, p.heading);
+    }
+    block->set_active(false);
+    blocks->dynamic_hurdles.push_back(block->ref());
+    if (spawner) spawner->closures.push_back(block->ref());
+  }
+  const float r = net.junction_radius(node);
+  GameObject* volume = Volume(w, root, "JunctionVolume", V3(n.pos, 3.0f), {2.0f * r + 6.0f, 6.0f, 2.0f * r + 6.0f}, 0.0f, "Untagged");
+  volume->add<JunctionHandling>()->junction = blocks;
 }
 
 }  // namespace
@@ -643,6 +679,16 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   GameObject* gates = w.create("YardGates", traffic_root);
   for (const world::Lot& lot : net->lots())
     if (lot.kind == world::LotKind::Yard) BuildYardGate(w, lot, gates, k);
+  // Road blocks at the junctions by the yards, where a rig leaving with its trailer picks its way.
+  GameObject* road_blocks = w.create("RoadBlocks", traffic_root);
+  std::vector<int> blocked;
+  for (const world::Lot& lot : net->lots())
+    if (lot.kind == world::LotKind::Yard)
+      for (int node : traffic::LotRoadJunctions(*net, lot))
+        if (std::find(blocked.begin(), blocked.end(), node) == blocked.end()) {
+          blocked.push_back(node);
+          BuildRoadBlocks(w, *net, node, road_blocks, k, setup->spawner.get());
+        }
 
   // Station zones: the station's sign and pointer show while the truck is at it.
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::ServiceStation)) {

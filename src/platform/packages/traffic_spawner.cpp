@@ -564,6 +564,8 @@ bool TrafficSpawner::lane_blocked(int lane, float s0, float s1) const {
   if (!lanes || lane < 0 || lane >= static_cast<int>(lanes->lanes.size())) return false;
   std::vector<ObstaclePoint>& rig = rig_scratch_;
   obstacle_points(rig);
+  for (const auto& c : closures)
+    if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) rig.push_back({o->position(), 1.0f, true});
   bool any = false;
   for (const ObstaclePoint& q : rig) any = any || q.standing;
   if (!any) return false;
