@@ -396,7 +396,37 @@ eng::ObjectTemplate TrafficCarTemplate() {
               lr->set_material(body_mat);
             }
 
-            root.add<TrafficCarLamps>();
+            // Each lamp's glow, seen from afar at night: a soft additive patch over the lamp glass.
+            auto* lamps = root.add<TrafficCarLamps>();
+            GameObject* glows = w.create("LampGlows", &root);
+            auto flare = [&]() {
+              auto m = eng::make_material({0, 0, 0, 1});
+              m->transparent = m->additive = m->unlit = true;
+              return m;
+            };
+            lamps->head_flare = flare();
+            lamps->tail_flare = flare();
+            lamps->brake_flare = flare();
+            lamps->left_flare = flare();
+            lamps->right_flare = flare();
+            static const eng::MeshPtr kGlow = eng::meshes::box({0.42f, 0.26f, 0.04f});
+            auto glow = [&](const char* name, Vec3 at, const MaterialPtr& m) {
+              GameObject* o = w.create(name, glows);
+              o->set_local_position(at);
+              auto* r = o->add<eng::MeshRenderer>();
+              r->mesh = kGlow;
+              r->set_material(m);
+              r->cast_shadows = r->receive_shadows = false;
+            };
+            const float side = (hi.x - lo.x) * 0.5f - 0.32f, y = lo.y + 0.35f;
+            for (float x : {-side, side}) {
+              glow("HeadGlow", {x, y, hi.z + 0.03f}, lamps->head_flare);
+              glow("TailGlow", {x, y + 0.12f, lo.z - 0.03f}, lamps->tail_flare);
+              glow("BrakeGlow", {x * 0.8f, y + 0.12f, lo.z - 0.05f}, lamps->brake_flare);
+              for (float z : {hi.z + 0.04f, lo.z - 0.06f})
+                glow(x < 0 ? "IndicatorGlowLeft" : "IndicatorGlowRight", {x + (x < 0 ? -0.12f : 0.12f), y + 0.05f, z},
+                     x < 0 ? lamps->left_flare : lamps->right_flare);
+            }
             auto* fade = root.add<TV_Deactive>();
             fade->body_colliders = {body_col};
             fade->meshes = {lr};
