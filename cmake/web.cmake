@@ -35,6 +35,9 @@ set(third_party_flags -w)
 # Emscripten's clang 14 takes C++20 coroutines from <experimental/coroutine>
 # (platform/scene/coroutine.h) and says at every coroutine that this goes in LLVM 15.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# Wasm's 128-bit vector instructions, which every browser with WebGL 2 has:
+# loops over vertices and matrices vectorise as on the desktop's SSE.
+add_compile_options(-msimd128)
 
 # Header-only libraries come from the system's Debian packages, through a
 # folder of links: the whole of /usr/include would shadow emscripten's libc.

@@ -333,8 +333,65 @@ def turntable():
     return m
 
 
+# ---- the menus' pictures' own props (content/ui/generate_icons.py renders them) ----
+
+def engine():
+    """An engine kit: the block, its rocker covers, the turbo and the intake."""
+    m = Model("ui_engine")
+    m.material("Paint", (1.0, 1.0, 1.0), (0, 0, 0), 0.6, tinted=True)
+    m.material("Metal", (0.75, 0.76, 0.8), (0, 0, 0), 0.85, metallic=1.0)
+    with m.tint((0.3, 0.32, 0.36)):
+        m.rounded_box("Paint", (0, 0.45, 0), (0.7, 0.6, 1.3), 0.05, 2)          # block
+        m.rounded_box("Paint", (0, 0.1, 0), (0.6, 0.2, 1.2), 0.04, 1)           # sump
+    with m.tint((0.85, 0.2, 0.12)):
+        m.rounded_box("Paint", (0, 0.82, 0), (0.52, 0.16, 1.18), 0.06, 2)      # rocker cover (the kit's colour)
+    for k in range(6):
+        m.cylinder("Metal", (0, 0.92, -0.5 + k * 0.2), "y", 0.035, 0.06, 8)
+    m.lathe("Metal", (0.55, 0.55, 0.35), "x", [(-0.12, 0.0), (-0.12, 0.17), (0.1, 0.2), (0.14, 0.12), (0.14, 0.0)], 20)  # turbo
+    m.tube("Metal", [(0.45, 0.62, 0.35), (0.45, 0.9, 0.1), (0.3, 1.0, -0.3)], 0.07, 10)
+    m.lathe("Metal", (0, 0.45, 0.72), "z", [(-0.06, 0.0), (-0.06, 0.24), (0.04, 0.24), (0.06, 0.0)], 24)  # pulley
+    for side in (-1, 1):
+        m.tube("Metal", [(side * 0.38, 0.5, -0.5), (side * 0.48, 0.5, 0.0), (side * 0.38, 0.5, 0.5)], 0.05, 8)
+    return m
+
+
+def cash(name, stacks):
+    """Banknotes in bundles with their paper bands, `stacks` piles of a few bundles."""
+    m = Model(name)
+    m.material("Paint", (1.0, 1.0, 1.0), (0, 0, 0), 0.3, tinted=True)
+    for i, (x, z, n) in enumerate(stacks):
+        for k in range(n):
+            turn = rot_y(((i * 7 + k * 13) % 9 - 4) * 2.5)
+            with m.place((x, 0.06 + k * 0.11, z), turn):
+                with m.tint((0.45, 0.68, 0.42)):
+                    m.rounded_box("Paint", (0, 0, 0), (0.7, 0.1, 0.32), 0.015, 1)
+                with m.tint((0.3, 0.5, 0.3)):
+                    m.box("Paint", (0, 0.051, 0), (0.5, 0.002, 0.2))
+                with m.tint((0.95, 0.85, 0.55)):
+                    m.box("Paint", (0, 0, 0), (0.12, 0.104, 0.326))
+    return m
+
+
+def gift():
+    """A present: a box in its paper and ribbon, a bow on top."""
+    m = Model("ui_gift")
+    m.material("Paint", (1.0, 1.0, 1.0), (0, 0, 0), 0.5, tinted=True)
+    with m.tint((0.2, 0.45, 0.8)):
+        m.rounded_box("Paint", (0, 0.4, 0), (0.8, 0.8, 0.8), 0.03, 1)
+        m.rounded_box("Paint", (0, 0.85, 0), (0.88, 0.14, 0.88), 0.03, 1)
+    with m.tint((1.0, 0.82, 0.2)):
+        m.box("Paint", (0, 0.46, 0), (0.9, 0.94, 0.14))
+        m.box("Paint", (0, 0.46, 0), (0.14, 0.94, 0.9))
+        for turn in (35, -35):
+            m.rounded_box("Paint", (0, 1.02, 0), (0.5, 0.2, 0.1), 0.08, 2, rot=rot_z(turn))
+    return m
+
+
 def models():
     out = []
     for kind in ("broadleaf", "fir", "poplar", "shrub"):
         out += [tree_model(kind), tree_model(kind, far=True)]
-    return out + [workshop(), turntable()]
+    return out + [workshop(), turntable(), engine(), gift(),
+                  cash("ui_cash_small", [(0, 0, 2)]),
+                  cash("ui_cash_medium", [(-0.2, 0, 3), (0.35, 0.2, 2)]),
+                  cash("ui_cash_large", [(-0.35, -0.1, 4), (0.35, 0.0, 3), (0.0, 0.45, 5), (0.55, 0.5, 2)])]

@@ -53,18 +53,38 @@ class Camera:
 
 
 def frame_camera(tris, yaw, pitch, fov, width, height, margin=1.08):
-    """A camera at yaw/pitch (degrees) round the model's bounds, far enough that it fits."""
+    """A camera at yaw/pitch (degrees) looking at the model, moved until the model's picture is
+    centred and fills the frame but for `margin` (1.1: a tenth free)."""
     lo = [min(t[k][i] for t in tris for k in range(3)) for i in range(3)]
     hi = [max(t[k][i] for t in tris for k in range(3)) for i in range(3)]
     centre = tuple((lo[i] + hi[i]) / 2 for i in range(3))
     radius = math.sqrt(sum((hi[i] - lo[i]) ** 2 for i in range(3))) / 2
     ya, pa = math.radians(yaw), math.radians(pitch)
     d = (math.sin(ya) * math.cos(pa), math.sin(pa), math.cos(ya) * math.cos(pa))
-    # Fit the bounding sphere into the narrower field of view, then pull in: boxes fill less.
     half = math.radians(fov) / 2 * min(1.0, width / height)
-    dist = radius / math.sin(half) * margin * 0.82
-    eye = tuple(centre[i] + d[i] * dist for i in range(3))
-    return Camera(eye, centre, fov, width, height), centre, radius
+    dist = radius / math.sin(half)
+    pts = [v for t in tris for v in t[:3]]
+    if len(pts) > 3000:  # a sample is enough to frame by
+        pts = pts[::len(pts) // 3000]
+    target = centre
+    for _ in range(4):
+        eye = tuple(target[i] + d[i] * dist for i in range(3))
+        cam = Camera(eye, target, fov, width, height)
+        proj = [cam.project(p) for p in pts]
+        proj = [q for q in proj if q]
+        if not proj:
+            break
+        x0, x1 = min(q[0] for q in proj), max(q[0] for q in proj)
+        y0, y1 = min(q[1] for q in proj), max(q[1] for q in proj)
+        # Centre the picture: move the target by the offset at the model's depth, then the distance.
+        depth = _dot(_sub(target, eye), cam.f)
+        dx = ((x0 + x1) / 2 - width / 2) / cam.k * depth
+        dy = ((y0 + y1) / 2 - height / 2) / cam.k * depth
+        target = tuple(target[i] + cam.r[i] * dx - cam.u[i] * dy for i in range(3))
+        fill = max((x1 - x0) / width, (y1 - y0) / height)
+        dist *= fill * margin
+    eye = tuple(target[i] + d[i] * dist for i in range(3))
+    return Camera(eye, target, fov, width, height), centre, radius
 
 
 SUN = _norm((0.45, 0.8, 0.55))

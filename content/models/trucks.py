@@ -137,8 +137,9 @@ def windscreen(m, k, far):
         m.rounded_box("Glass", (0, ym, k.front + 0.005), (2 * half, y1 - y0, 0.02), 0.0, 1, warp=warp)
         return
     m.rounded_box("Glass", (0, ym, k.front + 0.004), (2 * half, y1 - y0, 0.02), 0.06, 2, warp=warp)
-    with m.tint(RUBBER):
-        m.rounded_box("Trim", (0, ym, k.front - 0.002), (2 * half + 0.07, y1 - y0 + 0.07, 0.02), 0.08, 1, warp=warp)
+    with m.tint(RUBBER):  # the gasket, and behind the glass the dark of the cab (open towards the driver)
+        m.rounded_box("Trim", (0, ym, k.front - 0.002), (2 * half + 0.07, y1 - y0 + 0.07, 0.02), 0.08, 1, warp=warp,
+                      skip=("-z",))
     # The frame: pillars, header and cowl, proud of the glass.
     for side in (-1, 1):
         m.rounded_box("Paint", (side * (half + 0.1), ym, k.front + 0.01), (0.16, y1 - y0 + 0.22, 0.06), 0.03, 1, warp=warp)
@@ -164,7 +165,8 @@ def side_windows(m, k, far):
         m.rounded_box("Glass", (x, (y0 + y1) / 2, (zf + zb) / 2), (0.02, y1 - y0, glass_len), 0.05, 2, warp=k.warp)
         with m.tint(RUBBER):
             m.rounded_box("Trim", (x - side * 0.006, (y0 + y1) / 2, (zf + zb) / 2),
-                          (0.02, y1 - y0 + 0.06, glass_len + 0.06), 0.06, 1, warp=k.warp)
+                          (0.02, y1 - y0 + 0.06, glass_len + 0.06), 0.06, 1, warp=k.warp,
+                          skip=("-x",) if side > 0 else ("+x",))
             # A quarter light in front of the door window, split by its post.
             m.rounded_box("Trim", (x + side * 0.004, (y0 + y1) / 2, zf - 0.12), (0.02, y1 - y0, 0.05), 0.01, 1, warp=k.warp)
             # Door seams: front, back and the sill.
@@ -177,7 +179,8 @@ def side_windows(m, k, far):
             zs = k.door_back - 0.3
             m.rounded_box("Glass", (x, k.roof - 0.55, zs), (0.02, 0.28, 0.42), 0.05, 2, warp=k.warp)
             with m.tint(RUBBER):
-                m.rounded_box("Trim", (x - side * 0.006, k.roof - 0.55, zs), (0.02, 0.33, 0.47), 0.06, 1, warp=k.warp)
+                m.rounded_box("Trim", (x - side * 0.006, k.roof - 0.55, zs), (0.02, 0.33, 0.47), 0.06, 1, warp=k.warp,
+                              skip=("-x",) if side > 0 else ("+x",))
         # Grab handle up the door's back edge, and the steps under the door.
         m.tube("Chrome", [(side * (W / 2 + 0.06), k.bottom + 0.2, k.door_back - 0.06),
                           (side * (W / 2 + 0.06), k.belt + 0.3, k.door_back - 0.06)], 0.018, 6)

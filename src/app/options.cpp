@@ -205,6 +205,12 @@ ParseResult Parse(const std::vector<std::string>& args) {
     r.error = "--replay takes the run from its recording; " + shaping + " cannot be combined with it";
     return r;
   }
+  // The benchmarks play scenarios of their own: a run to replay or record would be silently left out.
+  if (o.bench && (!o.replay.empty() || !o.record.empty())) {
+    r.error = std::string("--bench runs its own scenarios; ") + (o.replay.empty() ? "--record" : "--replay") +
+              " cannot be combined with it";
+    return r;
+  }
   if (have_frames && have_seconds) r.error = "--frames and --seconds cannot be combined";
   if (o.autopilot && o.autopilot_touch) r.error = "--autopilot and --autopilot-touch cannot be combined";
   return r;

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/autopilot.h"
+#include "app/pref_line.h"
 #include "app/replay.h"
 #include "app/script.h"
 #include "app/truck_trace.h"
@@ -18,11 +19,11 @@
 
 #include "content/status.h"
 #include "core/game_play_info.h"
+#include "platform/files/regular_file.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/analytics.h"
-#include "platform/scene/numbers.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/services/ads.h"
 #include "platform/services/ads_overlay.h"
@@ -35,16 +36,6 @@
 namespace app {
 
 namespace {
-
-// A stored float as JSON: the shortest text that reads back as the float the
-// game stored; a double beyond float range (written by another tool) as a
-// double; not a number or infinite as null.
-std::string float_text(double v) {
-  if (!std::isfinite(v)) return "null";
-  std::string text = std::fabs(v) <= std::numeric_limits<float>::max() ? eng::shortest_text(static_cast<float>(v))
-                                                                       : eng::shortest_text(v);
-  return text.empty() ? "null" : text;
-}
 
 // Nanoseconds of the system clock, mixed (splitmix64) so that close starts give far-apart seeds.
 std::uint64_t ClockSeed() {
@@ -77,16 +68,7 @@ int PrintPrefs(const std::string& path) {
     return kExitStoreNotSaved;
   }
   int skipped = 0;
-  for (const auto& e : store->all(&skipped)) {
-    std::string value;
-    const char* type = "int";
-    switch (e.type) {
-      case eng::PrefType::Int: value = std::to_string(e.int_value); break;
-      case eng::PrefType::Float: type = "float"; value = float_text(e.float_value); break;
-      case eng::PrefType::String: type = "string"; value = eng::json_quote(e.string_value); break;
-    }
-    std::printf("{\"key\":%s,\"type\":\"%s\",\"value\":%s}\n", eng::json_quote(e.key).c_str(), type, value.c_str());
-  }
+  for (const auto& e : store->all(&skipped)) std::printf("%s\n", PrefLine(e).c_str());
   if (skipped > 0) std::fprintf(stderr, "longhaul: %d stored rows have no type the game reads; left out\n", skipped);
   return 0;
 }
@@ -140,10 +122,8 @@ int Run(const Options& given) {
       return 2;
     }
     if (recording) {
-      std::ifstream in(o.script, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      script_text = text.str();
+      std::string why;
+      eng::ReadRegularFile(o.script, kMaxScriptBytes, script_text, why);
     }
   }
   // Without --seed every run draws afresh (the free-roaming start, the weather,

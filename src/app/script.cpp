@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "platform/files/regular_file.h"
 
 namespace app {
 
@@ -26,21 +27,14 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
     error = "the script " + path + " is not a regular file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script file " + path;
-    return false;
-  }
-  std::string text(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
-    return false;
-  }
-  if (in.bad()) {
-    error = "cannot read the script file " + path;
-    return false;
+  std::string text, why;
+  switch (eng::ReadRegularFile(path, kMaxScriptBytes, text, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::NotRegular: error = "the script " + path + " is not a regular file"; return false;
+    case eng::ReadStatus::TooLarge:
+      error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+      return false;
+    default: error = "cannot read the script file " + path; return false;
   }
   return ParseScript(text, out, error);
 }

@@ -2,6 +2,8 @@
 # longhaul_test is the same game with the browser tests' hook.
 set(web_link_options
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB -sENVIRONMENT=web
+  # The wasm memory never shrinks: grow it in small steps, to little more than the game's peak.
+  -sMEMORY_GROWTH_GEOMETRIC_STEP=0.05
   -fexceptions  # the few files that catch (content loaders) throw across no others
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
@@ -17,7 +19,8 @@ add_executable(longhaul $<TARGET_OBJECTS:longhaul_web_main>)
 target_link_libraries(longhaul PRIVATE longhaul_game)
 target_link_options(longhaul PRIVATE ${web_link_options})
 
-add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp script_player.cpp options.cpp)
+add_executable(longhaul_test $<TARGET_OBJECTS:longhaul_web_main> web_test_hook.cpp script.cpp script_player.cpp options.cpp pref_line.cpp
+  autopilot.cpp autopilot_traffic.cpp autopilot_free_roam.cpp autopilot_hands.cpp)
 target_link_libraries(longhaul_test PRIVATE longhaul_game)
 # Function names kept, so that a profile of the test build reads.
 target_link_options(longhaul_test PRIVATE ${web_link_options} --profiling-funcs)

@@ -16,11 +16,15 @@
 #include <sstream>
 #include <vector>
 
+#include "app/autopilot.h"
+#include "app/pref_line.h"
 #include "app/script.h"
 #include "app/web_main.h"
+#include "frontend/level_selection.h"
 #include "platform/render/ui_layout.h"
 #include "platform/scene/analytics.h"
 #include "platform/scene/numbers.h"
+#include "scenes/scene_list.h"
 
 namespace app {
 
@@ -112,16 +116,7 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_prefs() {
   using namespace app;
   g_reply.clear();
   if (!g_game || !g_game->world) return g_reply.c_str();
-  for (const eng::PrefEntry& e : g_game->world->prefs().all()) {
-    std::string value;
-    const char* type = "int";
-    switch (e.type) {
-      case eng::PrefType::Int: value = std::to_string(e.int_value); break;
-      case eng::PrefType::Float: type = "float"; value = eng::shortest_text(e.float_value); break;
-      case eng::PrefType::String: type = "string"; value = eng::json_quote(e.string_value); break;
-    }
-    g_reply += "{\"key\":" + eng::json_quote(e.key) + ",\"type\":\"" + type + "\",\"value\":" + value + "}\n";
-  }
+  for (const eng::PrefEntry& e : g_game->world->prefs().all()) g_reply += PrefLine(e) + "\n";
   return g_reply.c_str();
 }
 
@@ -187,6 +182,26 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_screen() {
 // milliseconds in all.
 EMSCRIPTEN_KEEPALIVE double longhaul_test_run_undrawn(int frames) {
   return app::g_game && app::g_game->backend ? app::g_game->backend->run_undrawn(frames) : -1.0;
+}
+
+// The desktop bench's autopilot_gameplay_frame, in the page: career level 1
+// loaded at once and driven to its end by the autopilot, undrawn; JSON with
+// the frames, their mean time and whether the level was completed.
+EMSCRIPTEN_KEEPALIVE const char* longhaul_test_autopilot_frame() {
+  using namespace app;
+  g_reply = "null";
+  if (!g_game || !g_game->world) return g_reply.c_str();
+  eng::World& world = *g_game->world;
+  LevelSelection::current_level = 0;
+  world.load_scene_now(scenes::kGameplay);
+  autopilot::Autopilot pilot(world);
+  world.add_system(&pilot);
+  double ms = 0.0;
+  const int frames = g_game->backend->run_undrawn_until(60 * 1800, [&] { return pilot.finished(); }, ms);
+  world.remove_system(&pilot);
+  g_reply = "{\"frames\":" + std::to_string(frames) + ",\"ms_per_frame\":" +
+            eng::shortest_text(frames ? ms / frames : 0.0) + ",\"completed\":" + (pilot.succeeded() ? "true" : "false") + "}";
+  return g_reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persists_done() { return eng::persists_done(); }

@@ -29,6 +29,7 @@ class FreeModeTrailerSetting;
 class ShortestPathHandling;
 class FullScreenMapHandling;
 class ServiceStationHandling;
+class CamAnimator;
 class WeatherController;
 
 class GamePlayInfo : public eng::Component {
@@ -59,6 +60,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<DistanceCalculation> distance_calculate;
   eng::Ref<TaskHandling> task_handling;
   eng::Ref<ServiceStationHandling> workshop_handling;
+  eng::Ref<CamAnimator> cam_animator;  // the closing flight of a career delivery
   eng::Ref<TrailerLights> trailer_lights;
   eng::ObjectRef current_parking;
   eng::Ref<FreeModeTrailerSetting> free_mode_trailer;

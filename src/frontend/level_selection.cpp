@@ -41,6 +41,16 @@ std::string LevelSelection::TimeText(float seconds) {
   return buf;
 }
 
+std::string LevelSelection::BestTimeText(float seconds) const {
+  return seconds > 0.0f && seconds < 1e9f ? best_time_label + TimeText(seconds) : std::string();
+}
+
+std::string LevelSelection::CargoName(ItemName item) const {
+  const auto i = static_cast<std::size_t>(item);
+  if (i < cargo_names.size() && !cargo_names[i].empty()) return cargo_names[i];
+  return Words(eng::enum_name(item));
+}
+
 void LevelSelection::on_shown() {
   if (!videos) SetUpVideos();
 }
@@ -137,9 +147,9 @@ void LevelSelection::Redraw() {
       img->set_enabled(!img->sprite.empty());  // no picture rather than a blank square
       eng::GameObject* label = img->object().find_child("Name");
       if (auto* name = (label ? label : &img->object())->get<eng::ui::Text>())
-        name->text = Words(eng::enum_name(rec->item_info.item_name));
+        name->text = CargoName(rec->item_info.item_name);
     }
-    if (auto* t = b.time.get()) t->text = TimeText(store ? store->BestTime(i) : 0.0f);
+    if (auto* t = b.time.get()) t->text = BestTimeText(store ? store->BestTime(i) : 0.0f);
     if (auto* t = b.cash.get()) t->text = "$ " + std::to_string(rec->level_reward);
     bool unlocked = store && store->LevelStatus(i) == 1;
     set_shown(b.start_btn, unlocked);

@@ -37,7 +37,7 @@ void CollisionDetection::Hit(const eng::CollisionInfo& other, float impact_speed
     check = true;
     start_routine(waitForNextCollision());
     if (GamePlayInfo* h = hub()) {
-      h->damage_count -= h->damage_ratio;
+      h->damage_count = std::max(0.0f, h->damage_count - h->damage_ratio);  // empty is the least
       world().log().info("Truck damaged by " + other.name + ": health " + std::to_string(h->damage_count));
       if (auto* v = h->view.get()) v->DamageBarHandling(h->damage_count);
     }

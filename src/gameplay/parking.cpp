@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cameras/cam_animator.h"
 #include "cameras/camera_control.h"
 #include "core/data_storage.h"
 #include "driving/distance_calculation.h"
@@ -69,13 +70,19 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
   float truck = body->euler().y;
   float trailer = h->trailer ? h->trailer->euler().y : truck;
   if (!Accepts(spot, truck, trailer, angle, h->TruckSpeed(), speed)) return;
+  Park();
+}
+
+void ParkingHandling::Park() {
+  GamePlayInfo* h = hub();
+  if (accepted_ || !h) return;
   accepted_ = true;
 
   switch (parking_type) {
     case ParkingType::TaskParking:
       if (!h->assisted_park) h->parking_bonus += 500;
       stop_truck();
-      if (auto* g = game()) g->LevelComplete();
+      DeliveryFlightOrComplete(*h);
       break;
     case ParkingType::WorkShopParking:
       stop_truck();
@@ -105,6 +112,18 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
     // A task spot or service bay succeeds once.
     world().destroy(spot_object);
   }
+}
+
+void ParkingHandling::DeliveryFlightOrComplete(GamePlayInfo& h) {
+  CamAnimator* flight = h.cam_animator.get();
+  if (!flight || flight->animations.empty()) {
+    if (auto* g = game()) g->LevelComplete();
+    return;
+  }
+  // The camera flies round the parked rig first; its end (or the skip button) completes the level.
+  if (auto* cam = h.camera_control.get()) cam->DashboardCommonTask(false);
+  if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
+  flight->set_enabled(true);
 }
 
 // ---- ParkingColor ----

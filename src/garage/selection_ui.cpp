@@ -6,6 +6,8 @@
 
 #include "core/data_storage.h"
 #include "platform/device/device.h"
+#include "garage/store_manager.h"
+#include "platform/packages/camera_rig.h"
 #include "settings/sound_manager.h"
 
 namespace garage {
@@ -66,6 +68,30 @@ void EmptyBars(std::vector<VehiclePropertiesUI>& bars) {
 
 void ClickSound() {
   if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
+}
+
+bool DialogueFraming::StoreUp() {
+  StoreManager* s = StoreManager::instance.get();
+  return s && (IsShown(s->store_dialogue) || IsShown(s->connection_error));
+}
+
+bool DialogueFraming::Update(bool up, eng::GameObject* camera, const eng::GameObject* side_pose) {
+  if (up == framed_ || !camera || !side_pose) return false;
+  framed_ = up;
+  auto* rig = camera->get<eng::CameraRig>();
+  if (up) {
+    position_ = camera->position();
+    rotation_ = camera->rotation();
+    orbit_on_ = rig && rig->enabled();
+    if (rig) rig->set_enabled(false);
+    camera->set_position(side_pose->position());
+    camera->set_rotation(side_pose->rotation());
+    return true;
+  }
+  camera->set_position(position_);
+  camera->set_rotation(rotation_);
+  if (rig && orbit_on_) rig->set_enabled(true);
+  return false;
 }
 
 }  // namespace garage

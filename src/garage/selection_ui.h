@@ -88,6 +88,28 @@ void EmptyBars(std::vector<VehiclePropertiesUI>& bars);
 
 void ClickSound();
 
+// How far right of the screen's middle a showroom's cards stand (reference units), the truck
+// framed on the left.
+inline constexpr float kCardBeside = 200.0f;
+
+// While a card is up over a showroom, the camera turns to frame the truck beside it (the
+// showrooms' cards stand to the right); once the card is gone it goes back to where it was,
+// the player's orbit with it.
+class DialogueFraming {
+ public:
+  // Every frame: `up` is whether a card is up now. True on the frame the camera turns to the side.
+  bool Update(bool up, eng::GameObject* camera, const eng::GameObject* side_pose);
+  // Whether the store or the no-network card is up (the app-wide ones), besides the screen's own.
+  static bool StoreUp();
+  bool framed() const { return framed_; }
+
+ private:
+  bool framed_ = false;
+  eng::Vec3 position_{0.0f};
+  eng::Quat rotation_{1, 0, 0, 0};
+  bool orbit_on_ = false;
+};
+
 }  // namespace garage
 
 // The turntable: turns its object about its own up axis, 20 degrees a second,

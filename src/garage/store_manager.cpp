@@ -77,7 +77,15 @@ void StoreManager::SetUpVideos() {
   videos = eng::Ref<RewardedVideoHandling>(v);
 }
 
+void StoreManager::StoreDialogueBeside(float x) {
+  card_place = {x, 0.0f};
+  StoreDialogue(true);
+}
+
 void StoreManager::StoreDialogue(bool value) {
+  if (!value) card_place = eng::Vec2(0.0f);
+  if (auto* c = card.get())
+    if (auto* rt = c->get<eng::ui::RectTransform>()) rt->anchored_position = card_place;
   SetShown(store_dialogue, value);
   world().trace().write("dialogue", std::string("\"name\":\"Store\",\"shown\":") + (value ? "true" : "false"));
   if (value) {

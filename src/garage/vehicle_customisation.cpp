@@ -49,6 +49,16 @@ void VehicleSelection::OptionsSelect(int index) {
   if (!options.empty()) SetShown(options.back(), index > 0);
   ButtonSetting(index);
   recent_option = index;
+  // Each tab frames what it changes: the painted cab, the plain truck for its engine, the rims.
+  if (index == 1) PartsCamTarget(kPaintView);
+  if (index == 3) PartsCamTarget(kWheelView);
+  if (index == 2) {
+    stop_all_routines();
+    if (eng::GameObject* cam = main_camera.get(); cam && camera_position.get()) {
+      cam->set_position(camera_position->position());
+      cam->set_rotation(camera_position->rotation());
+    }
+  }
 }
 
 void VehicleSelection::RecentChangesReset(int value) {
@@ -293,6 +303,7 @@ void VehicleSelection::WheelSelect(int value) {
   c->WheelApply(current_vehicle, value);
   current_asset_index = value + 3;
   recent_wheel = value;
+  if (recent_option == 3) PartsCamTarget(kWheelView);
 }
 
 void VehicleSelection::WheelBuy(int value) {
@@ -368,6 +379,7 @@ void VehicleSelection::AccessoriesApply(int value) {
   SetShown(slot.accessory_outline, shown);
   show_part(selectionUI.parts_btn, value, &ButtonInfo::press_state_action, shown);
   current_asset_index = value;
+  if (recent_option == 3) PartsCamTarget(kPartsView);
 }
 
 void VehicleSelection::AccessoriesBuy() {

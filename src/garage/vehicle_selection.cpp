@@ -56,6 +56,10 @@ void VehicleSelection::on_first_run() {
 void VehicleSelection::on_frame() {
   garage::StepBars(selectionUI.propertiesUI, true);
   garage::StepBars(selectionUI.engine_upgrades_properties, false);
+  // A card over the garage: the truck stays in view beside it (a close-up in hand ends).
+  if (framing_.Update(garage::IsShown(cash_dialogue) || garage::DialogueFraming::StoreUp(), main_camera.get(),
+                      dialogue_camera_position.get()))
+    stop_all_routines();
 }
 
 void VehicleSelection::ShowCashDialogue(bool v) {
@@ -192,7 +196,7 @@ void VehicleSelection::ControlsHandling(const std::string& name) {
   } else if (name == "NotEnoughCash") {
     ShowCashDialogue(false);
   } else if (name == "Store") {
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogue(true);
+    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
   }
 }
 

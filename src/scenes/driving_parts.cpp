@@ -5,11 +5,13 @@
 #include <iterator>
 #include <string>
 
+#include "driving/wipers.h"
 #include "gameplay/collision_damage.h"
 #include "gameplay/fuel_station.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/render/texture.h"
 #include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "world/world_service.h"
@@ -165,6 +167,36 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
     piece->add<ItemDamageHandling>();
   }
   return load;
+}
+
+void CabWipers(eng::World& w, GameObject* wipers) {
+  if (!wipers) return;
+  static auto rubber = eng::make_material({0.04f, 0.04f, 0.045f, 1});
+  // The glass leans back about 12 degrees from upright; the blades lie on its outer face.
+  GameObject* glass = w.create("WiperPlane", wipers);
+  glass->set_local_euler({-12.0f, 0.0f, 0.0f});
+  auto* blades = wipers->add<WiperBlades>();
+  blades->animator = wipers->get<eng::ui::Animator>();
+  for (float x : {-0.62f, 0.36f}) {
+    GameObject* pivot = w.create("WiperPivot", glass);
+    pivot->set_local_position({x, 0.03f, 0.07f});
+    Part(w, pivot, "Arm", {0.0f, 0.36f, 0.0f}, eng::meshes::box({0.025f, 0.72f, 0.02f}), rubber);
+    Part(w, pivot, "Blade", {0.0f, 0.4f, 0.015f}, eng::meshes::box({0.035f, 0.7f, 0.025f}), rubber);
+    blades->blades.push_back(pivot);
+  }
+  // Inside the glass, so the driver sees the drops over the road.
+  static eng::TexturePtr drop_picture = eng::textures::raindrops(512, 168);
+  auto drops = eng::make_material({1, 1, 1, 0}, drop_picture);
+  drops->transparent = true;
+  drops->unlit = true;
+  drops->double_sided = true;
+  GameObject* layer = Part(w, glass, "RainDrops", {0.0f, 0.37f, -0.05f}, eng::meshes::box({2.15f, 0.7f, 0.004f}), drops);
+  auto* r = layer->get<eng::MeshRenderer>();
+  r->cast_shadows = false;
+  r->set_enabled(false);
+  auto* rain = layer->add<WindscreenRain>();
+  rain->drops = r;
+  rain->wipers = blades;
 }
 
 void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {

@@ -24,4 +24,9 @@ eng::GameObject* BuildCargoLoad(eng::World& w, eng::GameObject* parent, const st
 // own y axis is the column, so turning it about y turns the wheel.
 void CabSteeringWheel(eng::World& w, eng::GameObject* steering_wheel);
 
+// The truck's wipers on its "Wipers" object (at the windscreen's foot, whose
+// animator the wiper switch sets): two blades that sweep the raked glass, and
+// the layer of rain drops on it that they clear.
+void CabWipers(eng::World& w, eng::GameObject* wipers);
+
 }  // namespace scenes

@@ -39,7 +39,7 @@ const std::vector<Command>& Commands(DialogueType t) {
       {DialogueType::NotEnoughCash, {{"FreeCashVideoButton", "ControlsHandling", "FreeCashVideo"}, {"NotEnoughCashButton", "ControlsHandling", "NotEnoughCash"}}},
       {DialogueType::ModeVideoDialogue, {{"ModeVideoButton", "ControlsHandling", "ModeVideo"}, {"ModeCrossButton", "ControlsHandling", "ModeCross"}}},
       {DialogueType::ParkingDialogue, {{"trueButton", "AutoParking", "true"}, {"falseButton", "AutoParking", "false"}}},
-      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}}},
+      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}, {"DoubleRewardCloseButton", "ControlsHandling", "DoubleRewardClose"}}},
       {DialogueType::JobSelection, {{"CrossJobButton", "ControlsHandling", "CrossJob"}}},
       {DialogueType::QuitJob, {{"DetachButton", "ControlsHandling", "Detach"}, {"DetachCancelButton", "ControlsHandling", "DetachCancel"}}},
       {DialogueType::SetTarget, {{"SetTargetButton", "SetTarget", ""}, {"CancelSetTargetButton", "ControlsHandling", "CancelSetTarget"}}},
@@ -237,7 +237,12 @@ void JobCard(const UiBuild& b, GameObject* card) {
   for (int i = 0; i < 3; ++i) {
     GameObject* option = b.Widget(card, "JobOption" + std::to_string(i), "JobOption");
     option->get<ui::RectTransform>()->anchored_position.x = static_cast<float>(i - 1) * 360.0f;
-    option->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(&b.ui), "JobSelect", std::to_string(i), {}});
+    auto* button = option->add<ui::Button>();
+    button->on_click.push_back({eng::Ref<eng::Component>(&b.ui), "JobSelect", std::to_string(i), {}});
+    // Its frame lights up under the finger.
+    auto* glow = b.Widget(option, "Frame", "JobOptionFrame")->add<HighLightUI>();
+    button->on_press.push_back({eng::Ref<eng::Component>(glow), "HighlightOn", "", {}});
+    button->on_release.push_back({eng::Ref<eng::Component>(glow), "HighlightOff", "", {}});
     b.ui.job_options_ui.push_back({option, b.Widget(option, "Title", "JobOptionTitle")->get<ui::Text>(),
                                    b.Widget(option, "Cargo", "JobOptionCargo")->get<ui::Image>()});
     option->set_active(false);

@@ -8,6 +8,7 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
+#include "gameplay/flight_skip.h"
 #include "platform/vehicle/controls.h"
 #include "scenes/gameplay_ui.h"
 #include "ui/ui_manager.h"
@@ -53,7 +54,13 @@ void BuildPrompts(const UiBuild& b) {
     }
     eng::ui::Look message = b.looks.Widget("PromptMessage");
     message.label = b.looks.Prompt(name);
-    eng::ui::make_widget(b.w, o, "Message", message);
+    GameObject* text = eng::ui::make_widget(b.w, o, "Message", message);
+    b.CabPlace(text, "PromptMessage");
+    // Each showing fades the banner in from nothing: cleared as it goes, faded as it comes.
+    o->add<ImageColor>();
+    o->add<FadeIn>();
+    text->add<ImageColor>()->text_color = true;
+    text->add<FadeIn>()->text_color = true;
   }
 }
 
@@ -86,6 +93,14 @@ void Steering(const UiBuild& b, GameObject* step, const std::string& wheel_name)
 }
 
 }  // namespace
+
+void BuildFlightSkip(const UiBuild& b, GameObject* canvas) {
+  GameObject* holder = b.Widget(canvas, "FlightSkip", "FlightSkipLayer");
+  auto* skip = holder->add<FlightSkip>();
+  GameObject* button = b.CommandButton(holder, "SkipButton", skip, "Skip");
+  button->set_active(false);
+  skip->button = button;
+}
 
 void BuildTutorial(const UiBuild& b, GameObject* canvas) {
   UIManager& u = b.ui;

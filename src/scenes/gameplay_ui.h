@@ -53,5 +53,7 @@ eng::GameObject* HudSwitch(const UiBuild& b, eng::GameObject* parent, ButtonName
 void BuildPrompts(const UiBuild& b);
 void BuildDialogueCards(const UiBuild& b, TimeSystem* timer);
 void BuildTutorial(const UiBuild& b, eng::GameObject* canvas);
+// The camera flights' skip button, over the HUD (which the flights hide).
+void BuildFlightSkip(const UiBuild& b, eng::GameObject* canvas);
 
 }  // namespace scenes

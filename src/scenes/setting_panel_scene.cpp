@@ -155,6 +155,7 @@ void ResolutionPanel(const Builder& b, GameObject* panel, GameObject* card) {
   GameObject* res_card = b.Widget(res_panel, "ResolutionCard", "ResolutionCard");
   b.Widget(res_card, "Title", "ResolutionTitle");
   res->screen_resolution = b.Widget(res_card, "Facts", "ResolutionFacts")->get<ui::Text>();
+  res->screen_label = b.looks.Text("ResolutionScreen");
   struct Axis {
     const char* name;
     float lo, hi;

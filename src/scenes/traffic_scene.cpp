@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/game_play_info.h"
+#include "driving/lights_handling.h"
 #include "core/run.h"
 #include "gameplay/level_designing.h"
 #include "platform/audio/audio_clip.h"
@@ -364,7 +365,7 @@ eng::ObjectTemplate TrafficCarTemplate() {
             hum->rolloff = eng::AudioRolloff::Linear;
             hum->min_distance = 5.0f;
             hum->max_distance = 20.0f;
-            hum->volume = 0.3f;
+            hum->volume = TrafficPathsHandling::HumVolume();
             hum->play_on_awake = true;
 
             GameObject* front = w.create("FrontVolume", &root);
@@ -635,6 +636,7 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   // The sky and weather: the package on its own object, the controller beside the ambience.
   GameObject* sky_obj = w.create("Sky", traffic_root);
   auto* sky = sky_obj->add<eng::SkyWeather>();
+  if (auto* lamps = hub.lights_handling.get()) lamps->sky = sky;  // its headlights come on at dusk
   // The world's sun, beside this scene's root: still being built, so not found among the active.
   GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
   if (!sun) sun = w.find("Sun");

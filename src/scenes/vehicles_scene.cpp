@@ -337,6 +337,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     set.price = r.price;
     eng::MaterialPtr rim_paint = Mat(r.color);
     rim_paint->smoothness = 0.8f;
+    rim_paint->metallic = 0.5f;  // polished metal in the set's colour
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
       // The hub faces outwards on both sides.
@@ -409,19 +410,26 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
+  CabWipers(w, wipers);
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
   info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
-  // The garage's close-ups: the engine, a front wheel, the roof.
+  // The garage's close-ups, in the order of the close-up buttons: the painted cab, the front rim,
+  // and the roof with the parts fitted on it and behind it. Each stands off the truck's front
+  // right, outside it and above the floor, and aims a little under the part, so that the part
+  // sits in the middle of the screen's free part, above the tab's options along the bottom.
   struct CloseUp {
     const char* name;
-    Vec3 at, look;
+    Vec3 part, from;  // the part; where the camera stands, from the part
   };
-  for (const CloseUp& c : {CloseUp{"EngineView", {3.2f, 2.4f, 8.0f}, {0, 1.6f, 3.0f}},
-                           CloseUp{"WheelView", {4.2f, 1.1f, 4.0f}, {1.0f, 0.6f, 2.2f}},
-                           CloseUp{"AccessoryView", {4.0f, 6.0f, 6.5f}, {0, 3.4f, 1.5f}}}) {
-    GameObject* view = Child(w, truck, c.name, c.at);
-    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(c.look - c.at), eng::kUp));
+  const float cab_mid = (cab.back + std::max(cab.roof_front, cab.back + 1.0f)) * 0.5f + 0.4f;
+  for (const CloseUp& c : {CloseUp{"PaintView", {0.0f, cab.roof * 0.6f, cab_mid}, {5.0f, 1.6f, 6.2f}},
+                           CloseUp{"WheelView", {1.05f, 0.6f, 2.3f}, {4.6f, 1.3f, 4.1f}},
+                           CloseUp{"AccessoryView", {0.0f, cab.roof - 0.3f, cab.back + 0.8f}, {4.4f, 3.4f, 5.8f}}}) {
+    const Vec3 at = c.part + c.from;
+    const Vec3 aim = c.part - Vec3(0.0f, glm::length(c.from) * 0.09f, 0.0f);
+    GameObject* view = Child(w, truck, c.name, at);
+    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(aim - at), eng::kUp));
     info.parts_camera_view.push_back(view);
   }
   info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
@@ -481,8 +489,16 @@ Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* hol
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   const content::CabView cab_view = LoadCabView(w);
-  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+  for (std::size_t i = 0; i < data.trucks.size(); ++i) {
     cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false, cab_view));
+    // Where the camera presents the truck while its parts are chosen: beside its front
+    // quarter, a little above the cab, looking at its middle.
+    if (GameObject* truck = cat->vehicleInfos.back().vehicle.get()) {
+      GameObject* view = w.create("SelectionView", truck);
+      view->set_local_position({7.6f, 3.8f, 8.2f});
+      view->look_at(truck->position() + truck->rotation() * Vec3(0.0f, 1.3f, -1.2f));
+    }
+  }
   return cat;
 }
 

@@ -49,6 +49,9 @@ void SoundManager::on_created() {
   sound_source.clear();
   for (auto* child : object().children())
     if (auto* s = child->get<eng::AudioSource>()) sound_source.push_back(s);
+  // At the stored volumes from the first sample, not only from the first frame on.
+  UpdateVolume(music_source, Music() / 7.0f);
+  UpdateVolume(sound_source, Sound() / 3.0f);
 }
 
 void SoundManager::on_first_run() {

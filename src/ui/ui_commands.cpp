@@ -4,6 +4,7 @@
 #include "gameplay/level_designing.h"
 #include "core/run.h"
 #include "core/scene_index.h"
+#include "gameplay/parking.h"
 #include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 #include "core/data_storage.h"
@@ -155,11 +156,14 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "DoubleReward") {
     rewarded_video = RewardedVideo::DoubleReward;
     stop_all_routines();  // the offer's countdown and any count-up still running
+    double_reward_countdown_ = {};
     if (!RequestRewardedVideo()) {
       // No video after all: the panel leads on as if the offer had run out.
       rewarded_video = RewardedVideo::None;
       CancelDoubleReward();
     }
+  } else if (e == "DoubleRewardClose") {
+    CloseDoubleReward();
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
@@ -213,6 +217,14 @@ void UIManager::AutoParking(bool value) {
     if (gm) gm->JobComplete();
     return;
   }
+  // At a service bay the offer parks the truck for its service: the delivery goes on after it.
+  if (auto* h = hub())
+    if (eng::GameObject* marking = h->current_parking.get())
+      if (eng::GameObject* spot = marking->parent())
+        if (auto* bay = spot->get_in_children<ParkingHandling>(true); bay && bay->parking_type == ParkingType::WorkShopParking) {
+          bay->Park();
+          return;
+        }
   if (gm) gm->LevelComplete();
   // The whole bay goes: its marking (current_parking), the trigger that
   // accepts the truck and the map icon, which leaves the map first.

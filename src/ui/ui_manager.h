@@ -198,12 +198,19 @@ class UIManager : public GameplayView {
   void ResetPointText(int index);
   void ActiveDoubleReward();
   void CancelDoubleReward();
+  // The offer's close button: no video, the card's buttons at once.
+  void CloseDoubleReward();
+  // The result card's pace: figures, then the total, then the double-reward offer's countdown.
+  static constexpr float kResultFiguresDelay = 1.0f;
+  static constexpr float kResultTotalDelay = 0.8f;
+  static constexpr double kDoubleRewardSeconds = 4.0;
   void FreeModePopUp();
   void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();
+  eng::RoutineId double_reward_countdown_{};
   eng::Routine EngineStartDelay();
   void StopTruck() override;
   void ReleaseTruck() override;
@@ -245,6 +252,22 @@ class ImageColor : public eng::Component {
   bool text_color = false;
   bool disable = false;
   void on_hidden() override;
+};
+
+// Fades its widget's picture (or its text) in each time it is shown, from
+// nothing to the colour it was built with; ImageColor clears it when hidden.
+class FadeIn : public eng::Component {
+  ENG_COMPONENT(FadeIn)
+ public:
+  float seconds = 0.3f;
+  bool text_color = false;
+  void on_created() override;
+  void on_shown() override;
+
+ private:
+  eng::Color* Colour();
+  eng::Routine Fade();
+  eng::Color to_{1, 1, 1, 1};
 };
 
 // Shows one of its instructions, chosen at random, each time it is shown.

@@ -75,6 +75,9 @@ const std::vector<RenderChunk>* WorldService::render_chunks() {
       }
     out.push_back(std::move(rc));
   }
+  if (store.full())
+    world_.log().warning("World: the scratch file in " + cache_dir_.string() + " is full after " +
+                         std::to_string(store.bytes_parked() >> 20) + " MiB; the rest of the world's meshes stay in memory");
   render_chunks_ = std::move(out);
   return &*render_chunks_;
 }

@@ -60,6 +60,8 @@ TEST(Options, BadValuesAreRefusedWithAMessage) {
       {{"--content-server", "ftp://host"}, "--content-server takes"},
       {{"--content-server", "https://host/a b"}, "--content-server takes"},
       {{"--content-server", "https://host/?x=1"}, "--content-server takes"},
+      {{"--bench", "--replay", "run.replay"}, "--bench runs its own scenarios; --replay cannot be combined with it"},
+      {{"--record", "run.replay", "--bench"}, "--bench runs its own scenarios; --record cannot be combined with it"},
   };
   for (const auto& c : cases) {
     auto r = app::Parse(c.args);

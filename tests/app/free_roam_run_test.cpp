@@ -57,7 +57,7 @@ TEST(FreeRoamRun, AutopilotPlaysTwoJobsInOneRunAndEachIsPaid) {
   EXPECT_EQ(store.get_int("TotalEarning"), changes[0] + changes[1]);
 }
 
-// A player's own hands: drive into the yard's pointer, pick the second job.
+// A player's own fingers: drive into the yard's pointer, pick the second job.
 TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
@@ -65,12 +65,13 @@ TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
   const fs::path& dir = folder.path();
   {
     std::ofstream script(dir / "pick.jsonl");
-    script << "{\"at\": 0.5, \"tap\": \"EngnieStartButton\"}\n"
-           << "{\"at\": 2.0, \"press\": \"ThrottlePedal\"}\n"
-           << "{\"at\": 6.0, \"release\": \"ThrottlePedal\"}\n"
-           << "{\"at\": 12.0, \"tap\": \"JobOption1\"}\n";
+    script << "{\"at\": 0.5, \"touch\": \"EngnieStartButton\"}\n"
+           << "{\"at\": 2.0, \"touch\": \"ThrottlePedal\", \"seconds\": 4}\n"
+           << "{\"at\": 6.5, \"wait\": \"JobOption1\", \"seconds\": 30}\n"
+           << "{\"at\": 7.0, \"touch\": \"JobOption1\"}\n"
+           << "{\"at\": 8.0, \"quit\": true}\n";
   }
-  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 14 --data-dir " +
+  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 60 --data-dir " +
                     dir.string() + " --script " + (dir / "pick.jsonl").string() + " --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");

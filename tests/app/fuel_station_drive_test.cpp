@@ -4,6 +4,7 @@
 // cash is charged once, as the trace and the stored cash show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,18 +21,20 @@ namespace {
 
 // Level 5 with its truck on the road beside its yard (in a copy of the content: the game's
 // own start is in the yard), on cruise at 20: east to the first junction, right, south to
-// the avenue's lights, left, then left again into the station's lane. The taps
+// the avenue's lights, left, then left again into the station's lane. The touches
 // (an arrow turns the wheels gradually, so a turn is a run of them) keep the
 // rig inside its own lane all the way, so the cars and the lights never touch
 // it (the same drive passes with the traffic setting at 0, 3, 5 and 9).
-constexpr const char* kPedals = R"({"at": 0.5, "tap": "StartGameButton"}
-{"at": 1.0, "tap": "EngnieStartButton"}
-{"at": 3.0, "tap": "CruiseButton"}
-{"at": 14.0, "tap": "SpeedLimitDownButton"}
-{"at": 14.5, "tap": "SpeedLimitDownButton"}
-{"at": 119.0, "tap": "FuelCashButton"}
-{"at": 124.0, "quit": true}
-)";
+// A finger put down in a frame lands before the next one, and a touch clicks as it lifts, a frame
+// later: each touch starts early by as many frames, so that it acts in the frame the drive was tuned to.
+constexpr double kFrame = 1.0 / 60.0;
+struct Touch {
+  double at;  // when the button acts
+  const char* button;
+};
+constexpr Touch kPedals[] = {{0.5, "StartGameButton"},       {1.0, "EngnieStartButton"},
+                             {3.0, "CruiseButton"},          {14.0, "SpeedLimitDownButton"},
+                             {14.5, "SpeedLimitDownButton"}, {119.0, "FuelCashButton"}};
 
 enum Side { kLeft, kRight };
 struct Steer {
@@ -67,17 +70,25 @@ constexpr Steer kSteering[] = {
     {112.65, kLeft, 0.116}, {112.833, kLeft, 0.1}, {113, kLeft, 0.1}, {113.166, kLeft, 0.084}, {113.316, kLeft, 0.084},
     {113.466, kLeft, 0.067}, {113.6, kLeft, 0.083}, {113.75, kLeft, 0.066}, {113.883, kLeft, 0.067}, {114.016, kLeft, 0.067},
     {114.15, kLeft, 0.066}, {114.283, kLeft, 0.067}, {114.416, kLeft, 0.067}, {114.55, kLeft, 0.066}, {114.716, kLeft, 0.067},
-    {114.983, kLeft, 0.067}, {115.4, kLeft, 0.066}, {115.533, kRight, 0.117}, {115.716, kRight, 0.067}, {115.85, kRight, 0.066},
-    {116.166, kRight, 0.067}, {116.3, kRight, 0.066}};
+    {114.983, kLeft, 0.067}};  // at the pump by 115.4 s: its card covers the arrows from there on
 
 std::string DriveToTheStation() {
   std::ostringstream out;
-  out << kPedals;
+  char line[160];
+  for (const Touch& t : kPedals) {
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\"}\n", (std::ceil(t.at * 60.0 - 1e-6) - 2) * kFrame,
+                  t.button);
+    out << line;
+  }
+  out << "{\"at\": 124.0, \"quit\": true}\n";
+  // A held arrow presses as its finger lands (one frame early) and lets go as it lifts: it is held
+  // for the frames from the first at or after `at` to the last before `at` + `seconds`.
+  auto frame = [](double t) { return std::ceil(t * 60.0 - 1e-6); };
   for (const Steer& s : kSteering) {
     const char* button = s.side == kLeft ? "SteerLeftButton" : "SteerRightButton";
-    char line[160];
-    std::snprintf(line, sizeof line, "{\"at\": %.3f, \"press\": \"%s\"}\n{\"at\": %.3f, \"release\": \"%s\"}\n", s.at,
-                  button, s.at + s.seconds, button);
+    const double first = frame(s.at), frames = frame(s.at + s.seconds) - first;
+    std::snprintf(line, sizeof line, "{\"at\": %.6f, \"touch\": \"%s\", \"seconds\": %.6f}\n", (first - 1) * kFrame,
+                  button, frames * kFrame - 0.001);
     out << line;
   }
   return out.str();
@@ -121,8 +132,8 @@ TEST(FuelStationDrive, DrivesInStopsAtThePumpAndPaysForOneRefill) {
   ASSERT_EQ(status, 0) << testing_support::Tail(dir / "out.txt");
   std::ifstream in(dir / "trace.jsonl");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Every tap reached a shown button: the arrows are on the HUD in this mode.
-  EXPECT_EQ(Count(all, "no active button"), 0) << testing_support::Tail(dir / "trace.jsonl");
+  // Every touch reached a shown button (a refused one stops the run): the arrows are on the HUD in this mode.
+  EXPECT_EQ(Count(all, "touch refused"), 0) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"text\":\"Fuel: FuelStation"), 1) << testing_support::Tail(dir / "trace.jsonl");
   EXPECT_EQ(Count(all, "\"name\":\"OutofFuel\",\"shown\":true"), 1);
   EXPECT_EQ(Count(all, "\"name\":\"FuelBarRefill\",\"shown\":true"), 1);

@@ -285,6 +285,9 @@ TEST(PlayerPaths, TheFullScreenMapsTargetSetAndRemoved) {
       R"({"at": 0.5, "touch": "EngnieStartButton"})",
       R"({"at": 0.6, "wait": "MiniMap", "seconds": 10})",
       R"({"at": 1.0, "touch": "MiniMap"})",
+      // It opens over the truck: the zoom slider's far end (bottom right) shows the whole world.
+      R"({"at": 1.05, "wait": "MapZoomSlider", "seconds": 10})",
+      R"({"at": 1.08, "touch": [1255, 50]})",
       R"({"at": 1.1, "wait": "destination_03Button", "seconds": 10})",
       R"({"at": 1.5, "touch": "destination_03Button"})",
       R"({"at": 1.6, "wait": "SetTargetButton", "seconds": 10})",

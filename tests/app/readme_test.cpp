@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,10 +30,15 @@ std::vector<std::string> ScriptExamples(const std::string& readme) {
   if (start == std::string::npos) return out;
   auto end = readme.find("\n#", start + 1);
   std::istringstream in(readme.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  const std::regex span("`(\\{[^`]*\\})`");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("|", 0) != 0) continue;
-    for (std::sregex_iterator it(line.begin(), line.end(), span), stop; it != stop; ++it) out.push_back((*it)[1]);
+    // Each `{...}` span, between backquotes.
+    for (std::size_t at = line.find("`{"); at != std::string::npos; at = line.find("`{", at + 1)) {
+      const std::size_t close = line.find("}`", at);
+      if (close == std::string::npos) break;
+      out.push_back(line.substr(at + 1, close - at));
+      at = close;
+    }
   }
   return out;
 }

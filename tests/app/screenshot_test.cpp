@@ -112,3 +112,53 @@ TEST(Screenshot, CabViewShowsTheDashboardBelowTheWindscreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finger dragged over the top of the on-screen wheel, from its left side to the top, turns
+// the wheel a quarter clockwise: its picture turns with it, the left spoke now points up and
+// the right one down. The run ends with the finger still on the wheel.
+TEST(Screenshot, TheOnScreenWheelPictureTurnsWithTheFinger) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("screenshot-wheel");
+  const fs::path& dir = folder.path();
+  fs::path shot = dir / "wheel.png";
+  {
+    FILE* f = std::fopen((dir / "wheel.jsonl").string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // The wheel's middle is at (169, 157); its rim is 110 px out. Halfway through the drag the
+    // finger is at the top.
+    std::fputs("{\"at\": 0.2, \"touch\": \"StartGameButton\"}\n"
+               "{\"at\": 0.4, \"touch\": \"EngnieStartButton\"}\n"
+               "{\"at\": 1.7, \"drag\": [[59, 157], [169, 267], [279, 157]], \"seconds\": 4}\n", f);
+    std::fclose(f);
+  }
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(bin) + " --data-dir " +
+                    dir.string() + " --scene 8 --level 1 --seconds 3.7 --screenshot " + shot.string() + " --script " +
+                    (dir / "wheel.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  // Whether the spoke's light grey covers most of a small square around a point (from the bottom left).
+  auto spoke_at = [&](int x, int y_up) {
+    int light = 0, all = 0;
+    for (int y = h - y_up - 4; y <= h - y_up + 4; ++y)
+      for (int x1 = x - 4; x1 <= x + 4; ++x1) {
+        const unsigned char* p = data + (static_cast<std::size_t>(y) * w + x1) * 3;
+        light += p[0] > 185 && p[1] > 190 && p[2] > 205;
+        ++all;
+      }
+    return light * 2 > all;
+  };
+  const bool up = spoke_at(169, 157 + 78), down = spoke_at(169, 157 - 78);
+  const bool left = spoke_at(169 - 78, 157), right = spoke_at(169 + 78, 157);
+  stbi_image_free(data);
+  EXPECT_TRUE(up) << "the left spoke turned up";
+  EXPECT_TRUE(left) << "the lower spoke turned to the left";
+  EXPECT_TRUE(down) << "the right spoke turned down";
+  EXPECT_FALSE(right) << "no spoke is left where the right one was";
+}
+
+}  // namespace

@@ -20,7 +20,8 @@ namespace {
 
 // Engine start, reverse onto the trailer, then cruise at 1.5 into the bay,
 // declining the offer to park automatically that the bay makes on the way in.
-const char* kScript = R"({"at": 0.3, "invoke": "UIManager", "op": "StartGame"}
+// The rig is parked and the result card comes up at about 109.5 s.
+const char* kDrive = R"({"at": 0.3, "invoke": "UIManager", "op": "StartGame"}
 {"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 2.0, "invoke": "MobileInputManager", "op": "GearValue"}
 {"at": 2.1, "invoke": "MobileInputManager", "op": "ThrottleDown"}
@@ -31,26 +32,40 @@ const char* kScript = R"({"at": 0.3, "invoke": "UIManager", "op": "StartGame"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 94.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
 {"at": 94.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 120, "quit": true}
 )";
+
+struct Career {
+  testing_support::TempFolder folder{"scripted-career"};
+  // Plays `script` on level 1 of the test street; the exit status.
+  int Play(const std::string& script, const char* bin) {
+    const fs::path& dir = folder.path();
+    fs::path content = dir / "content";
+    fs::create_directories(content / "world");
+    fs::create_directories(content / "vehicles");
+    fs::copy(fs::path(LONGHAUL_CONTENT_DIR) / "levels.json", content / "levels.json", fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(LONGHAUL_CONTENT_DIR) / "vehicles" / "trucks.json", content / "vehicles" / "trucks.json",
+             fs::copy_options::overwrite_existing);
+    std::ofstream(content / "world" / "road_network.json") << testlayout::kStreet;
+    std::ofstream(dir / "run.jsonl") << script;
+    std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seed 1 --seconds 150 --scene 8 --level 1 --data-dir " +
+                      (dir / "data").string() + " --script " + (dir / "run.jsonl").string() + " --trace " +
+                      (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string Trace() const {
+    std::ifstream in(folder / "trace.jsonl");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
 
 TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
-  testing_support::TempFolder folder("scripted-career");
-  const fs::path& dir = folder.path();
-  fs::path content = dir / "content";
-  fs::create_directories(content / "world");
-  fs::create_directories(content / "vehicles");
-  fs::copy_file(fs::path(LONGHAUL_CONTENT_DIR) / "levels.json", content / "levels.json");
-  fs::copy_file(fs::path(LONGHAUL_CONTENT_DIR) / "vehicles" / "trucks.json", content / "vehicles" / "trucks.json");
-  std::ofstream(content / "world" / "road_network.json") << testlayout::kStreet;
-  std::ofstream(dir / "run.jsonl") << kScript;
-
-  std::string cmd = "LONGHAUL_CONTENT=" + content.string() + " " + bin + " --headless --seed 1 --seconds 150 --scene 8 --level 1 --data-dir " +
-                    (dir / "data").string() + " --script " + (dir / "run.jsonl").string() + " --trace " +
-                    (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
+  Career career;
+  const fs::path& dir = career.folder.path();
+  ASSERT_EQ(career.Play(std::string(kDrive) + R"({"at": 120, "quit": true})" + "\n", bin), 0)
+      << testing_support::Tail(dir / "out.txt");
 
   std::ifstream in(dir / "trace.jsonl");
   std::vector<std::string> dialogues;
@@ -75,6 +90,36 @@ TEST(ScriptedCareer, PlaysToTheResultScreenAndPays) {
   EXPECT_EQ(store.get_int("LevelNumber2"), 1);
   EXPECT_GT(store.get_int("TotalEarning"), 500);
   EXPECT_GT(store.get_float("BestTime1"), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The result card by finger: the double-reward offer comes up under two seconds after the card,
+// its close button takes it away, and Next is there to touch at once and leads to the level
+// selection, about five seconds after the card came up.
+TEST(ScriptedCareer, TheResultCardOffersItsButtonsWithinSecondsAndTheOfferCloses) {
+  const char* bin = std::getenv("LONGHAUL_BIN");
+  if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  Career career;
+  const std::string fingers = R"({"at": 113.5, "touch": "DoubleRewardCloseButton"}
+{"at": 114.2, "touch": "NextButton"}
+{"at": 116, "quit": true}
+)";
+  ASSERT_EQ(career.Play(std::string(kDrive) + fingers, bin), 0) << testing_support::Tail(career.folder / "out.txt");
+  const std::string trace = career.Trace();
+  const auto card = trace.find("\"name\":\"LevelComplete\",\"shown\":true");
+  const auto offer = trace.find("\"name\":\"DoubleRewardPanel\",\"shown\":true");
+  const auto closed = trace.find("\"name\":\"DoubleRewardPanel\",\"shown\":false");
+  const auto levels = trace.find("\"type\":\"scene\",\"index\":3");
+  ASSERT_NE(card, std::string::npos);
+  EXPECT_NE(offer, std::string::npos);
+  EXPECT_NE(closed, std::string::npos);
+  EXPECT_NE(levels, std::string::npos) << "Next led to the level selection";
+  EXPECT_LT(card, offer);
+  EXPECT_LT(offer, closed);
+  EXPECT_LT(closed, levels);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(StreetByTouch, ABayFacingNorthTakesARigEitherSideOfNorth) {
     street.heading = heading;
     street.bay_heading = 0.0f;
     testlayout::MakeContent(folder / "content", {{"world/road_network.json", street.Json()}});
-    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 62);
+    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 56);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.trace.find("\"coupled\":true"), std::string::npos) << "the fingers never coupled the trailer";
     EXPECT_TRUE(Shown(run.trace, "LevelComplete")) << "heading " << heading << ": the bay never took the rig";
@@ -141,6 +141,83 @@ TEST(StreetByTouch, ThePauseCardOffersFreeRoamingForAVideo) {
   const auto again = testlayout::RunLevel(folder, folder / "content", pause, 3);
   EXPECT_EQ(again.status, 2) << "free roaming is open: no offer on the pause card";
   EXPECT_NE(Refusal(again.trace).find("FreeRoamingOfferButton"), std::string::npos) << Refusal(again.trace);
+}
+
+// The game time of the first trace line holding `what`, or -1.
+double At(const std::string& trace, const std::string& what) {
+  const auto at = trace.find(what);
+  if (at == std::string::npos) return -1.0;
+  const auto line = trace.rfind('\n', at) + 1;
+  return std::stod(trace.substr(line + 5));  // {"t":
+}
+
+// The drop bay takes the rig and the camera flies round it before the result;
+// the Skip button, shown only while it flies, cuts the flight short.
+TEST(StreetByTouch, TheDeliveryEndsWithAFlightRoundTheRigThatSkipCuts) {
+  if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("street-flight");
+  testlayout::MakeContent(folder / "content", {{"world/road_network.json", testlayout::Street{}.Json()}});
+  {
+    SCOPED_TRACE("watched");
+    const auto run = testlayout::RunLevel(folder, folder / "content", testlayout::kTouchToTheBay, 58);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const double parked = At(run.trace, "Parking bonus 500"), done = At(run.trace, "\"name\":\"LevelComplete\",\"shown\":true");
+    ASSERT_GT(parked, 0.0) << "the rig was not parked";
+    ASSERT_GT(done, 0.0);
+    EXPECT_GT(done - parked, 5.0) << "no flight before the result";
+    EXPECT_LT(done - parked, 10.0);
+  }
+  {
+    SCOPED_TRACE("skipped");
+    const auto run = testlayout::RunLevel(folder, folder / "content",
+                                          testlayout::kTouchToTheBay + R"({"at": 49.5, "touch": "SkipButton"}
+)",
+                                          52);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const double done = At(run.trace, "\"name\":\"LevelComplete\",\"shown\":true");
+    EXPECT_GT(done, 49.5);
+    EXPECT_LT(done, 51.0) << "Skip did not end the flight";
+  }
+  const auto early = testlayout::RunLevel(folder, folder / "content", R"({"at": 1.0, "touch": "SkipButton"})", 2);
+  EXPECT_EQ(early.status, 2) << "nothing flies yet: no Skip button";
+}
+
+// A delivery that calls at the service station: "Park for me" at its bay
+// parks the truck for the service (the level goes on), Skip ends the service
+// and its flight, and the drop point after it completes the level.
+TEST(StreetByTouch, TheServiceBaysParkOfferServesTheTruckAndTheDeliveryGoesOn) {
+  if (!std::getenv("LONGHAUL_BIN")) GTEST_SKIP() << "LONGHAUL_BIN not set";
+  testing_support::TempFolder folder("street-service");
+  testlayout::Street street;
+  street.extra_anchors = R"(,
+    {"name": "service_station", "kind": "service_station", "pos": )" +
+                         street.At(70) + R"(, "heading": 90, "spots": [{"pos": )" + street.At(70) +
+                         R"(, "heading": 90, "size": [6, 24]}]})";
+  testlayout::MakeContent(folder / "content", {{"world/road_network.json", street.Json()},
+                                               {"world/service_station.json", R"({"levels": [1], "mechanics": [
+    {"type": "EngineOilDrop", "task": "OilDrop", "seconds": 3.0, "home": [-7.0, 0.0, 4.0]},
+    {"type": "TyreOpening", "task": "TyreOpen", "seconds": 4.0, "home": [7.0, 0.0, 2.0]}]})"}});
+  // To the station as to a bay, "Park for me" there, Skip the service; on at a walk to the drop point.
+  const std::string script = std::string(testlayout::kToTheRoad) + R"({"at": 23.6, "touch": "trueButton"}
+{"at": 30.0, "touch": "SkipButton"}
+{"at": 31.0, "touch": "CruiseButton"}
+)" + testlayout::IntoTheBay(46.27);
+  const auto before = testlayout::RunLevel(folder, folder / "content", script, 35);
+  ASSERT_EQ(before.status, 0) << before.output;
+  EXPECT_GT(At(before.trace, "Service station: the mechanics are on their way"), 23.0);
+  EXPECT_FALSE(Shown(before.trace, "LevelComplete")) << "the park offer at the service bay ended the whole level";
+  EXPECT_GT(At(before.trace, "Service station: skipped"), 29.9);
+  {
+    eng::PrefStore store((folder / "data" / "prefs.sqlite3").string());
+    EXPECT_EQ(store.get_int("LevelNumber2"), 0) << "the next level opened without the delivery";
+  }
+  fs::remove_all(folder / "data");
+  const auto delivered = testlayout::RunLevel(folder, folder / "content", script, 64);
+  ASSERT_EQ(delivered.status, 0) << delivered.output;
+  EXPECT_GT(At(delivered.trace, "Parking bonus 500"), 50.0) << "the drop point after the service did not take the rig";
+  EXPECT_TRUE(Shown(delivered.trace, "LevelComplete"));
+  eng::PrefStore store((folder / "data" / "prefs.sqlite3").string());
+  EXPECT_EQ(store.get_int("LevelNumber2"), 1);
 }
 
 }  // namespace

@@ -160,10 +160,11 @@ TEST_F(Damage, AWallCostsOneRatioPerFiveSecondsAndTheBarShowsIt) {
 
 TEST_F(Damage, AWreckedTruckStopsAndOffersTheHealthVideo) {
   Load(3);
-  hub->damage_count = hub->damage_ratio;  // one hit from empty
+  hub->damage_count = hub->damage_ratio * 0.5f;  // less than one hit left
   Block(17, 12.0f, "Traffic");
   DriveInto(Sounds("CollisionSound"));
-  EXPECT_LE(hub->damage_count, 0.0f);
+  EXPECT_FLOAT_EQ(hub->damage_count, 0.0f) << "health never goes below empty";
+  EXPECT_FLOAT_EQ(ui->damage_bar->fill_amount, 0.0f);
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::HealthRewardedVideo));
   EXPECT_EQ(Record().handbrake(), 1.0f);
   ui->ControlsHandling("HealthVideoCancel");

@@ -52,8 +52,9 @@ TEST(LevelCatalogue, ShippedCatalogueLoadsWithoutErrorOrWarning) {
   for (const auto& line : log.captured()) EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
 }
 
-// A company whose name says its trade hauls a cargo of that trade.
-TEST(LevelCatalogue, CompaniesHaulTheirOwnTrade) {
+// What the shipped levels tell a player: a company whose name says its trade hauls a cargo of
+// that trade, and the briefing names the cargo in words, not by its kind's code name.
+TEST(LevelCatalogue, ShippedCompaniesHaulTheirOwnTradeAndBriefingsNameItInWords) {
   struct Trade {
     const char* word;
     std::set<std::string> cargo;
@@ -73,6 +74,9 @@ TEST(LevelCatalogue, CompaniesHaulTheirOwnTrade) {
       if (l.company_name.find(t.word) == std::string::npos) continue;
       EXPECT_TRUE(t.cargo.count(cargo)) << "level " << l.level_number << ": " << l.company_name << " carries " << cargo;
     }
+    for (ItemName kind : eng::enum_values<ItemName>())
+      EXPECT_EQ(l.objective.find(std::string(eng::enum_name(kind))), std::string::npos) << l.objective;
+    EXPECT_EQ(l.objective.find(".."), std::string::npos) << l.objective;
   }
 }
 

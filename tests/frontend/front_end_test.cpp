@@ -1,8 +1,13 @@
 // Start-up, main menu and the loading scenes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
+#include "frontend/splash_screen.h"
 #include "platform/render/ui_layout.h"
 #include "scenes/scene_list.h"
 #include "services/start_up.h"
@@ -113,10 +118,23 @@ TEST_F(FrontEnd, TheMenusTaglineSitsClearOfItsButtons) {
   }
 }
 
-TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackground) {
+// The gameplay scene is built a part a frame: the loading screen's bar and its figure climb
+// through the load, never standing at 0% while the whole world is built in one frame.
+TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackgroundAndItsBarClimbs) {
   w.load_scene_now(scenes::kLoadingGameplay);
-  for (int i = 0; i < 10 && w.active_scene() != scenes::kGameplay; ++i) w.frame();
+  auto* loading = w.find_component<LoadingScene>();
+  ASSERT_NE(loading, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 30 && w.active_scene() != scenes::kGameplay; ++i) {
+    w.frame();
+    if (auto* t = loading->progress_text.get(); t && w.active_scene() != scenes::kGameplay) shown.push_back(t->text);
+  }
   EXPECT_EQ(w.active_scene(), scenes::kGameplay);
+  ASSERT_GE(shown.size(), 6u) << "the load is spread over frames: " << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown.front(), "Loading 0%");
+  EXPECT_NE(shown[1], "Loading 0%") << "the first part is done a frame later";
+  std::set<std::string> distinct(shown.begin(), shown.end());
+  EXPECT_GE(distinct.size(), 6u) << ::testing::PrintToString(shown);
 }
 
 }  // namespace

@@ -222,6 +222,20 @@ TEST_F(Selection, AVideoThatIsNotWatchedToTheEndUnlocksNothing) {
   }
 }
 
+// A card names its cargo as a player would ("Cement pipes") and shows a best time, labelled, only
+// once the level has been finished.
+TEST_F(Selection, CardsNameTheirCargoAndShowABestTimeOnlyAfterAFinish) {
+  store->BestTime(1, 95.7f);
+  LevelSelection* levels = Levels();
+  ASSERT_NE(levels, nullptr);
+  const auto& b = levels->level_btn;
+  auto cargo = [&](int i) { return b[static_cast<std::size_t>(i)].icon->object().find_child("Name")->get<eng::ui::Text>()->text; };
+  EXPECT_EQ(cargo(3), "Cement pipes");
+  EXPECT_EQ(cargo(0), "Cargo boxes");
+  EXPECT_EQ(b[0].time->text, "") << "no time before a first finish";
+  EXPECT_EQ(b[1].time->text, "Best 01:35");
+}
+
 TEST(LevelTimes, BestTimeShowsWholeMinutesAndSeconds) {
   EXPECT_EQ(LevelSelection::TimeText(95.7f), "01:35");
   EXPECT_EQ(LevelSelection::TimeText(0.0f), "00:00");

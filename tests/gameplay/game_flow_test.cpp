@@ -63,11 +63,11 @@ TEST_F(GameFlow, LastLevelPresentsItsPayOutThenShowsGameCompleteAndUnlocksNothin
     EXPECT_TRUE(Shown(DialogueType::LevelComplete));
     EXPECT_FALSE(Shown(DialogueType::GameComplete));
     EXPECT_EQ(store->LevelStatus(c.level + 1), c.last ? 0 : 1);
-    Seconds(7.0f);
+    Seconds(2.0f);
     EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text, "3500");
     EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
     EXPECT_FALSE(ui->level_Complete_btns->active_self());
-    Seconds(7.0f);  // the offer runs out
+    Seconds(4.5f);  // the offer runs out
     EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
     EXPECT_TRUE(ui->level_Complete_btns->active_self());
     EXPECT_EQ(Shown(DialogueType::GameComplete), c.last);

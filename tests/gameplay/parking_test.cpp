@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "cameras/cam_animator.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
@@ -77,9 +78,17 @@ TEST_F(Delivery, CareerSpotPaysTheBonusCompletesTheLevelAndGoesAway) {
   EXPECT_EQ(hub->parking_bonus, 100);
   p->on_trigger_stay(info);
   EXPECT_EQ(hub->parking_bonus, 600);
-  EXPECT_EQ(Events("CompleteLevel4"), 1);
   Frames(1);
   EXPECT_FALSE(spot);  // a task spot ends the level once
+  // The camera's flight round the parked rig comes first, then the level completes.
+  ASSERT_NE(hub->cam_animator.get(), nullptr);
+  EXPECT_TRUE(hub->cam_animator->enabled());
+  EXPECT_EQ(Events("CompleteLevel4"), 0);
+  Seconds(1.5f);
+  EXPECT_TRUE(hub->cam_animator->playing());
+  Seconds(9.0f);
+  EXPECT_FALSE(hub->cam_animator->playing());
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
 }
 
 TEST_F(Delivery, FreeRoamingSpotSetsTheBonusAndStays) {
@@ -190,10 +199,11 @@ TEST_F(DropBay, ALongFrameOfSeveralPhysicsStepsPaysOnce) {
   int reward = hub->levels_designing->LevelReward();
   eng::ObjectRef spot = BayAroundTheTruck()->find_child("Spot");
   world.frame(0.1f);
-  EXPECT_EQ(Events("CompleteLevel4"), 1);
   EXPECT_EQ(hub->parking_bonus, 500);
-  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
   EXPECT_FALSE(spot);  // gone at the end of that frame
+  Seconds(10.0f);  // the flight round the rig, then the result
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
+  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
   Seconds(10.0f);
   EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text,
             std::to_string(reward + 500 + hub->reward_points - hub->rule_violation_points));

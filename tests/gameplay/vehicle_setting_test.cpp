@@ -60,7 +60,8 @@ TEST_F(Setup, SteeringSensitivityAddsToTheBaseValues) {
   struct Case {
     float s, low, high, cross;
   };
-  for (Case c : {Case{0.0f, 0, 0, 0}, Case{0.5f, 20, 15, 10}, Case{1.0f, 40, 30, 20}}) {
+  // A stored 0 (an earlier build's lowest step) reads as today's lowest, 0.2.
+  for (Case c : {Case{0.0f, 8, 6, 4}, Case{0.2f, 8, 6, 4}, Case{0.5f, 20, 15, 10}, Case{1.0f, 40, 30, 20}}) {
     Load(3, [c](eng::PrefStore& p) { p.set_float("SteeringSensitivity", c.s); });
     const SteeringValuesInfo& base = Info().steering_values;
     EXPECT_FLOAT_EQ(vc->low_speed_steer_angle, base.low_speed_angle + c.low) << c.s;

@@ -97,9 +97,10 @@ const WayCase kWays[] = {
     {"rent_paid_from_beyond_32_bits", 2147483648LL,
      [](FrontEndCash& f) {
        auto* r = f.Screen<TruckRentHandling>(scenes::kTruckRent);
-       const int price = f.Cat()->vehicleInfos[0].rent_packages[0].price;
+       // The screen opens on the first truck the player does not own.
+       const int price = f.Cat()->vehicleInfos[1].rent_packages[0].price;
        r->Select(0);
-       EXPECT_EQ(f.Cat()->VehicleRentState(0), 1);
+       EXPECT_EQ(f.Cat()->VehicleRentState(1), 1);
        return INT_MAX - static_cast<long long>(price);
      }},
     {"rent_refused_below_zero", INT_MIN,

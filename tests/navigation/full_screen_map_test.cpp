@@ -26,15 +26,17 @@ class FullScreenMap : public GameplayFixture {
   FullScreenMapHandling* map = nullptr;
 };
 
-TEST_F(FullScreenMap, OpensZoomedOutOverTheCentreInPlaceOfTheHudAndClosesBack) {
+TEST_F(FullScreenMap, OpensOverTheTruckInPlaceOfTheHudAndClosesBack) {
   map->MapOpenClose(true);
   ASSERT_NE(map->map_camera.get(), nullptr);
   EXPECT_TRUE(Cam().object().active_self());
-  EXPECT_FLOAT_EQ(Cam().orthographic_size, 4400.0f);
-  EXPECT_FALSE(X().object().active_self());
-  EXPECT_FALSE(Z().object().active_self());
-  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);
-  EXPECT_FLOAT_EQ(Cam().object().position().z, 211.0f);
+  EXPECT_FLOAT_EQ(Cam().orthographic_size, 1200.0f);
+  EXPECT_FLOAT_EQ(map->camer_size_slider->value(), 12.0f);
+  EXPECT_TRUE(X().object().active_self()) << "zoomed in: the map pans";
+  EXPECT_TRUE(Z().object().active_self());
+  const eng::Vec3 truck = hub->truck->position();
+  EXPECT_NEAR(Cam().object().position().x, truck.x, 0.01f) << "centred on the truck";
+  EXPECT_NEAR(Cam().object().position().z, truck.z, 0.01f);
   EXPECT_TRUE(Shown(DialogueType::FullScreenMapUI));
   EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
   EXPECT_TRUE(map->map.get()->active_self());
@@ -98,8 +100,10 @@ TEST_F(FullScreenMap, PanningStaysWithinTheRangeAndNarrowingTheRangePullsTheCame
 TEST_F(FullScreenMap, ZoomButtonsStopAtTheClosestAndTheWidestView) {
   map->MapOpenClose(true);
   map->zoom_ratio = 300;
-  map->CameraSize(1);
+  for (int i = 0; i < 20; ++i) map->CameraSize(1);
   EXPECT_FLOAT_EQ(Cam().orthographic_size, 4400.0f);
+  EXPECT_FALSE(X().object().active_self()) << "the whole world: no panning";
+  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);
   for (int i = 0; i < 20; ++i) map->CameraSize(-1);
   EXPECT_FLOAT_EQ(Cam().orthographic_size, 400.0f);
   EXPECT_TRUE(X().object().active_self());  // the pan limits follow the buttons too
@@ -167,6 +171,7 @@ TEST_F(FullScreenMap, DraggingMovesTheMapWithTheFingerWithinThePanRange) {
   auto* drag = area->get<MapDrag>();
   ASSERT_NE(drag, nullptr);
   map->MapOpenClose(true);
+  map->camer_size_slider->set_value(44);
   drag->drag_begin({600, 300}, {640, 360});
   drag->drag_move({700, 300});  // zoomed out: nothing pans
   EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);

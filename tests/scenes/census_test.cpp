@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -36,10 +35,6 @@ const std::map<std::string, std::string>& Exceptions() {
       {"SplashAnimation", "the splash's own way on: the start-up scene goes on by the consent's hand-over, and "
                           "both would load the menu twice"},
       {"SphereCollider", "the engine's round collider: no scene's shapes need one (wheels are ray casts)"},
-      {"CamAnimator", "placed by the faults branch (camera flights)"},
-      {"CameraAnim", "placed by the faults branch (camera flights)"},
-      {"HighLightUI", "placed by the faults branch"},
-      {"ImageColor", "placed by the faults branch"},
   };
   return list;
 }
@@ -47,13 +42,16 @@ const std::map<std::string, std::string>& Exceptions() {
 // Every `ENG_COMPONENT(Name)` under src/: the component types the game declares.
 std::set<std::string> Declared() {
   std::set<std::string> out;
-  const std::regex decl(R"(^\s*ENG_COMPONENT\((\w+)\))");
+  const std::string decl = "ENG_COMPONENT(";
   for (const auto& e : fs::recursive_directory_iterator(LONGHAUL_SOURCE_DIR)) {
     if (!e.is_regular_file() || (e.path().extension() != ".h" && e.path().extension() != ".cpp")) continue;
     std::ifstream in(e.path());
     for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (std::regex_search(line, m, decl)) out.insert(m[1]);
+      // A class's line `  ENG_COMPONENT(Name)`, not the macro's own definition.
+      const std::size_t at = line.find_first_not_of(" \t");
+      if (at == std::string::npos || line.compare(at, decl.size(), decl) != 0) continue;
+      const std::size_t end = line.find(')', at);
+      if (end != std::string::npos) out.insert(line.substr(at + decl.size(), end - at - decl.size()));
     }
   }
   return out;

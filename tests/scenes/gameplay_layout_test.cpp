@@ -584,9 +584,9 @@ TEST_F(Driving, CardsAreOpaqueAndTheResultTotalWaitsForItsTurn) {
   EXPECT_FALSE(total->enabled());
   ui->EarnedCash(0, 1000, 200, 50, 10, 1240);
   ui->Dialogue(DialogueType::LevelComplete, true);
-  Seconds(4.0f);
+  Seconds(1.5f);
   EXPECT_FALSE(total->enabled());
-  Seconds(3.0f);
+  Seconds(1.5f);
   EXPECT_TRUE(total->enabled());
   EXPECT_EQ(total->text, "1240");
 }

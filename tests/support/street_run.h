@@ -80,23 +80,31 @@ inline void MakeContent(const std::filesystem::path& dir, const std::vector<std:
 }
 
 // Fingers only, at 1280 x 720: the delivery card, the engine, reverse onto the
-// trailer, then into drive at the lowest limit above 0, the hand brake off and
-// cruise; "I will park" when the bay offers to park, a short push on GAS, and
-// the brake held in the bay. Time in seconds of game time.
-inline const char* kTouchToTheBay = R"({"at": 0.3, "touch": "StartGameButton"}
+// trailer and brake, then into drive at the lowest limit above 0 on cruise
+// (`kToTheRoad`); "I will park" when the bay offers to park (at 38 s), cruise
+// again, and cruise off and the brake held in the bay (`kIntoTheBay`, parked
+// by 48 s). Time in seconds of game time.
+inline const char* kToTheRoad = R"({"at": 0.3, "touch": "StartGameButton"}
 {"at": 0.5, "touch": "EngnieStartButton"}
 {"at": 2.0, "touch": "GearBoxButton"}
-{"at": 2.1, "touch": "ThrottlePedal", "seconds": 4.9}
-{"at": 7.1, "touch": "GearBoxButton"}
-{"at": 7.2, "touch": "SpeedLimitDownButton"}
-{"at": 7.4, "touch": "SpeedLimitDownButton"}
-{"at": 7.6, "touch": "SpeedLimitDownButton"}
-{"at": 7.8, "touch": "BrakePedal"}
-{"at": 8.0, "touch": "CruiseButton"}
-{"at": 48.0, "touch": "falseButton"}
-{"at": 48.5, "touch": "ThrottlePedal", "seconds": 1.0}
-{"at": 55.0, "touch": "BrakePedal", "seconds": 2}
+{"at": 2.1, "touch": "ThrottlePedal", "seconds": 2.4}
+{"at": 4.6, "touch": "BrakePedal", "seconds": 1.2}
+{"at": 6.0, "touch": "GearBoxButton"}
+{"at": 6.2, "touch": "SpeedLimitDownButton"}
+{"at": 6.4, "touch": "SpeedLimitDownButton"}
+{"at": 6.6, "touch": "SpeedLimitDownButton"}
+{"at": 7.0, "touch": "CruiseButton"}
 )";
+// Into the bay from the offer to park, which came at `offer` seconds.
+inline std::string IntoTheBay(double offer) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "{\"at\": %.2f, \"touch\": \"falseButton\"}\n{\"at\": %.2f, \"touch\": \"CruiseButton\"}\n"
+                "{\"at\": %.2f, \"touch\": \"CruiseButton\"}\n{\"at\": %.2f, \"touch\": \"BrakePedal\", \"seconds\": 2.5}\n",
+                offer + 0.55, offer + 0.95, offer + 7.45, offer + 7.55);
+  return buf;
+}
+inline const std::string kTouchToTheBay = std::string(kToTheRoad) + IntoTheBay(38.05);
 
 struct RunResult {
   int status = -1;

@@ -268,7 +268,7 @@ class DoubleReward : public Videos {
     reward = hub->levels_designing->LevelReward();
     hub->game_manager->LevelComplete();
     total = reward + 500;
-    Seconds(5.0f);
+    Seconds(1.8f);
     Frames(90);
   }
   int reward = 0;
@@ -305,13 +305,29 @@ TEST_F(DoubleReward, WatchedVideoPaysTheLevelRewardOnceMore) {
 TEST_F(DoubleReward, CountdownRunningOutShowsTheButtons) {
   Complete();
   ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
-  Seconds(5.0f);  // 2 s, then about 3.8 s of one-per-cent steps
+  EXPECT_EQ(ui->double_reward_timer->text, "4") << "counting down at once";
+  Seconds(3.0f);
   EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_EQ(ui->double_reward_timer->text, "1");
   Seconds(1.5f);
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
   EXPECT_EQ(ui->double_reward_timer->text, "0");
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
   EXPECT_EQ(store->Cash(), total);
+}
+
+TEST_F(DoubleReward, TheOffersCloseButtonShowsTheButtonsAtOnceAndPaysNothingMore) {
+  Complete();
+  ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  eng::GameObject* close = ui->DialoguePanel(DialogueType::DoubleRewardPanel)->find_child("Card")->find_child("DoubleRewardCloseButton");
+  ASSERT_NE(close, nullptr);
+  close->get<eng::ui::Button>()->click();
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+  Seconds(5.0f);
+  EXPECT_TRUE(ui->level_Complete_btns->active_self()) << "the stopped countdown closes nothing later";
+  EXPECT_EQ(store->Cash(), total);
+  EXPECT_EQ(world.service<eng::AdsService>().rewarded_completed_count(), 0) << "no video played";
 }
 
 TEST_F(DoubleReward, WithoutAReadyVideoTheButtonsComeStraightAfterTheTotal) {

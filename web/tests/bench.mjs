@@ -5,18 +5,16 @@
 //   page), compressed as web/serve.mjs serves it (gzip); budget 8 MB
 // - web_first_byte_to_consent: the page's first byte to the first frame that
 //   shows the consent card, on loopback
-// - web_undrawn_gameplay_frame, native_headless_gameplay_frame and their
-//   ratio: the CPU time of one 1/60 s frame of level 1 with the throttle
-//   held, undrawn, in the browser and in the desktop build's --headless run on
-//   this machine; budget 2x
+// - web_autopilot_gameplay_frame, autopilot_gameplay_frame and their ratio:
+//   the CPU time of one 1/60 s frame of career level 1 driven to its end by
+//   the autopilot, undrawn and silent (headless), in the browser and in the
+//   desktop build's own bench (longhaul --bench) on this machine; budget 2x
 // - web_peak_heap_quality_0: the page's peak JavaScript heap (its files'
 //   contents included) plus its wasm memory, on a 1 GB phone (navigator.deviceMemory 1:
 //   quality 0), through the menus to level 1 and driving it; budget 200 MB
 import {execFileSync} from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {Game, options, toLevelOne} from './harness.mjs';
+import {Game, options, startLines, toLevelOne} from './harness.mjs';
 
 const argv = process.argv.slice(2);
 const opt = options(argv);
@@ -27,12 +25,8 @@ function print(name, value, unit) {
   console.log(JSON.stringify({name, value: Math.round(value * 1000) / 1000, unit}));
 }
 
-// The drive both builds run: engine on, gear in, throttle held.
-const driveLines = [
-  {at: 0.5, touch: 'EngnieStartButton'},
-  {at: 1.5, touch: 'TutorialGearButton'},
-  {at: 2.5, touch: 'ThrottlePedal', seconds: 60},
-];
+// The drive on the 1 GB phone: the job taken, engine on, gear in, throttle held.
+const driveLines = [...startLines, {at: 0.8, touch: 'ThrottlePedal', seconds: 60}];
 
 // Transfer size and time to the consent card: the players' page, a first visit.
 async function firstVisit() {
@@ -65,7 +59,7 @@ async function firstVisit() {
   }
 }
 
-// Peak heap at quality 0, then the undrawn frame's CPU time on the same run.
+// Peak heap at quality 0.
 async function playAtQualityZero() {
   const g = await Game.open(opt, {wait: false});
   try {
@@ -93,38 +87,45 @@ async function playAtQualityZero() {
     print('web_peak_js_heap_quality_0', peak.js / MB, 'MB');
     print('web_peak_wasm_memory_quality_0', peak.wasm / MB, 'MB');
     print('web_peak_heap_quality_0', (peak.js + peak.wasm) / MB, 'MB');
-    // Steady driving: 600 frames (10 s) while the throttle is still held.
-    const ms = await g.call('longhaul_test_run_undrawn', 'number', 600);
-    return ms / 600;
   } finally {
     await g.close();
   }
 }
 
-// The desktop build headless, same level and drive: frames 480 to 1080
-// (8 s to 18 s after the drive began, as in the browser), as the difference of two runs.
-function nativeFrame() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'longhaul-bench-'));
-  const script = path.join(dir, 'drive.jsonl');
-  fs.writeFileSync(script, driveLines.map(l => JSON.stringify(l)).join('\n') + '\n');
-  const run = frames => {
-    const t0 = process.hrtime.bigint();
-    execFileSync(native, ['--headless', '--scene', '8', '--level', '0', '--frames', String(frames), '--script', script,
-                          '--data-dir', path.join(dir, 'data')], {stdio: 'ignore'});
-    return Number(process.hrtime.bigint() - t0) / 1e6;
-  };
-  // The navigation mesh's cache, as the browser had it, and the same quality (a 1 GB phone's).
-  execFileSync(native, ['--headless', '--scene', '8', '--level', '0', '--frames', '60', '--device-memory', '1000',
-                        '--data-dir', path.join(dir, 'data')], {stdio: 'ignore'});
-  const best = frames => Math.min(run(frames), run(frames), run(frames));
-  const ms = (best(1080) - best(480)) / 600;
-  fs.rmSync(dir, {recursive: true, force: true});
-  return ms;
+// Level 1 by the autopilot, headless: in a page of the browser build (at
+// this machine's memory, as the desktop bench picks its quality) and in the
+// desktop build's bench, twice each; the quicker counts.
+async function autopilotFrame() {
+  let best = null;
+  for (let i = 0; i < 2; ++i) {
+    const g = await Game.open(opt);
+    try {
+      const r = JSON.parse(await g.call('longhaul_test_autopilot_frame'));
+      if (!r || !r.completed) throw new Error('the autopilot did not complete level 1 in the browser: ' + JSON.stringify(r));
+      if (!best || r.ms_per_frame < best) best = r.ms_per_frame;
+    } finally {
+      await g.close();
+    }
+  }
+  return best;
+}
+
+function nativeAutopilotFrame() {
+  let best = null;
+  for (let i = 0; i < 2; ++i) {
+    const out = execFileSync(native, ['--bench'], {env: {...process.env, LONGHAUL_BENCH_ONLY: 'gameplay'}, encoding: 'utf8'});
+    const line = out.split('\n').find(l => l.includes('"autopilot_gameplay_frame"'));
+    if (!line) throw new Error('the desktop bench printed no autopilot_gameplay_frame');
+    const ms = JSON.parse(line).value;
+    if (best === null || ms < best) best = ms;
+  }
+  return best;
 }
 
 await firstVisit();
-const web = await playAtQualityZero();
-const desk = nativeFrame();
-print('web_undrawn_gameplay_frame', web, 'ms');
-print('native_headless_gameplay_frame', desk, 'ms');
+await playAtQualityZero();
+const web = await autopilotFrame();
+const desk = nativeAutopilotFrame();
+print('web_autopilot_gameplay_frame', web, 'ms');
+print('autopilot_gameplay_frame', desk, 'ms');
 print('web_to_native_frame_ratio', desk > 0 ? web / desk : 0, 'x');

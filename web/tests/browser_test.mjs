@@ -12,7 +12,8 @@ function check(ok, what) {
 
 const checks = {
   // The page loads the game to the consent card, and a real touch of the
-  // browser (not the script) on its OK button reaches the game.
+  // browser (not the script) on its OK button reaches the game and starts
+  // the sound, which browsers allow only from such a touch.
   async consent(g) {
     await g.waitScene(0);
     const ok = await g.touchPoint('OkButton');
@@ -24,7 +25,10 @@ const checks = {
     check(canvas.cw === phone.width && canvas.ch === phone.height, `the canvas fills the page: ${JSON.stringify(canvas)}`);
     check(canvas.w === phone.width * phone.deviceScaleFactor && canvas.h === phone.height * phone.deviceScaleFactor,
           `the canvas draws at the pixel ratio: ${JSON.stringify(canvas)}`);
+    check(!(await g.page.evaluate(() => !!Module.longhaulAudio)), 'no sound before the first touch');
     await g.page.touchscreen.tap(ok.x, ok.y);
+    check(await g.page.evaluate(() => !!Module.longhaulAudio && Module.longhaulAudio.ctx.state !== 'closed'),
+          'the first touch starts Web Audio');
     await g.waitScene(1, 60);
     check((await g.prefs()).UserConsent === 1, 'the consent is stored');
   },
@@ -35,7 +39,7 @@ const checks = {
     await toLevelOne(g);
     const before = JSON.parse(await g.call('longhaul_test_tagged', 'string', 'Player'));
     check(before, 'a truck stands in the level');
-    await drive(g, 5);
+    await drive(g, 4);
     const after = JSON.parse(await g.call('longhaul_test_tagged', 'string', 'Player'));
     const moved = Math.hypot(after.position[0] - before.position[0], after.position[2] - before.position[2]);
     const turned = Math.acos(Math.max(-1, Math.min(1,
@@ -68,10 +72,17 @@ const checks = {
     await g.waitScene(1, 60);
   },
 
-  // A screenshot of the gameplay, as a phone shows it.
+  // A screenshot of the gameplay, as a phone shows it: played at pixel
+  // ratio 1, then the page turned to the phone's ratio 3, which the canvas
+  // follows, as it follows a rotation.
   async screenshot(g) {
     await toLevelOne(g);
     await drive(g, 4);
+    await g.page.setViewport(phone);
+    await g.waitFor(() => g.page.evaluate(w => document.getElementById('canvas').width === w, phone.width * 3), 60,
+                    'the canvas at pixel ratio 3');
+    const t = await g.call('longhaul_test_time', 'number');
+    await g.waitFor(async () => (await g.call('longhaul_test_time', 'number')) > t + 0.3, 120, 'frames at the new size');
     const file = path.join(g.opt.out || g.opt.build, 'browser_gameplay.png');
     await g.page.screenshot({path: file});
     const png = fs.readFileSync(file);
@@ -133,9 +144,9 @@ if (!checks[name]) {
   process.exit(2);
 }
 const opt = options(process.argv.slice(3));
-// The drive's own check needs no sharp picture: a third of the phone's pixel
-// ratio, a ninth of the pixels to draw in software.
-const ratio = name === 'play' ? 1 : phone.deviceScaleFactor;
+// Driving needs no sharp picture: a third of the phone's pixel ratio, a
+// ninth of the pixels to draw in software (the screenshot turns to 3 after).
+const ratio = name === 'play' || name === 'screenshot' ? 1 : phone.deviceScaleFactor;
 let g;
 try {
   g = await Game.open(opt, {ratio});

@@ -144,6 +144,18 @@ export class Game {
   }
 }
 
+// A selection screen's tile goes on at the touch of a selected tile: one
+// touch when the tile is already selected, else two (the first selects it).
+async function selectTile(g, name, next) {
+  await g.play([{at: 0.3, touch: name}]);
+  try {
+    await g.waitScene(next, 3);
+  } catch {
+    await g.play([{at: 0.3, touch: name}]);
+    await g.waitScene(next, 120);
+  }
+}
+
 // The first steps of a first visit: consent, the daily reward's first day
 // (cash), the main menu, career mode, level 1, the garage's first truck.
 export async function toLevelOne(g) {
@@ -151,30 +163,36 @@ export async function toLevelOne(g) {
   await g.waitTrace(l => l.type === 'dialogue' && l.name === 'DailyReward' && l.shown, 60, 'the daily reward card');
   await g.play([{at: 0.2, touch: 'ClaimButton'}, {at: 1.0, touch: 'DailyCloseButton'}, {at: 1.5, touch: 'PlayButton'}]);
   await g.waitScene(2);
-  await g.play([{at: 0.3, touch: 'ModeCareerTile'}]);
-  await g.waitScene(3);
-  await g.play([{at: 0.3, touch: 'LevelButton0'}]);
+  await selectTile(g, 'ModeCareerTile', 3);
+  await selectTile(g, 'LevelButton0', 4);
   await g.waitScene(5, 180);
   await g.play([{at: 0.5, touch: 'SelectButton'}]);
   await g.waitScene(8, 300);
 }
 
-// Starts the engine, puts the tutorial's gear in and drives: throttle held
-// while a second finger turns the wheel.
+// Takes the job, starts the engine, puts the tutorial's gear in and drives:
+// throttle held while a second finger turns the wheel.
+export const startLines = [
+  {at: 0.1, wait: 'StartGameButton', seconds: 60}, {at: 0.2, touch: 'StartGameButton'},
+  {at: 0.3, wait: 'EngnieStartButton', seconds: 60}, {at: 0.4, touch: 'EngnieStartButton'},
+  {at: 0.5, wait: 'TutorialGearButton', seconds: 60}, {at: 0.6, touch: 'TutorialGearButton'},
+  {at: 0.7, wait: 'ThrottlePedal', seconds: 60},
+];
+
 export async function drive(g, seconds = 4) {
-  await g.waitTrace(l => l.type === 'dialogue' && l.name === 'EngineStart' && l.shown, 60, 'the engine-start card');
-  await g.play([{at: 0.3, touch: 'EngnieStartButton'}]);
-  await g.waitFor(async () => !(await g.touchPoint('TutorialGearButton')).why, 60, 'the tutorial gear step');
-  await g.play([{at: 0.2, touch: 'TutorialGearButton'}]);
-  await g.waitFor(async () => !(await g.touchPoint('ThrottlePedal')).why, 60, 'the pedals');
+  await g.play(startLines, 300);
   const wheel = await g.touchPoint('TutorialSteeringWheel');
   if (wheel.why) throw new Error('the wheel cannot be touched: ' + wheel.why);
   const screen = JSON.parse(await g.call('longhaul_test_screen'));
   const sx = screen.width / g.screen.width, sy = screen.height / g.screen.height;
-  // Game pixels from the bottom-left: a drag from the wheel's top round to its right.
-  const cx = wheel.x * sx, cy = screen.height - wheel.y * sy, r = 40 * sx;
+  // Game pixels from the bottom-left: a drag from the wheel's top round by
+  // its left and bottom to its right, anticlockwise (270 degrees of the
+  // wheel's 450 to full lock: a left turn), held there.
+  const cx = wheel.x * sx, cy = screen.height - wheel.y * sy, r = 45 * sx;
   await g.play([
     {at: 0.1, touch: 'ThrottlePedal', seconds},
-    {at: 0.5, drag: [[cx, cy + r], [cx + r * 0.7, cy + r * 0.7], [cx + r, cy]], seconds: seconds - 1},
-  ], 60 + seconds * 10);
+    {at: 0.1, drag: [[cx, cy + r], [cx - r * 0.7, cy + r * 0.7], [cx - r, cy], [cx - r * 0.7, cy - r * 0.7],
+                     [cx, cy - r], [cx + r * 0.7, cy - r * 0.7], [cx + r, cy]],
+     seconds: seconds - 0.2},
+  ], 300);
 }

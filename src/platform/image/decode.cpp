@@ -5,7 +5,9 @@
 #include <turbojpeg.h>
 #endif
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace eng {
 
@@ -25,10 +27,28 @@ std::string CheckSize(const char* format, long long w, long long h, const ImageL
   return {};
 }
 
+// libpng allocates what a chunk declares before it reads a byte of it: a chunk
+// longer than what is left of the file (a 2 GB sPLT in 200 bytes) is refused
+// here, before libpng sees it.
+std::string CheckPngChunks(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 8;
+  while (size - at >= 12) {
+    const std::uint32_t n = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                            (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+    if (n > size - at - 12)
+      return "PNG: a chunk of " + std::to_string(n) + " bytes in what is left of the file (" +
+             std::to_string(size - at - 12) + ")";
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return {};
+    at += 12 + n;
+  }
+  return {};  // cut short: libpng says so
+}
+
 }  // namespace
 
 DecodedImage DecodePng(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   if (size > limits.max_input_bytes) return Refuse("PNG: file larger than " + std::to_string(limits.max_input_bytes));
+  if (std::string bad = CheckPngChunks(data, size); !bad.empty()) return Refuse(bad);
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;

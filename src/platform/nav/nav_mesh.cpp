@@ -1,7 +1,5 @@
 #include "platform/nav/nav_mesh.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <DetourAlloc.h>
@@ -16,9 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include "platform/files/regular_file.h"
 #include "platform/nav/nav_cache_format.h"
 
 namespace eng::nav {
@@ -618,26 +616,7 @@ bool pow2_in(int v, int max) { return v >= 1 && v <= max && (v & (v - 1)) == 0; 
 
 // Reads a whole regular file of at most `cap` bytes; its size is checked before any byte is read.
 bool read_capped(const std::filesystem::path& file, uint64_t cap, std::vector<unsigned char>& out, std::string& why) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return why = "cannot open " + file.string(), false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return why = file.string() + " is not a regular file", false;
-  const auto size = static_cast<uint64_t>(st.st_size);
-  if (size > cap)
-    return why = "navmesh file is " + std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " allowed", false;
-  out.resize(static_cast<std::size_t>(size));
-  std::size_t at = 0;
-  while (at < out.size()) {
-    const ssize_t got = ::read(fd, out.data() + at, out.size() - at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return why = "cannot read " + file.string(), false;
-    at += static_cast<std::size_t>(got);
-  }
-  return true;
+  return eng::ReadRegularFile(file, static_cast<std::size_t>(cap), out, why) == eng::ReadStatus::Ok;
 }
 
 }  // namespace
@@ -688,19 +667,11 @@ BakeReport NavMesh::save(const std::filesystem::path& file) const {
   auto tmp = file;
   tmp += "." + std::to_string(::getpid()) + ".tmp";
   std::error_code ec;
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      written = !out.fail();
-    }
-  }
-  if (!written) {
+  std::string why;
+  if (!eng::WriteRegularFile(tmp, bytes.data(), bytes.size(), why)) {
     std::filesystem::remove(tmp, ec);
     r.status = NavStatus::IoError;
-    r.message = "cannot write " + tmp.string();
+    r.message = why;
     return r;
   }
   std::filesystem::rename(tmp, file, ec);

@@ -142,6 +142,10 @@ class LineRenderer : public Component {
   LineAlignment alignment = LineAlignment::View;
   LineTextureMode texture_mode = LineTextureMode::Stretch;
   MaterialPtr material;  // null: plain unlit colour
+  // Lines draw after the opaque world in increasing order (equal orders as
+  // they come); a see-through line writes no depth, so a later one lies over
+  // an earlier one even where it is lower (a guide on the road under a trail).
+  int sorting_order = 0;
 
   int position_count() const { return static_cast<int>(points.size()); }
   void set_position_count(int n) { points.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }

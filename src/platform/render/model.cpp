@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -10,9 +11,13 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
 
+#include "platform/files/regular_file.h"
+
 namespace eng {
 
 namespace {
+
+constexpr std::size_t kMaxModelBytes = 64u << 20;
 
 // Reads accessor `index` as `comps` floats per element (float data only).
 bool read_floats(const tinygltf::Model& g, int index, int comps, std::vector<float>& out, std::string& err) {
@@ -228,13 +233,26 @@ std::vector<MaterialPtr> Model::make_materials() const {
 ModelLoad load_model(const std::string& path) {
   ModelLoad out;
   tinygltf::TinyGLTF loader;
+  // Buffers and pictures a model names are read as the model is: regular files only.
+  loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath,
+                         [](std::vector<unsigned char>* bytes, std::string* err, const std::string& file, void*) {
+                           std::string why;
+                           if (ReadRegularFile(file, kMaxModelBytes, *bytes, why) == ReadStatus::Ok) return true;
+                           if (err) *err += why + "\n";
+                           return false;
+                         },
+                         &tinygltf::WriteWholeFile, nullptr});
   tinygltf::Model g;
   std::string err, warn;
   bool ok = false;
-  try {
-    ok = loader.LoadBinaryFromFile(&g, &err, &warn, path);
-  } catch (const std::exception& e) {
-    err = e.what();
+  std::vector<std::uint8_t> bytes;
+  if (ReadRegularFile(path, kMaxModelBytes, bytes, err) == ReadStatus::Ok) {
+    try {
+      const std::string dir = std::filesystem::path(path).parent_path().string();
+      ok = loader.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), dir);
+    } catch (const std::exception& e) {
+      err = e.what();
+    }
   }
   if (!ok) {
     out.error = "Model " + path + ": " + (err.empty() ? "cannot be read" : err);

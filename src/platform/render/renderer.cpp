@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/device/device.h"
+#include "platform/files/regular_file.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -162,6 +163,8 @@ FrameScene collect(World& world) {
 
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
+  std::stable_sort(f.lines.begin(), f.lines.end(),
+                   [](const LineRenderer* a, const LineRenderer* b) { return a->sorting_order < b->sorting_order; });
   return f;
 }
 
@@ -217,8 +220,11 @@ CameraView camera_view(const Camera& cam, GLuint fbo, int target_w, int target_h
   v.w = std::max(1, static_cast<int>(cam.viewport.z * static_cast<float>(target_w)));
   v.h = std::max(1, static_cast<int>(cam.viewport.w * static_cast<float>(target_h)));
   float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
-  // The quality's draw distance cuts the far clip for this frame only.
-  float far_clip = std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
+  // The quality's draw distance cuts a perspective camera's far clip for this frame only; an
+  // orthographic one (a map seen from high above) already draws a bounded box.
+  float far_clip = cam.projection == Projection::Orthographic
+                       ? cam.far_clip
+                       : std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
   v.view_proj = cam.projection_matrix(aspect, far_clip) * cam.view_matrix();
   v.position = cam.object().position();
   v.planes = frustum_planes(v.view_proj);
@@ -672,6 +678,51 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
   }
 }
 
+// Lamps mirrored in a wet road: under each lamp near the camera a soft streak on the ground, where
+// its reflection would be, drawn out towards the eye as a wet road draws it. Lights that face
+// away (a rig's headlamps seen from behind) show none; by day the sky outshines them.
+void wet_reflections_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v, const RenderSettings& rs,
+                          const TexturePtr& soft) {
+  const float wet = std::clamp(rs.wetness, 0.0f, 1.0f);
+  const float night = 1.0f - std::clamp(glm::length(f.sun.color) * 1.6f, 0.0f, 1.0f);
+  if (wet <= 0.0f || night <= 0.02f || v.to_texture || f.locals.empty()) return;
+  std::vector<Vertex> verts;
+  const Vec3 eye = v.position;
+  for (const LocalLight& l : f.locals) {
+    const Vec3 p(l.pos);
+    const float h = p.y - 0.05f;
+    if (h < 0.3f) continue;
+    Vec2 to_eye{eye.x - p.x, eye.z - p.z};
+    const float d = glm::length(to_eye);
+    if (d < 1.0f || d > 160.0f) continue;
+    to_eye /= d;
+    if (l.pos.w > 1.5f && glm::dot(Vec2(l.dir.x, l.dir.z), to_eye) < 0.1f) continue;  // a spot lamp turned away
+    // The mirror point between the lamp's foot and the eye, the streak stretched along that line.
+    const float at = d * h / (h + std::max(eye.y, 0.5f));
+    const Vec3 c{p.x + to_eye.x * at, 0.035f, p.z + to_eye.y * at};
+    const float len = std::clamp(h * 1.6f + d * 0.08f, 1.5f, 14.0f), half_w = std::clamp(0.25f + h * 0.06f, 0.25f, 0.9f);
+    const Vec3 along{to_eye.x * len, 0.0f, to_eye.y * len}, across{-to_eye.y * half_w, 0.0f, to_eye.x * half_w};
+    const float fade = std::clamp(1.0f - d / 160.0f, 0.0f, 1.0f);
+    const Vec3 lc = Vec3(l.color) * (0.55f * wet * night * fade);
+    const Vec4 col{std::min(lc.r, 1.0f), std::min(lc.g, 1.0f), std::min(lc.b, 1.0f), 1.0f};
+    Vertex a{c - along - across, {0, 1, 0}, {0, 0}, col}, b{c + along - across, {0, 1, 0}, {1, 0}, col};
+    Vertex cc{c + along + across, {0, 1, 0}, {1, 1}, col}, dd{c - along + across, {0, 1, 0}, {0, 1}, col};
+    verts.insert(verts.end(), {a, b, cc, a, cc, dd});
+  }
+  if (verts.empty()) return;
+  draw.lights().none();
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.additive = true;
+  m.double_sided = true;
+  m.texture = soft;
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  draw.draw_dynamic(verts, m);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 // Rain or snow around the camera, over everything else of the scene.
 void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, const TexturePtr& soft) {
   const Precipitation* p = Precipitation::active();
@@ -826,6 +877,7 @@ void Renderer::render(World& world, int width, int height) {
     }
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
+    wet_reflections_pass(draw, frame, view, rs, I.spot_tex);
     transparent_pass(draw, later.transparent, view.position);
     precipitation_pass(draw, view, world.time(), I.spot_tex);
     glDepthMask(GL_TRUE);
@@ -835,6 +887,8 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+#ifndef __EMSCRIPTEN__
+  // (A browser paces its page's frames itself, and WebGL 2 waits on no fence.)
   GLsync& oldest = I.in_flight[I.frame_slot];
   if (oldest) {
     glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
@@ -842,6 +896,7 @@ void Renderer::render(World& world, int width, int height) {
   }
   oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
+#endif
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;
@@ -872,7 +927,8 @@ std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {
 bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::string why;
+  std::FILE* f = OpenOutput(path, why);
   if (!f) return false;
   struct Ctx {
     std::FILE* f;

@@ -107,6 +107,37 @@ TexturePtr soft_spot(int size) {
   return t;
 }
 
+TexturePtr raindrops(int width, int height) {
+  auto t = make("raindrops", width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) put(*t, x, y, {0.8f, 0.86f, 0.95f, 0.0f});
+  std::uint32_t state = 0x2545f491u;  // a fixed sequence: one picture for every run
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  const int drops = width * height / 90;
+  for (int i = 0; i < drops; ++i) {
+    const float cx = next() * static_cast<float>(width), cy = next() * static_cast<float>(height);
+    const float r = 0.8f + 3.2f * next() * next();
+    const int x0 = static_cast<int>(cx - r) - 1, x1 = static_cast<int>(cx + r) + 1;
+    const int y0 = static_cast<int>(cy - r) - 1, y1 = static_cast<int>(cy + r) + 1;
+    for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - cx) / r, dy = (static_cast<float>(y) + 0.5f - cy) / r;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d > 1.0f) continue;
+        // The light catches the upper rim of a drop; its body is a faint lens.
+        const float rim = std::clamp((d - 0.55f) / 0.45f, 0.0f, 1.0f) * std::clamp(0.5f + dy, 0.0f, 1.0f);
+        const float a = 0.25f + 0.65f * rim;
+        const float g = 0.8f + 0.2f * rim;
+        put(*t, x, y, {g, g + 0.04f, std::min(1.0f, g + 0.12f), a});
+      }
+  }
+  t->changed();
+  return t;
+}
+
 TexturePtr light_pool(int size, float peak) {
   auto t = make("light pool", size, size);
   t->repeat = false;

@@ -7,6 +7,18 @@
 
 namespace eng::ui {
 
+Turn Turn::then(float degrees, Vec2 pivot) const {
+  const float rad = glm::radians(degrees);
+  const float c = std::cos(rad), sn = std::sin(rad);
+  // p -> pivot + R(p - pivot), then this turn.
+  Turn local{c, sn, pivot - Vec2(c * pivot.x - sn * pivot.y, sn * pivot.x + c * pivot.y)};
+  Turn out;
+  out.cos = cos * local.cos - sin * local.sin;
+  out.sin = sin * local.cos + cos * local.sin;
+  out.offset = apply(local.offset);
+  return out;
+}
+
 float canvas_scale(Vec2 screen, float dpi) {
   if (screen.x <= 0 || screen.y <= 0) return 1.0f;
   float shape = std::sqrt((screen.x / kReferenceResolution.x) * (screen.y / kReferenceResolution.y));
@@ -48,12 +60,24 @@ void collect_canvases(GameObject* o, bool under_canvas, std::vector<std::pair<Ca
   for (GameObject* ch : o->children()) collect_canvases(ch, under_canvas || here, out);
 }
 
-void walk(GameObject* o, const Rect& parent, float scale, int canvas, std::vector<Widget>& out) {
+// The turn of an object about the view axis, counter-clockwise, in degrees.
+float z_turn(const GameObject& o) {
+  Vec3 x = o.local_rotation() * Vec3(1, 0, 0);
+  return std::abs(x.y) < 1e-6f && x.x > 0.0f ? 0.0f : glm::degrees(std::atan2(x.y, x.x));
+}
+
+void walk(GameObject* o, const Rect& parent, float scale, int canvas, const Turn& parent_turn, std::vector<Widget>& out) {
   if (!o->active_in_hierarchy()) return;
   Rect r = parent;
-  if (auto* rt = o->get<RectTransform>()) r = place(*rt, layout_size(*o, *rt), parent, scale);
-  out.push_back({o, r, scale, canvas});
-  for (GameObject* ch : o->children()) walk(ch, r, scale, canvas, out);
+  Vec2 pivot = r.center();
+  if (auto* rt = o->get<RectTransform>()) {
+    r = place(*rt, layout_size(*o, *rt), parent, scale);
+    pivot = r.min + r.size() * rt->pivot;
+  }
+  const float a = z_turn(*o);
+  const Turn turn = a == 0.0f ? parent_turn : parent_turn.then(a, pivot);
+  out.push_back({o, r, scale, canvas, turn});
+  for (GameObject* ch : o->children()) walk(ch, r, scale, canvas, turn, out);
 }
 
 std::vector<std::pair<Canvas*, GameObject*>> sorted_canvases(World& world) {
@@ -71,7 +95,7 @@ std::vector<Widget> layout(World& world, Vec2 screen) {
   float s = canvas_scale(screen, world.device().screen_dpi());
   Rect full{{0, 0}, screen};
   int i = 0;
-  for (auto& [canvas, obj] : sorted_canvases(world)) walk(obj, full, s, i++, out);
+  for (auto& [canvas, obj] : sorted_canvases(world)) walk(obj, full, s, i++, Turn{}, out);
   return out;
 }
 
@@ -117,7 +141,7 @@ Hit hit_test(World& world, Vec2 screen, Vec2 point) { return hit_test(layout(wor
 
 Hit hit_test(const std::vector<Widget>& widgets, Vec2 point) {
   for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-    if (!it->rect.contains(point) || !takes_pointer(*it->object)) continue;
+    if (!it->contains(point) || !takes_pointer(*it->object)) continue;
     Hit hit;
     hit.top = it->object->ref();
     hit.rect = it->rect;

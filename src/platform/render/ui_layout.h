@@ -16,6 +16,10 @@
 // the anchor point plus `anchored_position`. Objects without a RectTransform
 // take their parent's rectangle.
 //
+// An object turned about its z axis (its local rotation, counter-clockwise on
+// the screen) turns its picture and its children's about its pivot: drawing
+// and hit-testing follow the turn; screen_rect gives the unturned rectangle.
+//
 // Only root canvases (without a canvas above them) are layers, drawn in
 // increasing sorting order (equal orders in hierarchy order); within a canvas
 // later siblings draw over earlier ones, children over parents.
@@ -46,11 +50,27 @@ Rect place(const RectTransform& rt, Vec2 rt_size, const Rect& parent, float scal
 // size, else the RectTransform's. The RectTransform itself is left alone.
 Vec2 layout_size(const GameObject& object, const RectTransform& rt);
 
+// A turn on the screen: screen point = rotation(angle) x p + offset.
+struct Turn {
+  float cos = 1, sin = 0;
+  Vec2 offset{0};
+  bool none() const { return sin == 0.0f && cos == 1.0f && offset == Vec2(0.0f); }
+  Vec2 apply(Vec2 p) const { return {cos * p.x - sin * p.y + offset.x, sin * p.x + cos * p.y + offset.y}; }
+  Vec2 undo(Vec2 q) const {
+    Vec2 d = q - offset;
+    return {cos * d.x + sin * d.y, -sin * d.x + cos * d.y};
+  }
+  // This turn after turning by `degrees` about `pivot` (in this turn's own frame).
+  Turn then(float degrees, Vec2 pivot) const;
+};
+
 struct Widget {
   GameObject* object = nullptr;
-  Rect rect;        // screen pixels
+  Rect rect;        // screen pixels, before its turn
   float scale = 1;  // pixels per reference unit
   int canvas = 0;   // index of its canvas in draw order
+  Turn turn;        // how it and its parents are turned on the screen
+  bool contains(Vec2 point) const { return rect.contains(turn.none() ? point : turn.undo(point)); }
 };
 
 // Every active widget object under a canvas, back to front.

@@ -177,7 +177,7 @@ TEST(Controls, SteeringWheelTurnsByDragClampsAndSpringsBack) {
   wheel->center = {100, 100};
   // Screen points are y up: from the wheel's right edge down to its foot is a quarter turn clockwise, a right turn.
   wheel->pointer_down({200, 100});
-  wheel->pointer_drag({100, 0});
+  wheel->pointer_drag({100, 0});  // a quarter turn clockwise on the screen (y up): right
   EXPECT_NEAR(wheel->wheel_angle(), 90.0f, 0.01f);
   EXPECT_NEAR(wheel->value(), 90.0f / 450.0f, 1e-4f);
   for (int i = 0; i < 12; ++i) {  // keep circling: three more turns, clamped at full lock

@@ -378,6 +378,7 @@ bool WebBackend::step() {
   events.swap(pending_);
   for (const InputEvent& e : events) feed_.apply(e);
   poll_gamepads();
+  feed_.flush();  // fingers a script put down in the last frame land now, as the page's own do
   float dt = static_cast<float>((start - last_time_ms_) / 1000.0);
   last_time_ms_ = start;
   dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
@@ -387,20 +388,29 @@ bool WebBackend::step() {
 }
 
 double WebBackend::run_undrawn(int frames) {
-  if (!ok_) return 0.0;
+  double ms = 0.0;
+  run_undrawn_until(frames, {}, ms);
+  return ms;
+}
+
+int WebBackend::run_undrawn_until(int frames, const std::function<bool()>& done, double& ms) {
+  ms = 0.0;
+  if (!ok_) return 0;
   // No picture and no sound, as a headless run.
   world_.remove_system(render_system_.get());
   if (audio_system_) world_.remove_system(audio_system_.get());
   const double start = emscripten_get_now();
-  for (int i = 0; i < frames && !world_.device().quit_requested(); ++i) {
+  int ran = 0;
+  for (; ran < frames && !world_.device().quit_requested() && !(done && done()); ++ran) {
     Input::instance().begin_frame();
+    feed_.flush();
     world_.frame(1.0f / 60.0f);
   }
-  const double ms = emscripten_get_now() - start;
+  ms = emscripten_get_now() - start;
   if (audio_system_) world_.add_system(audio_system_.get());
   world_.add_system(render_system_.get());
   last_time_ms_ = emscripten_get_now();
-  return ms;
+  return ran;
 }
 
 std::vector<std::uint8_t> WebBackend::capture(int& w, int& h) {

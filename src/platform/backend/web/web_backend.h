@@ -16,6 +16,7 @@
 // (or without Web Audio) the game runs silent. dt is the time since the last
 // frame, clamped to max_frame_time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ class WebBackend {
   // the headless backend runs them (the bench's measure of a frame's CPU time);
   // returns the milliseconds they took.
   double run_undrawn(int frames);
+  // The same, until `done` says so or `frames` ran; returns the frames run and their time.
+  int run_undrawn_until(int frames, const std::function<bool()>& done, double& ms);
 
   // Draws the current state again and returns it (RGBA, top row first).
   std::vector<std::uint8_t> capture(int& width, int& height);

@@ -29,8 +29,27 @@ EM_JS(void, web_mount_idbfs, (const char* dir), {
     finish(0, "cannot mount " + path + ": " + e);
     return;
   }
-  Module.longhaulStore = {busy: false, again: false, done: 0, failed: ""};
-  FS.syncfs(true, function(err) { finish(err ? 0 : 1, err ? String(err) : ""); });
+  Module.longhaulStore = {busy: false, again: false, done: 0, failed: "", dir: path, seq: 0};
+  FS.syncfs(true, function(err) {
+    // A copy a closed tab left behind is newer than what IndexedDB holds.
+    try {
+      var kept = localStorage.getItem("longhaul-store:" + path);
+      if (kept) {
+        var files = JSON.parse(kept).files;
+        for (var name in files) {
+          var bin = atob(files[name]), bytes = new Uint8Array(bin.length);
+          for (var i = 0; i < bin.length; ++i) bytes[i] = bin.charCodeAt(i);
+          FS.writeFile(path + "/" + name, bytes);
+        }
+        for (var old of FS.readdir(path))
+          if (old.indexOf("prefs.sqlite3") === 0 && old.indexOf(".damaged") < 0 && !(old in files))
+            FS.unlink(path + "/" + old);
+      }
+    } catch (e) {
+      console.error("Preference store: the copy a closed tab left cannot be read: " + e);
+    }
+    finish(err ? 0 : 1, err ? String(err) : "");
+  });
   // A page being hidden may be closed next: write what is there.
   document.addEventListener("visibilitychange", function() {
     if (document.visibilityState === "hidden") Module._longhaul_persist();
@@ -41,17 +60,34 @@ EM_JS(void, web_mount_idbfs, (const char* dir), {
 EM_JS(void, web_persist, (), {
   var s = Module.longhaulStore;
   if (!s) return;
-  if (s.busy) { s.again = true; return; }
-  var run = function() {
+  // The store's files, as they stand, where the browser keeps them at once.
+  var seq = ++s.seq, key = "longhaul-store:" + s.dir;
+  try {
+    var files = {};
+    for (var name of FS.readdir(s.dir)) {
+      if (name.indexOf("prefs.sqlite3") !== 0 || name.indexOf(".damaged") >= 0) continue;
+      var bytes = FS.readFile(s.dir + "/" + name), bin = "";
+      for (var i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      files[name] = btoa(bin);
+    }
+    localStorage.setItem(key, JSON.stringify({files: files}));
+  } catch (e) {
+    if (!s.copyFailed) console.error("Preference store: no copy in localStorage (" + e + "); IndexedDB only");
+    s.copyFailed = true;
+  }
+  var landed = function() { if (s.seq === seq) try { localStorage.removeItem(key); } catch (e) {} };
+  if (s.busy) { s.again = true; s.after = landed; return; }
+  var run = function(done) {
     s.busy = true;
     FS.syncfs(false, function(err) {
       s.busy = false;
       s.done++;
       if (err) { s.failed = String(err); console.error("Preference store: IndexedDB write failed: " + err); }
-      if (s.again) { s.again = false; run(); }
+      if (s.again) { s.again = false; var next = s.after; s.after = null; run(next); return; }
+      if (!err && done) done();
     });
   };
-  run();
+  run(landed);
 });
 
 EM_JS(int, web_persists_done, (), { return Module.longhaulStore ? Module.longhaulStore.done : 0; });

@@ -5,6 +5,12 @@
 // changes to IndexedDB in one IndexedDB transaction, so what survives a
 // closed tab is the folder as it stood at some persist(), never a mix.
 //
+// IndexedDB writes land a moment later, and a tab closed meanwhile would
+// lose them; so persist() first copies the store's own files (the folder's
+// "prefs.sqlite3*", kept small) into the page's localStorage, which the
+// browser keeps at once, and drops the copy once IndexedDB has the files.
+// Mounting puts a copy left by a closed tab back before the store opens.
+//
 //   mount_persistent_folder("/data", [](bool ok, std::string why) { ... });  // once, before the store opens
 //   PersistentFolder folder;  folder.frame(world);  // at the end of every frame
 //
