@@ -14,7 +14,9 @@ namespace world {
 
 namespace {
 
-constexpr float kKerbTop = 0.25f;   // width of the kerb stone's top
+constexpr float kKerbTop = kKerbTopWidth;
+constexpr float kRoadTrim = 0.5f;    // a road's surface reaches this far into its junctions' discs
+constexpr float kZebraBack = 2.4f;   // a crossing's middle from the road's trimmed end
 constexpr float kMarkWidth = 0.15f;
 constexpr float kDash = 3.0f, kGap = 6.0f;
 constexpr glm::vec3 kUp{0, 1, 0};
@@ -424,7 +426,7 @@ void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line)
       flat_patch(b, MaterialKind::Metal, q + right_of(dir) * lane_centre(0), dir, 0.75f, 0.75f, y + 0.004f);
     });
   }
-  if (s.kind == RoadKind::Industrial || p.sidewalk <= 0.0f) return;
+  if (!has_zebra(s)) return;
   // The crossings, a few metres back from each end's junction.
   for (int end = 0; end < 2; ++end) {
     const int node = end == 0 ? s.from : s.to;
@@ -433,15 +435,27 @@ void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line)
     const glm::vec2 next = end == 0 ? line[1] : line[line.size() - 2];
     if (glm::distance(tip, next) < 6.0f) continue;
     const glm::vec2 into = glm::normalize(next - tip);
-    const glm::vec2 c = tip + into * 2.4f;
+    const glm::vec2 c = tip + into * kZebraBack;
     for (float x = -hw + 0.6f; x < hw - 0.4f; x += 1.1f)
-      flat_patch(b, MaterialKind::LaneMarking, c + right_of(into) * (x + 0.28f), into, 3.0f, 0.55f, b.opt.marking_y);
+      flat_patch(b, MaterialKind::LaneMarking, c + right_of(into) * (x + 0.28f), into, kZebraDepth, 0.55f, b.opt.marking_y);
   }
 }
 
+}  // namespace
+
+bool has_zebra(const Segment& s) {
+  return (s.kind == RoadKind::Street || s.kind == RoadKind::Arterial) && s.profile.sidewalk > 0.0f;
+}
+
+float zebra_distance(const RoadNetwork& network, int node) {
+  return std::max(0.0f, network.junction_radius(node) - kRoadTrim) + kZebraBack;
+}
+
+namespace {
+
 void road(Builder& b, const Segment& s) {
   const float r0 = b.net.junction_radius(s.from), r1 = b.net.junction_radius(s.to);
-  const auto line = trimmed(s.points, std::max(0.0f, r0 - 0.5f), std::max(0.0f, r1 - 0.5f), b.opt.max_piece_length);
+  const auto line = trimmed(s.points, std::max(0.0f, r0 - kRoadTrim), std::max(0.0f, r1 - kRoadTrim), b.opt.max_piece_length);
   if (line.size() < 2) return;
   const RoadProfile& p = s.profile;
   const float hw = p.width() / 2;

@@ -105,6 +105,14 @@ struct GeometryOptions {
   bool street_furniture = true;  // trees, lamps, guard rails
 };
 
+inline constexpr float kKerbTopWidth = 0.25f;  // the kerb stone's top, between a road and its pavement
+
+// A town road's zebra crossings: on streets and avenues with pavements, a few metres back from
+// each end's junction. `zebra_distance` is from the node to the crossing's middle line, along the road.
+bool has_zebra(const Segment& s);
+float zebra_distance(const RoadNetwork& network, int node);
+inline constexpr float kZebraDepth = 3.0f;  // the stripes' length along the road
+
 WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});
 // The drivable surfaces alone (what build_world_geometry puts in nav_input).
 eng::nav::NavGeometry build_nav_input(const RoadNetwork& network);
