@@ -79,6 +79,11 @@ void SettingPanelHandling::PanelState(bool value) {
   p->set_active(value);
 }
 
+void SettingPanelHandling::AidsPage(bool open) {
+  if (auto* page = aids_page.get()) page->set_active(open);
+  if (auto* button = aids_button.get()) button->set_active(!open);
+}
+
 int SettingPanelHandling::Step(int current, int value, std::size_t choices) {
   int last = static_cast<int>(choices) - 1;
   if (last < 0) return 0;
@@ -354,6 +359,7 @@ float SettingPanelHandling::StoredMusic() const {
 eng::OperationTable SettingPanelHandling::describe_operations() {
   return eng::OperationTable()
       .add("PanelState", &SettingPanelHandling::PanelState)
+      .add("AidsPage", &SettingPanelHandling::AidsPage)
       .add("SteeringMode", &SettingPanelHandling::SteeringMode)
       .add("DrivingTechnique", &SettingPanelHandling::DrivingTechnique)
       .add("GraphicsSetting", &SettingPanelHandling::GraphicsSetting)

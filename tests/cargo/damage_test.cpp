@@ -167,7 +167,7 @@ TEST_F(Damage, AWreckedTruckStopsAndOffersTheHealthVideo) {
   EXPECT_FLOAT_EQ(ui->damage_bar->fill_amount, 0.0f);
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::HealthRewardedVideo));
   EXPECT_EQ(Record().handbrake(), 1.0f);
-  ui->ControlsHandling("HealthVideoCancel");
+  ui->ControlsHandling(GameplayCommand::HealthVideoCancel);
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::LevelFail));
 }
 

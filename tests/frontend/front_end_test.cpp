@@ -80,20 +80,19 @@ TEST_F(FrontEnd, MenuPanelsAndTheLogo) {
   auto* menu = w.find_component<MainMenu>();
   auto shown = [&](const char* name) { return w.find(name) != nullptr; };
   EXPECT_TRUE(shown("MainMenuPanel"));
-  menu->ControlsHandling("Exit");
+  menu->ControlsHandling(MainMenuCommand::Exit);
   EXPECT_TRUE(shown("ExitPanel"));
   EXPECT_FALSE(shown("MainMenuPanel"));
   EXPECT_FALSE(shown("Logo"));
-  menu->ControlsHandling("ExitClose");
+  menu->ControlsHandling(MainMenuCommand::ExitClose);
   EXPECT_TRUE(shown("Logo"));
-  menu->ControlsHandling("Setting");
+  menu->ControlsHandling(MainMenuCommand::Setting);
   EXPECT_TRUE(shown("SettingPanel"));
-  menu->ControlsHandling("SettingClose");
+  menu->ControlsHandling(MainMenuCommand::SettingClose);
   EXPECT_TRUE(shown("MainMenuPanel"));
   EXPECT_TRUE(shown("Logo"));
-  menu->ControlsHandling("Nonsense");
-  EXPECT_EQ(SoundManager::instance->requests.back(), "ButtonClickSound");
-  menu->ControlsHandling("Play");
+  EXPECT_FALSE(menu->invoke("ControlsHandling", "Nonsense"));  // refused by name, with a warning
+  menu->ControlsHandling(MainMenuCommand::Play);
   w.frame();
   EXPECT_EQ(w.active_scene(), scenes::kModeSelection);
 }

@@ -76,7 +76,7 @@ const WayCase kWays[] = {
        f.hub->game_manager->LevelComplete();
        f.Seconds(5.0f);
        f.Frames(90);
-       f.ui->ControlsHandling("DoubleReward");
+       f.ui->ControlsHandling(GameplayCommand::DoubleReward);
        f.Frames(1);
        EXPECT_TRUE(f.world.log().contains("Double Reward "));
      },
@@ -84,7 +84,7 @@ const WayCase kWays[] = {
     {"free_cash_video_pays_the_refill", 2147483648LL,
      [](CashLimits& f) {
        f.ui->Dialogue(DialogueType::NotEnoughCash, true);
-       f.ui->ControlsHandling("FreeCashVideo");
+       f.ui->ControlsHandling(GameplayCommand::FreeCashVideo);
        f.Frames(1);
      },
      [](CashLimits& f) { return INT_MAX - static_cast<long long>(f.FuelPrice()); }},

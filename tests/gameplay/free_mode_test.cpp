@@ -129,7 +129,7 @@ TEST_F(FreeMode, CrossJobReleasesTheTruckAndRestartsThePointerWithoutATrailer) {
   FreeModeTrailerSetting* spot = Spot(0);
   ASSERT_NE(spot, nullptr);
   Enter(*spot);
-  ui->ControlsHandling("CrossJob");
+  ui->ControlsHandling(GameplayCommand::CrossJob);
   EXPECT_FALSE(Shown(DialogueType::JobSelection));
   EXPECT_TRUE(spot->animator->enabled());
   EXPECT_EQ(spot->trailer_clone.get(), nullptr);

@@ -57,7 +57,7 @@ TEST_F(Station, DrivingInStopsTheTruckAndCashRefillsFromThePresentLevelOnce) {
   float level = fuel->CurrentFuelStatus();
   EXPECT_NEAR(level, 0.5f, 0.01f);
 
-  ui->RefillFuel("FuelCash");
+  ui->RefillFuel(FuelRefillOption::FuelCash);
   EXPECT_EQ(store->Cash(), 1200 - fuel->fuel_cash);
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::OutofFuel));
   world.frame();
@@ -72,7 +72,7 @@ TEST_F(Station, DecliningReleasesTheTruckAndThePointDoesNotOfferAgain) {
   LoadWithStationAhead(30.0f);
   store->world().prefs().set_int("TotalEarning", 1200);
   ASSERT_TRUE(DriveIn(20.0f));
-  ui->RefillFuel("FuelCross");
+  ui->RefillFuel(FuelRefillOption::FuelCross);
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::OutofFuel));
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::GameOver));
   EXPECT_EQ(Record().handbrake(), 0.0f);

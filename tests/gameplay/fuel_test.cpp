@@ -49,7 +49,7 @@ TEST_F(Tank, TheFuelVideoFillsTheTankOnlyWhenWatched) {
     auto& ads = world.service<eng::AdsService>();
     ads.set_close_early(c.close_early);
     int cash = store->Cash();
-    ui->RefillFuel("FuelVideo");
+    ui->RefillFuel(FuelRefillOption::FuelVideo);
     Seconds(3.0f);  // the video, the bar's animation and its half-second wait
     EXPECT_EQ(Full(), !c.close_early);
     EXPECT_EQ(hub->out_of_fuel, c.close_early);
@@ -63,7 +63,7 @@ TEST_F(Tank, TheFuelVideoFillsTheTankOnlyWhenWatched) {
 
 TEST_F(Tank, AFilledTankLastsTwentyKilometres) {
   LoadDry();
-  ui->RefillFuel("FuelVideo");
+  ui->RefillFuel(FuelRefillOption::FuelVideo);
   Seconds(3.0f);
   ASSERT_TRUE(Full());
   EXPECT_TRUE(world.log().contains("Fuel: tank refilled"));
@@ -78,17 +78,17 @@ TEST_F(Tank, AFilledTankLastsTwentyKilometres) {
 TEST_F(Tank, CashPaysForOneRefillOrOpensTheNotEnoughCashDialogue) {
   LoadDry();
   store->world().prefs().set_int("TotalEarning", fuel->fuel_cash - 1);
-  ui->RefillFuel("FuelCash");
+  ui->RefillFuel(FuelRefillOption::FuelCash);
   EXPECT_TRUE(Shown(DialogueType::NotEnoughCash));
   EXPECT_TRUE(Shown(DialogueType::OutofFuel));
   EXPECT_EQ(store->Cash(), fuel->fuel_cash - 1);
   Seconds(3.0f);
   EXPECT_FALSE(Full());
-  ui->ControlsHandling("NotEnoughCash");
+  ui->ControlsHandling(GameplayCommand::NotEnoughCash);
 
   store->world().prefs().set_int("TotalEarning", fuel->fuel_cash);  // exactly the price
-  ui->RefillFuel("FuelCash");
-  ui->RefillFuel("FuelCash");  // a second tap while filling pays nothing
+  ui->RefillFuel(FuelRefillOption::FuelCash);
+  ui->RefillFuel(FuelRefillOption::FuelCash);  // a second tap while filling pays nothing
   fuel->BarFill();             // nor does a video arriving meanwhile refill again
   EXPECT_EQ(store->Cash(), 0);
   Seconds(3.0f);

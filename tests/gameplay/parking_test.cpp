@@ -287,7 +287,7 @@ TEST_F(Delivery, AModeRunJobEndsOnceUntilTheNextJob) {
   gm->GameOver();
   EXPECT_EQ(Events("CompleteJob19"), 1);
   EXPECT_EQ(Events("FailLevel19"), 0);
-  ui->ControlsHandling("Next");
+  ui->ControlsHandling(GameplayCommand::Next);
   gm->JobComplete();
   EXPECT_EQ(Events("CompleteJob19"), 2);
 }

@@ -195,7 +195,7 @@ TEST_F(Setup, TheCoupledTrailersLampsFollowTheTrucksAndGoDarkAlone) {
   EXPECT_TRUE(lit(truck));
   EXPECT_TRUE(lit(trailer));  // coupled: along with the truck's
 
-  ui->ControlsHandling("Detach");
+  ui->ControlsHandling(GameplayCommand::Detach);
   Frames(2);
   ASSERT_FALSE(hub->is_trailer_attach);
   EXPECT_TRUE(lit(truck));
@@ -240,7 +240,7 @@ TEST_F(Setup, BackingOntoTheTrailerCouplesItOnceAndDetachUncouplesIt) {
 
   hub->vehicle_setting->StopVehicle();
   Seconds(1.0f);
-  ui->ControlsHandling("Detach");
+  ui->ControlsHandling(GameplayCommand::Detach);
   Frames(2);
   EXPECT_FALSE(hub->is_trailer_attach);
   EXPECT_TRUE(t->find_child("LandingLegs")->active_self());

@@ -174,9 +174,9 @@ TEST_F(Showroom, ACardOverTheGarageLeavesTheTruckInViewBesideIt) {
     std::function<eng::GameObject*()> card;
   };
   const Card cards[] = {
-      {"not enough cash", [this] { g->BuyVehicle(); }, [this] { g->ControlsHandling("NotEnoughCash"); },
+      {"not enough cash", [this] { g->BuyVehicle(); }, [this] { g->ControlsHandling(GarageCommand::NotEnoughCash); },
        [this] { return g->cash_dialogue->find_child("Card"); }},
-      {"store", [this] { g->ControlsHandling("Store"); }, [] { StoreManager::instance->StoreDialogue(false); },
+      {"store", [this] { g->ControlsHandling(GarageCommand::Store); }, [] { StoreManager::instance->StoreDialogue(false); },
        [] { return StoreManager::instance->card.get(); }},
   };
   for (const Card& c : cards) {

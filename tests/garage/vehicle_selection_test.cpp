@@ -227,7 +227,7 @@ TEST_F(Garage, BackAndSelectLeaveByTheirOffsets) {
                         Case{3, "Select", scenes::kLoadingGameplay}}) {
     run::current_level = c.level;
     ASSERT_NE(Open(0), nullptr);
-    g->ControlsHandling(c.command);
+    ASSERT_TRUE(g->invoke("ControlsHandling", c.command));
     w.frame();
     EXPECT_EQ(w.active_scene(), c.scene) << c.command << " from level " << c.level;
   }

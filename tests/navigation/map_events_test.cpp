@@ -49,7 +49,7 @@ TEST_F(MapEvents, ATapOpensSetThenTheTargetLeadsTheRouteAndASecondTapOffersRemov
 
 TEST_F(MapEvents, TappingAnotherMarkerOnlyMovesTheSelectionAndAFurtherTapOpensItsPopUp) {
   events->MarkerTapped(0);
-  ui->ControlsHandling("CancelSetTarget");
+  ui->ControlsHandling(GameplayCommand::CancelSetTarget);
   EXPECT_FALSE(ChildShown(0, 2));
   events->MarkerTapped(1);
   EXPECT_EQ(hub->destination_update.get(), Marker(1));

@@ -75,7 +75,7 @@ const std::vector<CommandCase> kCommands = {
        EXPECT_TRUE(f.TruckHeld());
        EXPECT_FALSE(f.TimerRuns());
      }},
-    {"Resume", 2, "ControlsHandling", "Resume", [](CommandFixture& f) { f.ui->ControlsHandling("Pause"); },
+    {"Resume", 2, "ControlsHandling", "Resume", [](CommandFixture& f) { f.ui->ControlsHandling(GameplayCommand::Pause); },
      [](CommandFixture& f) {
        EXPECT_FALSE(f.Shown(DialogueType::Pause));
        EXPECT_FALSE(f.TruckHeld());
@@ -235,18 +235,6 @@ const std::vector<CommandCase> kCommands = {
        EXPECT_EQ(f.Events("CompleteJob19"), 1);
        EXPECT_TRUE(f.Shown(DialogueType::LevelComplete));  // at once
      }},
-    {"UnknownCommandOnlyClicks", 2, "ControlsHandling", "Jump",
-     [](CommandFixture& f) { f.ui->Dialogue(DialogueType::Pause, true); },
-     [](CommandFixture& f) {
-       EXPECT_TRUE(f.Shown(DialogueType::Pause));
-       EXPECT_TRUE(f.Shown(DialogueType::GamePlayUI));
-       EXPECT_FALSE(f.Ads().showing().active);
-       f.Frames(2);
-       EXPECT_EQ(f.world.active_scene(), scenes::kGameplay);
-     }},
-    {"UnknownFuelAnswerOnlyClicks", 2, "RefillFuel", "FuelFree",
-     [](CommandFixture& f) { f.ui->Dialogue(DialogueType::OutofFuel, true); },
-     [](CommandFixture& f) { EXPECT_TRUE(f.Shown(DialogueType::OutofFuel)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Commands, ::testing::ValuesIn(kCommands),
@@ -267,7 +255,7 @@ TEST_P(SceneChanges, LandByOffsetAndLeaveTheSoundsReset) {
   auto* sound = SoundManager::instance.get();
   sound->MuteMusic(true);
   sound->MuteSound(true);
-  ui->ControlsHandling(GetParam().command);
+  ASSERT_TRUE(ui->invoke("ControlsHandling", GetParam().command));
   EXPECT_TRUE(TruckHeld());
   EXPECT_FALSE(sound->music_muted());
   EXPECT_FALSE(sound->sound_muted());
@@ -287,7 +275,7 @@ TEST_F(CommandFixture, NextSelectsTheLevelJustUnlockedUpToTheLast) {
   for (int level : {16, 17}) {
     LoadWithAds(level);
     store->LastSelectedLevel(3);
-    ui->ControlsHandling("Next");
+    ui->ControlsHandling(GameplayCommand::Next);
     EXPECT_EQ(store->LastSelectedLevel(), level == 16 ? 17 : 3) << level;
     Frames(1);
     EXPECT_EQ(world.active_scene(), scenes::kLevelSelection);
@@ -303,6 +291,18 @@ TEST_F(CommandFixture, ByNameDispatchRefusesUnknownOperationsAndBadArguments) {
   EXPECT_TRUE(world.log().contains("UIManager.AutoParking: bad argument \"maybe\""));
   EXPECT_FALSE(ui->invoke("SceneUpdate", "x7"));
   EXPECT_FALSE(ui->invoke("SceneUpdate", "-2147483648"));  // out of the scene offsets' range
+  // A misspelt command is refused before it clicks, and the warning names it.
+  ui->Dialogue(DialogueType::Pause, true);
+  ui->Dialogue(DialogueType::OutofFuel, true);
+  const int clicks = Clicks();
+  EXPECT_FALSE(ui->invoke("ControlsHandling", "Pasue"));
+  EXPECT_TRUE(world.log().contains("UIManager.ControlsHandling: bad argument \"Pasue\" (expects one of Pause,"));
+  EXPECT_FALSE(ui->invoke("RefillFuel", "FuelCsh"));
+  EXPECT_TRUE(world.log().contains("UIManager.RefillFuel: bad argument \"FuelCsh\" (expects one of FuelVideo, FuelCash, FuelCross)"));
+  EXPECT_EQ(Clicks(), clicks);
+  EXPECT_TRUE(Shown(DialogueType::Pause));
+  EXPECT_TRUE(Shown(DialogueType::OutofFuel));
+  EXPECT_FALSE(Ads().showing().active);
   Frames(1);
   EXPECT_EQ(world.active_scene(), scenes::kGameplay);
   EXPECT_TRUE(ui->invoke("Destination", "57"));

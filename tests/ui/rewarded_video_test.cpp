@@ -167,7 +167,7 @@ TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   LoadWithAds(2);
   store->world().prefs().set_int("TotalEarning", 0);
   ui->Dialogue(DialogueType::NotEnoughCash, true);
-  ui->ControlsHandling("FreeCashVideo");
+  ui->ControlsHandling(GameplayCommand::FreeCashVideo);
   Frames(1);
   EXPECT_EQ(store->Cash(), 0);
   EXPECT_TRUE(Shown(DialogueType::NotEnoughCash));
@@ -216,7 +216,7 @@ TEST_F(Videos, WithoutANetworkEveryOfferShowsTheConnectionErrorCardThatOkCloses)
 TEST_F(Videos, BeforeTheAdsStartARequestDoesNothing) {
   Load(2);
   hub->game_manager->TimeRewardedVideo();
-  ui->ControlsHandling("TimeVideo");
+  ui->ControlsHandling(GameplayCommand::TimeVideo);
   Frames(2);
   EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
   EXPECT_EQ(Ads().rewarded_completed_count(), 0);
@@ -226,7 +226,7 @@ TEST_F(Videos, AVideoClosedEarlyGrantsNothingAndKeepsThePurpose) {
   LoadWithAds(2);
   Ads().set_close_early(true);
   hub->game_manager->TimeRewardedVideo();
-  ui->ControlsHandling("TimeVideo");
+  ui->ControlsHandling(GameplayCommand::TimeVideo);
   Frames(2);
   EXPECT_TRUE(Shown(DialogueType::TimeRewardedVideo));
   EXPECT_EQ(ui->rewarded_video, RewardedVideo::ExtraTime);
@@ -285,7 +285,7 @@ TEST_F(DoubleReward, WatchedVideoPaysTheLevelRewardOnceMore) {
   int left = std::stoi(ui->double_reward_timer->text);  // the countdown has begun
   EXPECT_GE(left, 1);
   EXPECT_LE(left, 8);
-  ui->ControlsHandling("DoubleReward");
+  ui->ControlsHandling(GameplayCommand::DoubleReward);
   Frames(1);
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
@@ -358,7 +358,7 @@ TEST_F(DoubleReward, EveryOutcomeOfTheVideoBringsTheButtonsBack) {
     Complete();
     ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
     o.before_press(*this);
-    ui->ControlsHandling("DoubleReward");
+    ui->ControlsHandling(GameplayCommand::DoubleReward);
     Frames(2);
     EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
     ASSERT_TRUE(ui->level_Complete_btns->active_self());

@@ -32,7 +32,7 @@ bool Tap(eng::World& w, const std::string& name) {
 class GameplaySettings : public DriveFixture {
  protected:
   void Open() {
-    ui->ControlsHandling("Pause");
+    ui->ControlsHandling(GameplayCommand::Pause);
     ASSERT_TRUE(Tap(world, "SettingButton")) << "no settings button on the pause screen";
     panel = world.find_component<SettingPanelHandling>();
     ASSERT_NE(panel, nullptr) << "the settings panel did not open";
@@ -40,7 +40,7 @@ class GameplaySettings : public DriveFixture {
   void Close() {
     ASSERT_TRUE(Tap(world, "SettingCloseButton"));
     EXPECT_EQ(world.find_component<SettingPanelHandling>(), nullptr);
-    ui->ControlsHandling("Resume");
+    ui->ControlsHandling(GameplayCommand::Resume);
   }
   void TapN(const std::string& name, int n) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Tap(world, name)) << name;
