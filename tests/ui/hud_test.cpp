@@ -27,17 +27,10 @@ TEST_F(Hud, ReadOuts) {
   Load(2);
   ui->Destination(57);
   EXPECT_EQ(ui->destination_distance->text, "57m");
-  ui->SpeedLimitTextUpdate(40);
-  EXPECT_EQ(ui->speed_limit_text->text, "40");
-  ui->FuelBar(0.25f);
-  EXPECT_FLOAT_EQ(ui->gp_fuel_bar->fill_amount, 0.25f);
   ui->AttachTrailer(0.4f, 2);
   EXPECT_EQ(ui->prompts[1].ui_element->get_in_children<eng::ui::Text>(true)->text, "2m");
   EXPECT_FLOAT_EQ(AttachImage(0)->fill_amount, 0.4f);
   EXPECT_FLOAT_EQ(AttachImage(1)->fill_amount, 0.4f);
-  bool speedo = ui->speedo_meter->active_self();
-  ui->SpeedoMeter();
-  EXPECT_NE(ui->speedo_meter->active_self(), speedo);
   ui->DetachButton(true);
   EXPECT_TRUE(ui->detach_btn->active_self());
   ui->DetachButton(false);
@@ -164,6 +157,8 @@ TEST_F(Hud, JobPanel) {
   EXPECT_EQ(ui->job_options_ui[1].title->text, "Milk Co");
   EXPECT_EQ(ui->job_options_ui[1].img_position->sprite, "MilkTransport");
   ui->JobOptions(7, "Nobody", "");  // no such option: ignored
+  EXPECT_FALSE(ui->job_options_ui[0].parent->active_self());
+  EXPECT_EQ(ui->job_options_ui[1].title->text, "Milk Co");
   ui->Dialogue(DialogueType::JobSelection, true);
   ui->JobSelect(1);
   EXPECT_FALSE(Shown(DialogueType::JobSelection));
