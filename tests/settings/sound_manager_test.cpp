@@ -39,13 +39,11 @@ class Sounds : public ::testing::Test {
   GamePlayInfo* hub = nullptr;
 };
 
-TEST_F(Sounds, FirstStartStoresDefaultsAndSetsSourceVolumes) {
+// What the sources then sound like is heard in tests/scenes/sounds_heard_test.cpp.
+TEST_F(Sounds, FirstStartStoresDefaultsAndPlaysTheChosenMusic) {
   EXPECT_FLOAT_EQ(w.prefs().get_float("MusicVolume"), 0.3f);
   EXPECT_FLOAT_EQ(w.prefs().get_float("SoundVolume"), 0.5f);
   EXPECT_EQ(w.prefs().get_int("FirstTimeMusicSoundSet"), 1);
-  EXPECT_FLOAT_EQ(sm->music_source[0]->volume, 0.3f / 7.0f);
-  ASSERT_EQ(sm->sound_source.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Effect(i)->volume, 0.5f / 3.0f);
   sm->BackGroundMusicChange(0);
   EXPECT_TRUE(sm->music_source[0]->is_playing());
   sm->BackGroundMusicChange(-1);

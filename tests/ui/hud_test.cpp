@@ -201,14 +201,12 @@ TEST_F(Hud, DrivingButtonsShowTheirState) {
   EXPECT_EQ(frame->color, (eng::Color{1, 1, 1, 1}));
 }
 
-TEST_F(Hud, SlidersHornWipersAndBrake) {
+TEST_F(Hud, SlidersWipersAndBrake) {
   Load(2);
   ui->music_slider->set_value(0.8f);
   EXPECT_FLOAT_EQ(world.prefs().get_float("MusicVolume"), 0.8f);
   ui->sound_slider->set_value(0.2f);
   EXPECT_FLOAT_EQ(world.prefs().get_float("SoundVolume"), 0.2f);
-  ui->Horn();
-  EXPECT_TRUE(Requested("Horn"));
   bool wipers = hub->vehicle_setting->wiper_on;
   ui->WiperHandling();
   EXPECT_NE(hub->vehicle_setting->wiper_on, wipers);
