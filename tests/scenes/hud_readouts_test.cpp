@@ -6,42 +6,16 @@
 
 #include <string>
 
-#include "platform/render/ui_layout.h"
+#include "support/finger.h"
 #include "vehicle/drive_fixture.h"
 
 namespace {
 
-namespace ui = eng::ui;
-const eng::Vec2 kScreen{1280, 720};
-
 class HudByTouch : public DriveFixture {
  protected:
-  eng::GameObject* Shown(const std::string& name) {
-    for (eng::GameObject* root : world.roots())
-      if (eng::GameObject* o = Find(*root, name)) return o;
-    return nullptr;
-  }
-  static eng::GameObject* Find(eng::GameObject& o, const std::string& name) {
-    if (o.name() == name && o.active_in_hierarchy()) return &o;
-    for (eng::GameObject* child : o.children())
-      if (eng::GameObject* found = Find(*child, name)) return found;
-    return nullptr;
-  }
-  // A finger down on the widget, held for `seconds`, then lifted.
-  void Touch(const std::string& name, float seconds = 0.0f) {
-    eng::GameObject* o = Shown(name);
-    ASSERT_NE(o, nullptr) << name << " is not shown";
-    ui::TouchPoint at = ui::touch_point(world, kScreen, *o);
-    ASSERT_TRUE(at.ok) << name << ": " << at.why;
-    router.down(world, kScreen, 0, at.point);
-    Frames(1);
-
-    Seconds(seconds);
-    router.up(world, kScreen, 0, at.point);
-    Frames(1);
-  }
-  int Speed() const { return std::stoi(ui->speedo_meter->get<ui::Text>()->text); }
-  ui::PointerRouter router;
+  void Touch(const std::string& name, float seconds = 0.0f) { finger.Touch(name, seconds); }
+  int Speed() const { return std::stoi(ui->speedo_meter->get<eng::ui::Text>()->text); }
+  Finger finger{world};
 };
 
 TEST_F(HudByTouch, TheSpeedFuelAndLimitReadOutsFollowThePedalsAndTheSign) {

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/render/ui_layout.h"
+#include "support/finger.h"
 #include "vehicle/drive_fixture.h"
 
 namespace {
-
-namespace ui = eng::ui;
-const eng::Vec2 kScreen{1280, 720};
 
 // Each frame's samples at 44.1 kHz, summed into a loudness since the last reset.
 class Ear : public eng::System {
@@ -39,33 +36,7 @@ class Ear : public eng::System {
 class SoundsHeard : public DriveFixture {
  protected:
   void TearDown() override { world.remove_system(&ear); }
-  static eng::GameObject* Find(eng::GameObject& o, const std::string& name) {
-    if (o.name() == name && o.active_in_hierarchy()) return &o;
-    for (eng::GameObject* child : o.children())
-      if (eng::GameObject* found = Find(*child, name)) return found;
-    return nullptr;
-  }
-  eng::GameObject* Shown(const std::string& name) {
-    for (eng::GameObject* root : world.roots())
-      if (eng::GameObject* o = Find(*root, name)) return o;
-    return nullptr;
-  }
-  // A finger down on the widget (at `x` of its width for a slider), held `seconds`, then lifted.
-  void Touch(const std::string& name, float seconds = 0.0f, float x = -1.0f) {
-    eng::GameObject* o = Shown(name);
-    ASSERT_NE(o, nullptr) << name << " is not shown";
-    ui::TouchPoint at = ui::touch_point(world, kScreen, *o);
-    ASSERT_TRUE(at.ok) << name << ": " << at.why;
-    if (x >= 0.0f) {
-      ui::Rect r = ui::screen_rect(*o, kScreen);
-      at.point.x = r.min.x + x * (r.max.x - r.min.x);
-    }
-    router.down(world, kScreen, 0, at.point);
-    Frames(1);
-    Seconds(seconds);
-    router.up(world, kScreen, 0, at.point);
-    Frames(1);
-  }
+  void Touch(const std::string& name, float seconds = 0.0f, float x = -1.0f) { finger.Touch(name, seconds, x); }
   // How loud the level is over `seconds`, from a tap on the horn or without one.
   double Loudness(float seconds, bool horn) {
     if (horn) Touch("HornButton");
@@ -74,7 +45,7 @@ class SoundsHeard : public DriveFixture {
     return ear.rms();
   }
   Ear ear;
-  ui::PointerRouter router;
+  Finger finger{world};
 };
 
 TEST_F(SoundsHeard, TheHornIsHeardUntilTheSoundSliderIsDownToZero) {
