@@ -9,7 +9,7 @@
 #include "platform/backend/sdl/input.h"
 #include "platform/packages/minimap.h"
 #include "settings/sound_manager.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

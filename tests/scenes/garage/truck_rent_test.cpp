@@ -3,7 +3,7 @@
 #include <string>
 
 #include "garage/truck_rent_handling.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "garage/store_manager.h"
 #include "platform/render/ui_layout.h"
 #include "garage/vehicle_selection.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 
 namespace {
 

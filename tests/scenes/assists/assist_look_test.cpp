@@ -19,7 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "settings/assist_settings.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "support/look_shot.h"
 
 namespace {

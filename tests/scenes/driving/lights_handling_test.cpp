@@ -11,7 +11,7 @@
 #include "cargo/trailer_items.h"
 #include "driving/lights_handling.h"
 #include "settings/sound_manager.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
 #include "platform/ui/widgets.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "garage/daily_reward.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 #include "platform/render/ui_layout.h"
 #include "support/look_shot.h"
 #include "platform/services/notifications.h"

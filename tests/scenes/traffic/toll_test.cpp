@@ -7,7 +7,7 @@
 
 #include "core/game_play_info.h"
 #include "platform/physics/physics.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "traffic/toll_plaza.h"
 #include "world/world_service.h"
 

@@ -6,7 +6,7 @@
 
 #include "cameras/camera_control.h"
 #include "driving/steering_wheel_rotation.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

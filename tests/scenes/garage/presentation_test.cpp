@@ -5,7 +5,7 @@
 
 #include "cameras/cam_animator.h"
 #include "garage/vehicle_selection.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 #include "platform/ui/widgets.h"
 #include "support/look_shot.h"
 

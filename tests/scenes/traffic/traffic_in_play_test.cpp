@@ -16,7 +16,7 @@
 #include "platform/ui/widgets.h"
 #include "scenes/game_systems.h"
 #include "scenes/scene_list.h"
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
 #include "ui/cash_increment.h"

@@ -10,7 +10,7 @@
 #include "garage/store_manager.h"
 #include "garage/truck_rent_handling.h"
 #include "garage/vehicle_selection.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
 #include "garage/vehicle_selection.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 #include "platform/packages/camera_rig.h"
 #include "platform/render/components.h"
 #include "platform/render/ui_layout.h"

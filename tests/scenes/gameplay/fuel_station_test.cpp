@@ -9,7 +9,7 @@
 #include "driving/distance_calculation.h"
 #include "gameplay/fuel_handling.h"
 #include "gameplay/fuel_station.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "assists/reversing_guide.h"
 #include "assists/route_assist.h"
 #include "navigation/shortest_path_handling.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

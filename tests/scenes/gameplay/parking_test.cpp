@@ -13,7 +13,7 @@
 #include "platform/packages/minimap.h"
 #include "scenes/levels_scene.h"
 #include "support/gameplay_fixture.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "gameplay/service_station_handling.h"
 
 namespace {

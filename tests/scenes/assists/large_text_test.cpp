@@ -13,7 +13,7 @@
 #include "assists/text_fit.h"
 #include "settings/assist_settings.h"
 #include "platform/render/ui_layout.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/packages/minimap.h"
 #include "scenes/vehicles_scene.h"
 #include "settings/sound_manager.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "driving/speed_meter.h"
 #include "gameplay/cab_dials.h"
 #include "gameplay/fuel_handling.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

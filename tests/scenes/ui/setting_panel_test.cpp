@@ -15,7 +15,7 @@
 #include "settings/sound_manager.h"
 #include "ui/set_screen_resolution.h"
 #include "ui/setting_panel_handling.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

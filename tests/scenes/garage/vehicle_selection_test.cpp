@@ -7,7 +7,7 @@
 #include "garage/store_manager.h"
 #include "platform/packages/camera_rig.h"
 #include "garage/vehicle_selection.h"
-#include "garage_fixture.h"
+#include "support/garage_fixture.h"
 #include "platform/render/texture.h"
 
 namespace {
