@@ -112,7 +112,7 @@ def crate(m, at, size, produce, round_fruit, open_top, plastic=None, big=False):
                         m.box("Paint", (x + sx * (w / 2 - 0.02), y + h / 2, z + sz * (l / 2 - 0.02)), (0.05, h, 0.05))
     if open_top:
         # The produce heaped in the top crates: rows of round fruit.
-        r = 0.075 if not big else 0.11
+        r = 0.1 if not big else 0.13
         nx, nz = max(1, int(w / (2 * r))), max(1, int(l / (2 * r)))
         for i in range(nx):
             for j in range(nz):
@@ -120,8 +120,8 @@ def crate(m, at, size, produce, round_fruit, open_top, plastic=None, big=False):
                 pz = z - l / 2 + r + j * (l - 2 * r) / max(1, nz - 1)
                 shade = 0.85 + 0.3 * (((i * 7 + j * 3) % 5) / 4.0)
                 with m.tint(tuple(min(1.0, c * shade) for c in produce)):
-                    m.lathe("Paint", (px, y + h - r * 0.6, pz), "y",
-                            [(-r, 0.0), (-r * 0.7, r * 0.72), (0.0, r), (r * 0.7, r * 0.72), (r, 0.0)], 6, smooth=True)
+                    m.lathe("Paint", (px, y + h - r * 0.6, pz), "y", [(-r * 0.3, r * 0.8), (r * 0.3, r), (r, 0.0)], 5,
+                            smooth=True)
     else:
         with m.tint(tuple(c * 0.85 for c in body)):
             m.box("Paint", (x, y + h - 0.01, z), (w - 0.01, 0.02, l - 0.01))

@@ -32,7 +32,7 @@ def tyre(far=False):
     c, e, s = TYRE
     m.material("Tyre", c, e, s, tinted=True)
     m.colour = RUBBER + (1.0,)  # what is not tinted otherwise is the tread's rubber
-    seg = 16 if far else 48
+    seg = 16 if far else 36
     groove = 0.018
     side = _sidewall(HALF, R)
     # Sidewalls: the -x one runs outwards, the +x one back inwards (outside on the left of travel).
@@ -49,7 +49,7 @@ def tyre(far=False):
         for a, b in ribs:
             m.lathe("Tyre", (0, 0, 0), "x", [(a, R - groove), (a, R), (b, R), (b, R - groove)], seg)
         # Shoulder lugs: blocks across the tread's edges, slanted a little.
-        lugs = 36
+        lugs = 28
         for i in range(lugs):
             ang = 2 * math.pi * (i + 0.5 * (i % 2)) / lugs
             for sgn in (-1, 1):

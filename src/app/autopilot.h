@@ -195,13 +195,14 @@ class PathFollower {
 // a closed barrier, a car in its way. Metres from the truck's front to where it should stand,
 // or a large value; `why` names the reason.
 struct TrafficScene;
+// `path`: the way ahead the truck follows (none: straight on), where it looks for people too.
 float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject& truck, float heading, float speed,
-                  std::string* why);
+                  std::string* why, const std::vector<P2>* path = nullptr);
 
 // What the autopilot watches in the traffic, found by name or type once and then held: the
 // search costs more a frame than all the rest of its driving.
 struct TrafficScene {
-  eng::ObjectRef junctions, plazas;
+  eng::ObjectRef junctions, plazas, people;
   eng::Ref<eng::Component> spawner, judge;
   int retry_in = 0;  // frames until something missing is looked for again
 

@@ -25,6 +25,7 @@
 #include "scenes/scene_models.h"
 #include "scenes/screen_builder.h"
 #include "scenes/vehicles_scene.h"
+#include "vehicle/vehicles.h"
 #include "services/start_up.h"
 
 namespace scenes {
@@ -245,9 +246,9 @@ PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* targ
   return p;
 }
 
-// The Paint, Engine and Parts tabs present the truck on display: the camera
-// glides to its "SelectionView" while the turntable stands. The Truck tab, the
-// close-ups, looking round and another truck take the camera back first.
+// A truck just bought is presented: the turntable stands and the camera
+// glides to the truck's "SelectionView". The tabs (which frame what they
+// change), the close-ups, looking round and another truck end the glide first.
 struct Presentation {
   ui::Binding glide, stop;
   Presentation(GameObject* camera, VehicleSelection* garage) {
@@ -255,8 +256,12 @@ struct Presentation {
     eng::Ref<VehicleSelection> sel(garage);
     glide.operation = "StartViewAnim";
     glide.fn = [anim, sel] {
-      if (CameraAnim* a = anim.get())
-        if (VehicleSelection* s = sel.get()) a->StartViewAnim(s->current_vehicle);
+      CameraAnim* a = anim.get();
+      VehicleSelection* s = sel.get();
+      Vehicles* trucks = Vehicles::instance.get();
+      if (!a || !s || !trucks || trucks->VehicleState(s->current_vehicle) != 1) return;  // not bought
+      s->RotatingWheel(false);
+      a->StartViewAnim(s->current_vehicle);
     };
     stop.operation = "StopView";
     stop.fn = [anim] {
@@ -305,6 +310,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   present.StopFirst(b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110}));
   present.StopFirst(b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110}));
   s.buy_button = b.Button(canvas, "BuyTruckButton", g, "BuyVehicle", {}, {1, 0}, {-24, 24}, {300, 100});
+  present.Glide(s.buy_button.get());
   s.next_btn = b.Button(canvas, "SelectButton", g, "ControlsHandling", "Select", {1, 0}, {-24, 24}, {300, 100});
 
   // Tabs down the left, their panels along the bottom.
@@ -312,10 +318,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   for (int i = 0; i < 4; ++i) {
     GameObject* tab =
         b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
-    if (i == 0)
-      present.StopFirst(tab);
-    else
-      present.Glide(tab);
+    present.StopFirst(tab);
   }
   s.options.push_back(b.Widget(canvas, "TruckTab", "GarageTruckView"));
   const VehicleInfo* info = first;

@@ -101,6 +101,27 @@ eng::MeshPtr FarVersion(eng::World& w, const std::string& path, const eng::Model
   return far.mesh;
 }
 
+// The arrays of `mesh` from the model file at `path`, as the GPU takes them; false when it fails.
+bool Reload(const std::string& path, eng::Mesh& mesh) {
+  eng::ModelLoad l = eng::load_model(path);
+  if (!l.model || l.model->mesh->indices.size() != mesh.released_indices) return false;
+  for (const eng::Vertex& v : l.model->mesh->vertices) mesh.packed_vertices.push_back(eng::PackedVertex::from(v));
+  mesh.indices = std::move(l.model->mesh->indices);
+  return true;
+}
+
+// From now on the mesh's arrays stay in its file: a renderer reads them when it first draws it (and
+// again after a new window), uploads them and lets them go. A model never drawn (the trucks not
+// chosen, the cargo of other jobs) costs its counts and bounds only. What is read from the arrays
+// (the cab's shape, the far version's order) is read before this.
+void Lighten(const std::string& path, eng::Mesh& mesh) {
+  mesh.released_indices = static_cast<std::uint32_t>(mesh.indices.size());
+  std::vector<eng::Vertex>().swap(mesh.vertices);
+  std::vector<std::uint32_t>().swap(mesh.indices);
+  mesh.keep_cpu_copy = false;
+  mesh.reload = [path](eng::Mesh& m) { return Reload(path, m); };
+}
+
 const Loaded* Find(eng::World& w, const std::string& name) {
   static std::map<std::string, Loaded> cache;
   static std::set<std::string> warned;
@@ -115,6 +136,8 @@ const Loaded* Find(eng::World& w, const std::string& name) {
   }
   Loaded entry{l.model, l.model->make_materials(), FarVersion(w, dir + name + "_far.glb", *l.model), ShapeOf(*l.model)};
   Shapes()[entry.model->mesh.get()] = entry.shape;
+  Lighten(path, *entry.model->mesh);
+  if (entry.far) Lighten(dir + name + "_far.glb", *entry.far);
   return &cache.emplace(path, std::move(entry)).first->second;
 }
 

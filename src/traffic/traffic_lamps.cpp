@@ -12,6 +12,10 @@ const eng::Color kDark{0.0f, 0.0f, 0.0f, 1.0f};
 void Glow(const eng::MaterialPtr& m, bool on, eng::Color c) {
   if (m) m->emission = on ? c : kDark;
 }
+// A glow's colour, softer than the glass: it is added over what is behind it.
+void Flare(const eng::MaterialPtr& m, bool on, eng::Color c) {
+  if (m) m->color = on ? eng::Color{c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, 1.0f} : kDark;
+}
 }  // namespace
 
 bool TrafficCarLamps::LampsWanted(const eng::SkyWeather* sky) {
@@ -52,4 +56,9 @@ void TrafficCarLamps::on_frame() {
   Glow(brake, car->brakes_on(), brake_glow);
   Glow(left, turn < 0, indicator_glow);
   Glow(right, turn > 0, indicator_glow);
+  Flare(head_flare, lit, head_glow);
+  Flare(tail_flare, lit, tail_glow);
+  Flare(brake_flare, car->brakes_on() && lit, brake_glow);
+  Flare(left_flare, turn < 0 && lit, indicator_glow);
+  Flare(right_flare, turn > 0 && lit, indicator_glow);
 }

@@ -16,10 +16,12 @@ class TrafficCarLamps : public eng::Component {
   ENG_COMPONENT(TrafficCarLamps)
  public:
   eng::MaterialPtr head, tail, brake, left, right;  // found by name on the car's renderers when it first runs
-  eng::Color head_glow{1.0f, 0.93f, 0.78f, 1.0f};
-  eng::Color tail_glow{0.75f, 0.05f, 0.03f, 1.0f};
-  eng::Color brake_glow{1.6f, 0.08f, 0.05f, 1.0f};
-  eng::Color indicator_glow{1.6f, 0.75f, 0.1f, 1.0f};
+  // The lamps' glows (additive: black draws nothing), scene-set: what a lit lamp shows from afar.
+  eng::MaterialPtr head_flare, tail_flare, brake_flare, left_flare, right_flare;
+  eng::Color head_glow{2.0f, 1.85f, 1.5f, 1.0f};
+  eng::Color tail_glow{1.2f, 0.06f, 0.04f, 1.0f};
+  eng::Color brake_glow{2.2f, 0.1f, 0.06f, 1.0f};
+  eng::Color indicator_glow{2.0f, 0.9f, 0.1f, 1.0f};
 
   void on_first_run() override;
   void on_frame() override;

@@ -14,7 +14,9 @@ namespace world {
 
 namespace {
 
-constexpr float kKerbTop = 0.25f;   // width of the kerb stone's top
+constexpr float kKerbTop = kKerbTopWidth;
+constexpr float kRoadTrim = 0.5f;    // a road's surface reaches this far into its junctions' discs
+constexpr float kZebraBack = 2.4f;   // a crossing's middle from the road's trimmed end
 constexpr float kMarkWidth = 0.15f;
 constexpr float kDash = 3.0f, kGap = 6.0f;
 constexpr glm::vec3 kUp{0, 1, 0};
@@ -50,14 +52,10 @@ struct Builder {
             TriangleMesh* collider, int nav_area) {
     if (render) {
       MeshData& m = chunk_at(glm::vec2((a.x + c.x) * 0.5f, (a.z + c.z) * 0.5f)).mesh(k);
-      glm::vec3 n = glm::cross(b - a, c - a);
-      const float len = glm::length(n);
-      n = len > 1e-9f ? n / len : kUp;
       const auto base = static_cast<uint32_t>(m.positions.size());
       m.positions.insert(m.positions.end(), {a, b, c, d});
-      m.normals.insert(m.normals.end(), {n, n, n, n});
       m.uvs.insert(m.uvs.end(), {uv[0], uv[1], uv[2], uv[3]});
-      m.colours.insert(m.colours.end(), 4, tint);
+      m.colours.insert(m.colours.end(), 4, MeshData::pack(tint));
       m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (collider) {
@@ -91,6 +89,17 @@ struct Builder {
     quad(k, at(corners[0], y1), at(corners[1], y1), at(corners[2], y1), at(corners[3], y1), uv, nullptr, -1);
   }
 
+  // One triangle a-b-c, normal cross(b - a, c - a), uv per corner.
+  void tri(MaterialKind k, glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec2 (&uv)[3]) {
+    if (!render) return;
+    MeshData& m = chunk_at(glm::vec2((a.x + b.x + c.x) / 3.0f, (a.z + b.z + c.z) / 3.0f)).mesh(k);
+    const auto base = static_cast<uint32_t>(m.positions.size());
+    m.positions.insert(m.positions.end(), {a, b, c});
+    m.uvs.insert(m.uvs.end(), {uv[0], uv[1], uv[2]});
+    m.colours.insert(m.colours.end(), 3, MeshData::pack(tint));
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+
   // A square beam `w` thick from p0 to p1 (any direction: braces, booms, stays).
   void beam(MaterialKind k, glm::vec3 p0, glm::vec3 p1, float w) {
     const glm::vec3 d = p1 - p0;
@@ -118,8 +127,8 @@ struct Builder {
       const float a1 = turn + 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
       const glm::vec3 p0 = base + glm::vec3(std::cos(a0), 0, std::sin(a0)) * radius;
       const glm::vec3 p1 = base + glm::vec3(std::cos(a1), 0, std::sin(a1)) * radius;
-      const glm::vec2 uv[4] = {{0, 0}, {0.5f, 1}, {0.5f, 1}, {1, 0}};
-      quad(k, p1, p0, apex, apex, uv, nullptr, -1);  // the second triangle is empty
+      const glm::vec2 uv[3] = {{0, 0}, {0.5f, 1}, {1, 0}};
+      tri(k, p1, p0, apex, uv);
     }
   }
 
@@ -155,29 +164,24 @@ glm::vec3 pick(const glm::vec3 (&list)[N], std::uint32_t i, std::uint32_t channe
   return list[static_cast<std::size_t>(hash01(i, channel) * static_cast<float>(N)) % N];
 }
 
-// A lumpy ball of flat faces (a tree's crown): an octahedron split once, its corners pushed in
-// and out a little; `radii` its half sizes, `seed` its lumps.
+// A lumpy ball of flat faces (a tree's crown): an icosahedron, its corners pushed in and out a
+// little; `radii` its half sizes, `seed` its lumps.
 void blob(Builder& b, MaterialKind k, glm::vec3 centre, glm::vec3 radii, std::uint32_t seed) {
-  static const glm::vec3 kCorners[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  static const int kFaces[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
-  auto lump = [&](glm::vec3 d) {
-    d = glm::normalize(d);
-    const auto key = static_cast<std::uint32_t>(std::lround(d.x * 97.0f) * 131 + std::lround(d.y * 97.0f) * 17 +
-                                                std::lround(d.z * 97.0f) * 7919);
-    const float r = 0.82f + 0.3f * hash01(key, seed);
-    return centre + d * radii * r;
-  };
+  constexpr float t = 1.618034f;
+  static const glm::vec3 kCorners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                         {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  static const int kFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                    {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  glm::vec3 p[12];
+  for (int i = 0; i < 12; ++i)
+    p[i] = centre + glm::normalize(kCorners[i]) * radii * (0.82f + 0.3f * hash01(static_cast<std::uint32_t>(i), seed));
   for (const auto& f : kFaces) {
-    const glm::vec3 a = kCorners[f[0]], c = kCorners[f[1]], d = kCorners[f[2]];
-    const glm::vec3 ac = a + c, cd = c + d, da = d + a;
-    const glm::vec3 tris[4][3] = {{a, ac, da}, {ac, c, cd}, {da, cd, d}, {ac, cd, da}};
-    for (const auto& t : tris) {
-      glm::vec3 p0 = lump(t[0]), p1 = lump(t[1]), p2 = lump(t[2]);
-      // Outward: the face's normal points away from the middle.
-      if (glm::dot(glm::cross(p1 - p0, p2 - p0), (p0 + p1 + p2) / 3.0f - centre) < 0) std::swap(p1, p2);
-      const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {0.5f, 1}, {0.5f, 1}};
-      b.quad(k, p0, p1, p2, p2, uv, nullptr, -1);  // the second triangle is empty
-    }
+    glm::vec3 a = p[f[0]], c = p[f[1]], d = p[f[2]];
+    // Outward: the face's normal points away from the middle.
+    if (glm::dot(glm::cross(c - a, d - a), (a + c + d) / 3.0f - centre) < 0) std::swap(c, d);
+    const glm::vec2 uv[3] = {{0, 0}, {1, 0}, {0.5f, 1}};
+    b.tri(k, a, c, d, uv);
   }
 }
 
@@ -380,12 +384,21 @@ void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line)
     if (k >= half && p.median > 0.0f) l += p.median;
     return l;
   };
-  {
+  if (s.kind == RoadKind::Highway || s.kind == RoadKind::Arterial || s.kind == RoadKind::Street) {
+    // The tracks need no texture of their own: one quad for each straight run.
+    std::vector<glm::vec2> runs{line.front()};
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+      const glm::vec2 a = runs.back(), q = line[i], c = line[i + 1];
+      const float lac = glm::distance(a, c);
+      if (lac > 400.0f || lac < 1e-4f || std::abs((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / lac > 0.05f)
+        runs.push_back(q);
+    }
+    runs.push_back(line.back());
     Tinted worn(b, glm::vec3(0.9f));
     for (int k = 0; k < p.lanes; ++k)
       for (float side : {-1.0f, 1.0f}) {
         const float c = lane_centre(k) + side * 0.85f;
-        band(b, MaterialKind::Asphalt, line, c - 0.38f, c + 0.38f, y, 8.0f, nullptr, -1);
+        band(b, MaterialKind::Asphalt, runs, c - 0.38f, c + 0.38f, y, 8.0f, nullptr, -1);
       }
   }
   {
@@ -403,17 +416,17 @@ void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line)
   if (p.kerb_height > 0.0f) {
     Tinted grate(b, glm::vec3(0.28f));
     for (float side : {-1.0f, 1.0f})
-      walk(line, side > 0 ? 9.0f : 25.0f, 32.0f, [&](glm::vec2 q, glm::vec2 dir) {
+      walk(line, side > 0 ? 9.0f : 33.0f, 48.0f, [&](glm::vec2 q, glm::vec2 dir) {
         flat_patch(b, MaterialKind::Metal, q + right_of(dir) * (side * (hw - 0.3f)), dir, 0.9f, 0.45f, y + 0.004f);
       });
   }
   {
     Tinted iron(b, glm::vec3(0.4f));
-    walk(line, 37.0f, 83.0f, [&](glm::vec2 q, glm::vec2 dir) {
+    walk(line, 37.0f, 120.0f, [&](glm::vec2 q, glm::vec2 dir) {
       flat_patch(b, MaterialKind::Metal, q + right_of(dir) * lane_centre(0), dir, 0.75f, 0.75f, y + 0.004f);
     });
   }
-  if (s.kind == RoadKind::Industrial || p.sidewalk <= 0.0f) return;
+  if (!has_zebra(s)) return;
   // The crossings, a few metres back from each end's junction.
   for (int end = 0; end < 2; ++end) {
     const int node = end == 0 ? s.from : s.to;
@@ -422,15 +435,27 @@ void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line)
     const glm::vec2 next = end == 0 ? line[1] : line[line.size() - 2];
     if (glm::distance(tip, next) < 6.0f) continue;
     const glm::vec2 into = glm::normalize(next - tip);
-    const glm::vec2 c = tip + into * 2.4f;
+    const glm::vec2 c = tip + into * kZebraBack;
     for (float x = -hw + 0.6f; x < hw - 0.4f; x += 1.1f)
-      flat_patch(b, MaterialKind::LaneMarking, c + right_of(into) * (x + 0.28f), into, 3.0f, 0.55f, b.opt.marking_y);
+      flat_patch(b, MaterialKind::LaneMarking, c + right_of(into) * (x + 0.28f), into, kZebraDepth, 0.55f, b.opt.marking_y);
   }
 }
 
+}  // namespace
+
+bool has_zebra(const Segment& s) {
+  return (s.kind == RoadKind::Street || s.kind == RoadKind::Arterial) && s.profile.sidewalk > 0.0f;
+}
+
+float zebra_distance(const RoadNetwork& network, int node) {
+  return std::max(0.0f, network.junction_radius(node) - kRoadTrim) + kZebraBack;
+}
+
+namespace {
+
 void road(Builder& b, const Segment& s) {
   const float r0 = b.net.junction_radius(s.from), r1 = b.net.junction_radius(s.to);
-  const auto line = trimmed(s.points, std::max(0.0f, r0 - 0.5f), std::max(0.0f, r1 - 0.5f), b.opt.max_piece_length);
+  const auto line = trimmed(s.points, std::max(0.0f, r0 - kRoadTrim), std::max(0.0f, r1 - kRoadTrim), b.opt.max_piece_length);
   if (line.size() < 2) return;
   const RoadProfile& p = s.profile;
   const float hw = p.width() / 2;
@@ -560,11 +585,6 @@ void band_round(Builder& b, MaterialKind k, const glm::vec2 (&corners)[4], float
     grown[i] = corners[i] + glm::normalize(d) * (out * 1.4142f);
   }
   for (int i = 0; i < 4; ++i) b.wall(k, grown[(i + 1) % 4], grown[i], y0, y1, nullptr);
-  const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  for (int i = 0; i < 4; ++i) {  // the top of the band, a strip round the wall
-    const int j = (i + 1) % 4;
-    b.quad(k, at(grown[j], y1), at(corners[j], y1), at(corners[i], y1), at(grown[i], y1), uv, nullptr, -1);
-  }
 }
 
 void building(Builder& b, const Building& bl, int index) {
@@ -637,7 +657,7 @@ void building(Builder& b, const Building& bl, int index) {
       Tinted tiles(b, pick(kRoofTiles, id, 2));
       b.quad(st.roof, a, bb, cc, d, uv, nullptr, -1);
     }
-    {  // A chimney through one slope, in brick.
+    if (id % 2 == 0) {  // A chimney through one slope, in brick, on every other house.
       Tinted brick(b, glm::vec3(0.72f, 0.42f, 0.34f));
       const glm::vec2 at_ridge = c + ridge_dir * (half_len * 0.45f) + span_dir * (half_span * 0.4f);
       b.box(MaterialKind::Kerb, {at_ridge.x, eave + rise * 0.4f, at_ridge.y}, {0.7f, rise * 0.6f + 1.2f, 0.7f}, bl.heading);
@@ -663,10 +683,8 @@ void building(Builder& b, const Building& bl, int index) {
       const glm::vec2 m = c + hx * 0.3f - hz * 0.2f;
       const float s = std::min(bl.size.x, bl.size.z) * 0.18f;
       b.box(MaterialKind::Roof, {m.x, h, m.y}, {s, 3.0f, s}, bl.heading);
-      for (int u = 0; u < 3; ++u) {
-        const glm::vec2 ac = c - hx * 0.35f + hz * (-0.3f + 0.3f * static_cast<float>(u));
-        b.box(MaterialKind::Metal, {ac.x, h, ac.y}, {1.6f, 1.2f, 1.6f}, bl.heading);
-      }
+      const glm::vec2 ac = c - hx * 0.35f + hz * 0.2f;
+      b.box(MaterialKind::Metal, {ac.x, h, ac.y}, {2.4f, 1.2f, 1.6f}, bl.heading);
     }
   }
   b.out.building_colliders.push_back({{c.x, h / 2, c.y}, {bl.size.x / 2, h / 2, bl.size.z / 2}, bl.heading});
@@ -720,13 +738,11 @@ void tree(Builder& b, glm::vec2 p, Scatter& rnd) {
     b.box(MaterialKind::Trunk, at(p, b.opt.ground_y), {birch ? 0.25f : 0.35f, h * 0.5f, birch ? 0.25f : 0.35f}, turn * 30.0f);
   }
   Tinted green(b, leaves);
-  if (kind < 0.3f) {  // a fir: three tiers
-    b.crown(MaterialKind::Foliage, at(p, h * 0.2f), h * 0.26f, h * 0.4f, 7, turn);
-    b.crown(MaterialKind::Foliage, at(p, h * 0.42f), h * 0.2f, h * 0.36f, 7, turn + 0.45f);
-    b.crown(MaterialKind::Foliage, at(p, h * 0.64f), h * 0.13f, h * 0.36f, 7, turn + 0.9f);
-  } else if (kind < 0.7f) {  // broad-leaved: a wide crown of two lumps
-    blob(b, MaterialKind::Foliage, at(p, h * 0.62f), {h * 0.3f, h * 0.26f, h * 0.3f}, seed);
-    blob(b, MaterialKind::Foliage, at(p + glm::vec2(h * 0.12f, -h * 0.08f), h * 0.8f), {h * 0.22f, h * 0.2f, h * 0.22f}, seed + 1);
+  if (kind < 0.3f) {  // a fir: two tiers
+    b.crown(MaterialKind::Foliage, at(p, h * 0.22f), h * 0.26f, h * 0.46f, 6, turn);
+    b.crown(MaterialKind::Foliage, at(p, h * 0.52f), h * 0.17f, h * 0.46f, 6, turn + 0.5f);
+  } else if (kind < 0.7f) {  // broad-leaved: a wide lumpy crown
+    blob(b, MaterialKind::Foliage, at(p, h * 0.66f), {h * 0.32f, h * 0.28f, h * 0.32f}, seed);
   } else if (kind < 0.85f) {  // a poplar: tall and narrow
     blob(b, MaterialKind::Foliage, at(p, h * 0.72f), {h * 0.14f, h * 0.42f, h * 0.14f}, seed);
   } else {  // a birch: a light, loose crown
@@ -989,6 +1005,27 @@ struct ColliderSplit {
 };
 
 }  // namespace
+
+std::vector<glm::vec3> MeshData::vertex_normals() const {
+  std::vector<glm::vec3> out(positions.size(), kUp);
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+    const glm::vec3 n = glm::cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
+    const float len = glm::length(n);
+    if (len < 1e-9f) continue;  // an empty triangle leaves its vertices to the face beside it
+    for (uint32_t i : {i0, i1, i2}) out[i] = n / len;
+  }
+  return out;
+}
+
+uint32_t MeshData::pack(glm::vec3 c) {
+  auto to8 = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return to8(c.r) | to8(c.g) << 8 | to8(c.b) << 16 | 255u << 24;
+}
+
+glm::vec3 MeshData::unpack(uint32_t c) {
+  return glm::vec3(static_cast<float>(c & 255u), static_cast<float>(c >> 8 & 255u), static_cast<float>(c >> 16 & 255u)) / 255.0f;
+}
 
 std::size_t WorldGeometry::triangles(MaterialKind k) const {
   std::size_t n = 0;

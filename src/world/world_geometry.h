@@ -33,14 +33,21 @@ inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete",
     "Shopfront", "Office"};
 
+// Every face of the world is flat and has vertices of its own (a quad's two triangles share
+// theirs): its normal is its winding's, so none is stored (the world is large while it is built).
 struct MeshData {
   std::vector<glm::vec3> positions;
-  std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
-  std::vector<glm::vec3> colours;  // multiplies the material's colour
+  std::vector<uint32_t> colours;  // multiplies the material's colour: RGBA8, red in the low byte
   std::vector<uint32_t> indices;
   bool empty() const { return indices.empty(); }
   std::size_t triangles() const { return indices.size() / 3; }
+  // Each vertex's normal: that of the faces it belongs to (cross(b - a, c - a) of a triangle a-b-c;
+  // up where only empty triangles use it).
+  std::vector<glm::vec3> vertex_normals() const;
+  // A colour as `colours` holds it (components 0..1).
+  static uint32_t pack(glm::vec3 c);
+  static glm::vec3 unpack(uint32_t c);
 };
 
 // A square piece of the world (for culling), with one mesh per material kind.
@@ -97,6 +104,14 @@ struct GeometryOptions {
   bool lane_markings = true;
   bool street_furniture = true;  // trees, lamps, guard rails
 };
+
+inline constexpr float kKerbTopWidth = 0.25f;  // the kerb stone's top, between a road and its pavement
+
+// A town road's zebra crossings: on streets and avenues with pavements, a few metres back from
+// each end's junction. `zebra_distance` is from the node to the crossing's middle line, along the road.
+bool has_zebra(const Segment& s);
+float zebra_distance(const RoadNetwork& network, int node);
+inline constexpr float kZebraDepth = 3.0f;  // the stripes' length along the road
 
 WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});
 // The drivable surfaces alone (what build_world_geometry puts in nav_input).

@@ -46,10 +46,12 @@ eng::MeshPtr to_mesh(MeshData& d, const char* name) {
   m->name = name;
   // Packed as the GPU takes them: most chunks wait on the CPU until the truck comes near.
   m->packed_vertices.reserve(d.positions.size());
+  const std::vector<glm::vec3> normals = d.vertex_normals();
   for (std::size_t i = 0; i < d.positions.size(); ++i)
-    m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], i < d.normals.size() ? d.normals[i] : eng::Vec3(0, 1, 0),
+    m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], normals[i],
                                                          i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0),
-                                                         i < d.colours.size() ? eng::Vec4(d.colours[i], 1.0f) : eng::Vec4(1.0f)));
+                                                         i < d.colours.size() ? eng::Vec4(MeshData::unpack(d.colours[i]), 1.0f)
+                                                                              : eng::Vec4(1.0f)));
   m->indices = std::move(d.indices);
   m->keep_cpu_copy = false;
   m->changed();

@@ -90,7 +90,7 @@ class DrivingByTouch : public ::testing::Test {
     std::string lines;
     for (const auto& l : script) lines += l + "\n";
     std::ofstream(dir / "run.jsonl") << lines;
-    EXPECT_EQ(Launch("--scene 8 --level 1 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
+    EXPECT_EQ(Launch("--seed 1 --scene 8 --level 1 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
                          " --script " + (dir / "run.jsonl").string() + " --trace " + (dir / "trace.jsonl").string(),
                      dir / "out.txt", content),
               0)

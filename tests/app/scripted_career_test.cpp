@@ -98,28 +98,41 @@ namespace {
 
 // The result card by finger: the double-reward offer comes up under two seconds after the card,
 // its close button takes it away, and Next is there to touch at once and leads to the level
-// selection, about five seconds after the card came up.
+// selection, a few seconds after the card came up (the fingers wait for each button, so the
+// drive's length does not matter).
 TEST(ScriptedCareer, TheResultCardOffersItsButtonsWithinSecondsAndTheOfferCloses) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   Career career;
-  const std::string fingers = R"({"at": 113.5, "touch": "DoubleRewardCloseButton"}
-{"at": 114.2, "touch": "NextButton"}
-{"at": 116, "quit": true}
+  const std::string fingers = R"({"at": 100, "wait": "DoubleRewardCloseButton", "seconds": 40}
+{"at": 100.1, "touch": "DoubleRewardCloseButton"}
+{"at": 100.2, "wait": "NextButton", "seconds": 10}
+{"at": 100.3, "touch": "NextButton"}
+{"at": 102, "quit": true}
 )";
   ASSERT_EQ(career.Play(std::string(kDrive) + fingers, bin), 0) << testing_support::Tail(career.folder / "out.txt");
+  // The game time of the first trace line holding `what`, or -1.
   const std::string trace = career.Trace();
-  const auto card = trace.find("\"name\":\"LevelComplete\",\"shown\":true");
-  const auto offer = trace.find("\"name\":\"DoubleRewardPanel\",\"shown\":true");
-  const auto closed = trace.find("\"name\":\"DoubleRewardPanel\",\"shown\":false");
-  const auto levels = trace.find("\"type\":\"scene\",\"index\":3");
-  ASSERT_NE(card, std::string::npos);
-  EXPECT_NE(offer, std::string::npos);
-  EXPECT_NE(closed, std::string::npos);
-  EXPECT_NE(levels, std::string::npos) << "Next led to the level selection";
+  auto time_of = [&trace](const std::string& what) {
+    const auto at = trace.find(what);
+    if (at == std::string::npos) return -1.0;
+    const auto line = trace.rfind('\n', at);
+    const auto t = trace.find("\"t\":", line == std::string::npos ? 0 : line);
+    return std::atof(trace.c_str() + t + 4);
+  };
+  const double card = time_of("\"name\":\"LevelComplete\",\"shown\":true");
+  const double offer = time_of("\"name\":\"DoubleRewardPanel\",\"shown\":true");
+  const double closed = time_of("\"name\":\"DoubleRewardPanel\",\"shown\":false");
+  const double levels = time_of("\"type\":\"scene\",\"index\":3");
+  ASSERT_GT(card, 0.0);
+  ASSERT_GT(offer, 0.0);
+  ASSERT_GT(closed, 0.0);
+  ASSERT_GT(levels, 0.0) << "Next led to the level selection";
+  EXPECT_LT(offer - card, 2.0) << "the offer and its close button came up " << offer - card << " s after the card";
   EXPECT_LT(card, offer);
   EXPECT_LT(offer, closed);
   EXPECT_LT(closed, levels);
+  EXPECT_LT(levels - card, 3.0) << "the level selection came " << levels - card << " s after the card";
 }
 
 }  // namespace

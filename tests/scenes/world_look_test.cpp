@@ -78,6 +78,14 @@ class WorldLook : public GameplayFixture {
     Frames(40);
     return truck;
   }
+  // The city street nearest level 6's drop: its middle and direction.
+  std::pair<glm::vec2, glm::vec2> CityStreet() {
+    const world::RoadNetwork* net = world.service<world::WorldService>().network();
+    const world::Anchor* drop = net ? net->anchor("drop_parking_06") : nullptr;
+    EXPECT_NE(drop, nullptr);
+    if (!drop) return {{0, 0}, {0, 1}};
+    return RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  }
   // The nearest road of `kinds` to `near`: its middle and direction.
   std::pair<glm::vec2, glm::vec2> RoadNear(glm::vec2 near, std::initializer_list<world::RoadKind> kinds) {
     const world::RoadNetwork* net = world.service<world::WorldService>().network();
@@ -254,9 +262,7 @@ TEST_F(WorldLook, RainWetsTheRoadAndSnowLiesOnTheGround) {
   ASSERT_NE(sky, nullptr) << "the top quality level has no sky";
   const world::RoadNetwork* net = world.service<world::WorldService>().network();
   ASSERT_NE(net, nullptr);
-  const world::Anchor* drop = net->anchor("drop_parking_06");
-  ASSERT_NE(drop, nullptr);
-  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  auto [mid, dir] = CityStreet();
   const glm::vec2 right{dir.y, -dir.x};
   ASSERT_NE(PlaceTruck(mid + dir * 10.0f + right * 2.0f, dir), nullptr);
   const eng::Vec3 eye{mid.x - dir.x * 12 - right.x * 1.5f, 3.2f, mid.y - dir.y * 12 - right.y * 1.5f};
@@ -331,11 +337,7 @@ TEST_F(WorldLook, AtNightTheStreetLampsAndTheHeadlightsLightTheRoad) {
   Open(6, /*top=*/true);
   auto* sky = dynamic_cast<eng::SkyWeather*>(world.find_component_by_type("SkyWeather"));
   ASSERT_NE(sky, nullptr) << "the top quality level has no sky clock";
-  const world::RoadNetwork* net = world.service<world::WorldService>().network();
-  ASSERT_NE(net, nullptr);
-  const world::Anchor* drop = net->anchor("drop_parking_06");  // in the city, lamps along its streets
-  ASSERT_NE(drop, nullptr);
-  auto [mid, dir] = RoadNear({drop->position.x, drop->position.z}, {world::RoadKind::Street, world::RoadKind::Arterial});
+  auto [mid, dir] = CityStreet();  // lamps along it
   const glm::vec2 right{dir.y, -dir.x};
   eng::GameObject* truck = PlaceTruck(mid + right * 2.0f, dir);
   ASSERT_NE(truck, nullptr);

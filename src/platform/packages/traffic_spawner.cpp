@@ -196,6 +196,10 @@ void TrafficCar::on_physics_step() {
   auto stop_within = [&](float metres) { return std::sqrt(2.0f * braking * 0.7f * std::max(metres, 0.0f)); };
   float to_end = l->length() - s - length * 0.5f;
   if (!net.gate_is_open(l->gate) && to_end > -1.0f) want = std::min(want, stop_within(to_end - 1.0f));
+  // Into a junction without lights: give way to the rig coming through it.
+  else if (l->gate < 0 && to_end > -1.0f && to_end < 30.0f && next_lane_ >= 0 &&
+           spawner_->rig_coming(*this, net.point_at(next_lane_, net.lanes[static_cast<std::size_t>(next_lane_)].length() * 0.5f), 4.0f))
+    want = std::min(want, stop_within(to_end - 1.0f));
   else if (to_end < 25.0f)
     // The next lane's gate, seen from before this lane's end (short lanes through junctions).
     for (int nx : l->next)
@@ -466,6 +470,8 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range, bool* 
   std::vector<ObstaclePoint>& rig = rig_scratch_;
   obstacle_points(rig);
   for (const ObstaclePoint& q : rig) consider(q.p, 1.0f, q.half_width + 0.35f, true);
+  for (const auto& w : walkers)
+    if (const GameObject* o = w.get(); o && o->active_in_hierarchy()) consider(o->position(), 0.5f, 1.0f, false);
   return best;
 }
 
@@ -534,10 +540,32 @@ bool TrafficSpawner::rig_beside(const TrafficCar& car) const {
   return false;
 }
 
+bool TrafficSpawner::rig_coming(const TrafficCar& car, Vec3 p, float seconds) const {
+  Vec3 dir;
+  lanes->point_at(car.lane, car.s, &dir);
+  const Vec3 me = car.object().position();
+  for (const auto& ob : obstacles) {
+    const GameObject* o = ob.get();
+    const auto* rb = o && o->active_in_hierarchy() ? o->get<Rigidbody>() : nullptr;
+    if (!rb) continue;
+    const Vec2 v = plan(rb->velocity());
+    const float speed = glm::length(v);
+    if (speed < kStandingSpeed) continue;
+    const Vec2 to = plan(p - o->position());
+    // Following the car along its own lane: not in its way.
+    const Vec3 d = o->position() - me;
+    if (glm::dot(d, dir) < 0.0f && std::abs(glm::dot(d, right_of(dir))) < 3.0f) continue;
+    if (glm::dot(v, to) > 0.0f && glm::length(to) < speed * seconds + 12.0f) return true;
+  }
+  return false;
+}
+
 bool TrafficSpawner::lane_blocked(int lane, float s0, float s1) const {
   if (!lanes || lane < 0 || lane >= static_cast<int>(lanes->lanes.size())) return false;
   std::vector<ObstaclePoint>& rig = rig_scratch_;
   obstacle_points(rig);
+  for (const auto& c : closures)
+    if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) rig.push_back({o->position(), 1.0f, true});
   bool any = false;
   for (const ObstaclePoint& q : rig) any = any || q.standing;
   if (!any) return false;

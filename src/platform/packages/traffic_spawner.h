@@ -150,6 +150,8 @@ class TrafficSpawner : public Component {
   double check_period = 0.25;
   std::vector<ObjectRef> obstacles;  // what cars keep clear of (the truck and its trailer)
   std::vector<ObjectRef> others;     // attached cars that are not pooled, seen by the pooled ones
+  std::vector<ObjectRef> walkers;    // people out on the road (crossing it): every car stops short of them
+  std::vector<ObjectRef> closures;   // road blocks: while one is shown, no car turns into a lane under it
   ObjectRef view;                    // the camera object; default: this object
 
   int target_cars() const;
@@ -177,7 +179,11 @@ class TrafficSpawner : public Component {
   // Whether an obstacle is level with `car`'s own lane (from a little behind it to just ahead):
   // a car passing it stays out until it is clear.
   bool rig_beside(const TrafficCar& car) const;
-  // Whether a standing obstacle lies on lane `lane` between `s0` and `s1` metres along it.
+  // Whether a moving obstacle (the player's rig) will be at `p` within `seconds`, coming from
+  // anywhere but right behind `car`: a car about to pull into a junction gives way to it.
+  bool rig_coming(const TrafficCar& car, Vec3 p, float seconds) const;
+  // Whether a standing obstacle lies on lane `lane` between `s0` and `s1` metres along it, or a
+  // shown road block closes it there.
   bool lane_blocked(int lane, float s0, float s1) const;
   static constexpr float kStandingSpeed = 1.0f;  // m/s: slower, an obstacle counts as standing
   // The package's own draws (turns, spawn places), so traffic leaves the game's sequence alone.

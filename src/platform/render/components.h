@@ -63,7 +63,7 @@ class MeshRenderer : public Component {
   // Set: the mesh is drawn once per matrix, and culled by the bounds of all copies.
   InstanceSetPtr instances;
   // A cheaper mesh with the same sub-meshes, drawn instead when the whole renderer is
-  // further than `lod_distance` metres from the camera.
+  // further than `lod_distance` metres from the camera (times the quality's lod_scale).
   MeshPtr lod_mesh;
   float lod_distance = 0.0f;
 
@@ -200,6 +200,7 @@ struct QualityProfile {
   int max_lights = 0;      // point and spot lights per draw (the nearest that reach it)
   float draw_distance = 0; // metres; objects beyond are not drawn
   float render_scale = 1;  // 3D scene resolution relative to the screen
+  float lod_scale = 1;     // times a renderer's lod_distance: the lower levels take far versions sooner
 };
 QualityProfile quality_profile(int level);
 

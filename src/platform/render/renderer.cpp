@@ -176,9 +176,9 @@ struct BoundItem {
   GLsizei copies = 0;       // 0: a plain draw
 };
 
-BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform) {
+BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform, float lod_scale) {
   const MeshRenderer& mr = *it.mr;
-  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance;
+  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance * lod_scale;
   const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
   BoundItem b;
   b.mesh = mesh.get();
@@ -274,7 +274,7 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    BoundItem b = bind_item(gpu, it, v.position, prog.instanced);
+    BoundItem b = bind_item(gpu, it, v.position, prog.instanced, q.lod_scale);
     if (b.count == 0) continue;
     Mat4 mvp = s.light_vp * it.model;
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -444,6 +444,7 @@ class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
       : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        lod_scale_(f.q.lod_scale),
         wetness_(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f),
         snow_(f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f) {}
 
@@ -478,7 +479,7 @@ class MeshDrawer {
     }
   }
 
-  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced); }
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced, lod_scale_); }
 
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
@@ -499,7 +500,7 @@ class MeshDrawer {
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
-  float wetness_, snow_;
+  float lod_scale_, wetness_, snow_;
 };
 
 const Material& plain_material() {
@@ -589,18 +590,26 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
   return out;
 }
 
-void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
-  if (spots.empty()) return;
+// Soft quads lying on the ground (contact spots, a wet road's reflections): unlit, blended (added
+// when `additive`), pulled towards the eye by `offset` so that they win over the ground they lie on.
+void ground_sprites(MeshDrawer& draw, const std::vector<Vertex>& verts, const TexturePtr& tex, bool additive,
+                    float offset) {
+  if (verts.empty()) return;
   draw.lights().none();  // unlit
-  Material sm;
-  sm.unlit = true;
-  sm.transparent = true;
-  sm.double_sided = true;
-  sm.texture = spot_tex;
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.additive = additive;
+  m.double_sided = true;
+  m.texture = tex;
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -1.0f);
-  draw.draw_dynamic(spots, sm);
+  glPolygonOffset(-1.0f, offset);
+  draw.draw_dynamic(verts, m);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
+  ground_sprites(draw, spots, spot_tex, false, -1.0f);
 }
 
 // Ribbon triangles for a line renderer.
@@ -709,18 +718,7 @@ void wet_reflections_pass(MeshDrawer& draw, const FrameScene& f, const CameraVie
     Vertex cc{c + along + across, {0, 1, 0}, {1, 1}, col}, dd{c - along + across, {0, 1, 0}, {0, 1}, col};
     verts.insert(verts.end(), {a, b, cc, a, cc, dd});
   }
-  if (verts.empty()) return;
-  draw.lights().none();
-  Material m;
-  m.unlit = true;
-  m.transparent = true;
-  m.additive = true;
-  m.double_sided = true;
-  m.texture = soft;
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -2.0f);
-  draw.draw_dynamic(verts, m);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  ground_sprites(draw, verts, soft, true, -2.0f);
 }
 
 // Rain or snow around the camera, over everything else of the scene.

@@ -36,7 +36,7 @@ namespace textures {
 TexturePtr solid(Color c);
 TexturePtr checker(int size, Color a, Color b, int cells = 8);
 // Asphalt with a little grain.
-TexturePtr asphalt(int size = 256);
+TexturePtr asphalt(int size = 128);
 // Chevrons pointing along +u (the route trail).
 TexturePtr arrows(int size = 64, Color c = {0.1f, 0.6f, 1.0f, 1.0f});
 // Soft round spot, white with alpha falling off (contact shadows, glows).

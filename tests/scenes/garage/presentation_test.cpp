@@ -1,5 +1,5 @@
-// The garage's customisation tabs present the truck: the camera glides to the
-// truck's own presentation point and back to the turntable view with the Truck tab.
+// A truck just bought is presented: the turntable stands and the camera
+// glides to the truck's own presentation point; a tab takes it on from there.
 #include <cstdlib>
 #include <memory>
 
@@ -20,18 +20,23 @@ class Presentation : public GarageScenes {
   }
 };
 
-TEST_F(Presentation, ThePartsTabsGlideTheCameraToTheTruckAndTheTruckTabBringsItBack) {
+TEST_F(Presentation, ATruckJustBoughtIsPresentedAndATabTakesTheCameraOn) {
+  store->ChangeCash(100000);
   auto* garage = Open<VehicleSelection>(scenes::kGarage);
   ASSERT_NE(garage, nullptr);
   eng::GameObject* cam = garage->main_camera.get();
   eng::GameObject* pose = garage->camera_position.get();
   ASSERT_NE(cam->get<CameraAnim>(), nullptr) << "the garage camera presents nothing";
+  Click("NextTruckButton");
+  Seconds(0.2f);
+  ASSERT_NE(Cat()->VehicleState(garage->current_vehicle), 1) << "a truck still to buy";
   eng::GameObject* view = Cat()->Info(garage->current_vehicle)->vehicle->find_child("SelectionView");
   ASSERT_NE(view, nullptr) << "the truck has no presentation point";
   const float start = glm::distance(cam->position(), view->position());
   EXPECT_GT(start, 2.0f);
 
-  Click("TabParts");
+  Click("BuyTruckButton");
+  ASSERT_EQ(Cat()->VehicleState(garage->current_vehicle), 1) << "not bought";
   Seconds(3.0f);
   const float near = glm::distance(cam->position(), view->position());
   EXPECT_LT(near, start * 0.25f) << "the camera did not glide to the truck";

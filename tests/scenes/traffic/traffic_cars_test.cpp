@@ -306,9 +306,15 @@ TEST(TrafficLamps, LitAtNightAndInFogBrakeLampsWhenStoppingIndicatorsBeforeATurn
   world.frame();
   EXPECT_TRUE(lit(lamps->head));
   EXPECT_TRUE(lit(lamps->tail));
+  // Their glows, seen from afar, with them (additive: black draws nothing).
+  auto glows = [](const eng::MaterialPtr& m) { return m && m->color.r + m->color.g + m->color.b > 0.1f; };
+  EXPECT_TRUE(glows(lamps->head_flare));
+  EXPECT_TRUE(glows(lamps->tail_flare));
+  EXPECT_FALSE(glows(lamps->left_flare));
   sky->SetHour(12.0f);
   world.frame();
   EXPECT_FALSE(lit(lamps->head));
+  EXPECT_FALSE(glows(lamps->head_flare));
   sky->dense_fog = true;
   world.frame();
   EXPECT_TRUE(lit(lamps->head));
