@@ -107,10 +107,12 @@ bool DataStorage::Pay(long long price) {
     world().log().error("Cash: refused a negative price " + std::to_string(price));
     return false;
   }
-  if (Cash() < price) return false;
+  if (!CanPay(price)) return false;
   ChangeCash(-price);
   return true;
 }
+
+bool DataStorage::CanPay(long long price) const { return price >= 0 && Cash() >= price; }
 
 // The trace reports what the store holds once the write has settled: a
 // failed write shows the old cash and no change.

@@ -15,7 +15,7 @@
 #include "platform/vehicle/controls.h"
 #include "support/gameplay_fixture.h"
 #include "support/look_shot.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh_store.h"
