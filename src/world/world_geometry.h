@@ -30,6 +30,14 @@ inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground", "Roof", "HouseWall",
     "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete"};
 
+// What stands up in a chunk (walls, roofs, sheds, containers, cranes): it casts shadows. The rest
+// lies flat (roads, ground, water) or is too thin to cast a shadow worth its cost (furniture).
+inline bool stands_up(MaterialKind k) {
+  return k == MaterialKind::Building || k == MaterialKind::Roof || k == MaterialKind::HouseWall ||
+         k == MaterialKind::HouseRoof || k == MaterialKind::Shed || k == MaterialKind::Container ||
+         k == MaterialKind::Crane;
+}
+
 struct MeshData {
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;

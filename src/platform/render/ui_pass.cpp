@@ -17,7 +17,9 @@ struct UiVertex {
   Vec4 color;
 };
 
-// The canvases' widgets in draw order, batched by texture.
+// The canvases' widgets, batched by texture. A widget joins the latest batch of its texture when
+// nothing drawn since that batch overlaps it; otherwise it starts a batch of its own at the end.
+// Widgets that do not overlap can trade places, so the picture is the one drawn in order.
 class UiPass {
  public:
   UiPass(const UiProgram& p, GLuint vao, GLuint vbo, GpuCache& gpu, const Font& font, GLuint font_tex,
@@ -39,7 +41,17 @@ class UiPass {
 
     Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     for (const ui::Widget& w : ui::layout(world, screen)) widget(w);
-    flush();
+    place();
+    for (const Batch& b : batches_) {
+      if (b.verts.empty()) continue;
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      glUniform1i(p_.alpha_only, b.alpha_only);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.verts.size() * sizeof(UiVertex)), b.verts.data(),
+                   GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.verts.size()));
+      ++stats_.draw_calls;
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
   }
@@ -78,28 +90,61 @@ class UiPass {
     }
   }
 
-  void flush() {
-    if (batch_.empty()) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batch_tex_);
-    glUniform1i(p_.alpha_only, batch_alpha_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
-    ++stats_.draw_calls;
-    batch_.clear();
+  struct Batch {
+    GLuint tex = 0;
+    int alpha_only = 0;
+    std::vector<UiVertex> verts;
+    std::vector<ui::Rect> pieces;  // the screen rectangles of what it holds
+    ui::Rect bounds{Vec2(1e9f), Vec2(-1e9f)};
+    bool overlaps(const ui::Rect& r) const {
+      auto meet = [&](const ui::Rect& a) {
+        return a.min.x < r.max.x && r.min.x < a.max.x && a.min.y < r.max.y && r.min.y < a.max.y;
+      };
+      if (!meet(bounds)) return false;
+      for (const ui::Rect& p : pieces)
+        if (meet(p)) return true;
+      return false;
+    }
+  };
+
+  // The piece gathered so far (one image or text) into its batch.
+  void place() {
+    if (piece_.empty()) return;
+    ui::Rect r{Vec2(1e9f), Vec2(-1e9f)};
+    for (const UiVertex& v : piece_) {
+      r.min = glm::min(r.min, v.pos);
+      r.max = glm::max(r.max, v.pos);
+    }
+    Batch* into = nullptr;
+    for (std::size_t i = batches_.size(); i-- > 0;) {
+      Batch& b = batches_[i];
+      if (b.tex == piece_tex_ && b.alpha_only == piece_alpha_) {
+        into = &b;
+        break;
+      }
+      if (b.overlaps(r)) break;
+    }
+    if (!into) {
+      batches_.emplace_back();
+      into = &batches_.back();
+      into->tex = piece_tex_;
+      into->alpha_only = piece_alpha_;
+    }
+    into->verts.insert(into->verts.end(), piece_.begin(), piece_.end());
+    into->pieces.push_back(r);
+    into->bounds.min = glm::min(into->bounds.min, r.min);
+    into->bounds.max = glm::max(into->bounds.max, r.max);
+    piece_.clear();
   }
 
   void use(GLuint tex, int alpha_only) {
-    if (tex != batch_tex_ || alpha_only != batch_alpha_) {
-      flush();
-      batch_tex_ = tex;
-      batch_alpha_ = alpha_only;
-    }
+    place();
+    piece_tex_ = tex;
+    piece_alpha_ = alpha_only;
   }
 
   void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
-    batch_.insert(batch_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
+    piece_.insert(piece_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
                                  {p0, t0, c}, {p1, t1, c}, {{p0.x, p1.y}, {t0.x, t1.y}, c}});
     ++stats_.ui_quads;
   }
@@ -127,7 +172,7 @@ class UiPass {
         float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
         Vec2 u0 = at(a0), u1 = at(a1);
         Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
-        batch_.insert(batch_.end(), {{c, {0.5f, 0.5f}, col},
+        piece_.insert(piece_.end(), {{c, {0.5f, 0.5f}, col},
                                      {p0, u0 * 0.5f + 0.5f, col},
                                      {p1, u1 * 0.5f + 0.5f, col}});
       }
@@ -141,9 +186,10 @@ class UiPass {
   const Font& font_;
   GLuint font_tex_;
   RenderStats& stats_;
-  std::vector<UiVertex> batch_;
-  GLuint batch_tex_ = 0;
-  int batch_alpha_ = 0;
+  std::vector<Batch> batches_;
+  std::vector<UiVertex> piece_;
+  GLuint piece_tex_ = 0;
+  int piece_alpha_ = 0;
 };
 
 }  // namespace
