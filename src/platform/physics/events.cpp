@@ -13,38 +13,26 @@ PairKey key(const ColliderRec* a, const ColliderRec* b) {
   return a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial};
 }
 
-// One trigger's overlaps in a contact test.
+// One trigger's overlaps with one other object in a contact test.
 struct TriggerCallback : btCollisionWorld::ContactResultCallback {
   Impl* impl = nullptr;
   ColliderRec* trig = nullptr;
   bool trig_moves = false;
   Rigidbody* trig_body = nullptr;  // the rigid body the trigger rides in, if any
-  const std::unordered_map<const ColliderRec*, bool>* trigger_moves = nullptr;
   PairMap* out = nullptr;
 
   // Pairs that addSingleResult would drop anyway are left out before the narrowphase runs:
   // two colliders that both stand still, and a trigger against its own vehicle's body.
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+  bool wanted(const btCollisionObject* obj) const {
     if (obj == trig->object.get()) return false;
     int k = obj->getUserIndex();
     if (k != kBody && k != kStatic && k != kTrigger) return false;
-    if ((impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
+    const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+    if (!proxy || (impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
     if (k == kStatic && !trig_moves) return false;
-    if (k == kTrigger && !trig_moves) {
-      auto it = trigger_moves->find(static_cast<const ColliderRec*>(obj->getUserPointer()));
-      if (it != trigger_moves->end() && !it->second) return false;
-    }
-    if (k == kBody && trig_body) {
-      const auto* b = static_cast<const BodyRec*>(obj->getUserPointer());
-      bool all_own = true;
-      for (const ColliderRec* ch : b->children)
-        if (ch->comp && ch->comp->object().get_in_parent<Rigidbody>() != trig_body) {
-          all_own = false;
-          break;
-        }
-      if (all_own) return false;
-    }
+    if (k == kTrigger && !trig_moves && !static_cast<const ColliderRec*>(obj->getUserPointer())->moves_with_body())
+      return false;
+    if (k == kBody && trig_body && static_cast<const BodyRec*>(obj->getUserPointer())->comp == trig_body) return false;
     return true;
   }
 
@@ -60,11 +48,7 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
     if (!trig_moves && !other_moves) return 0;
     // A vehicle's own trigger inside its own body is no event.
-    if (trig->comp && oc->comp) {
-      Rigidbody* r1 = trig_body;
-      Rigidbody* r2 = oc->comp->object().get_in_parent<Rigidbody>();
-      if (r1 && r1 == r2) return 0;
-    }
+    if (trig_body && trig_body == (oc->body ? oc->body->comp : oc->parent_body.get())) return 0;
     PairKey k = key(trig, oc);
     if (!out->count(k)) {
       PairState s;
@@ -80,7 +64,7 @@ CollisionInfo info_about(Collider& c) {
   CollisionInfo info;
   info.object = ObjectRef(&c.object());
   info.collider = Ref<Component>(&c);
-  if (Rigidbody* rb = c.attached_rigidbody()) info.rigidbody = Ref<Component>(rb);
+  if (Rigidbody* rb = Impl::body_of(c)) info.rigidbody = Ref<Component>(rb);
   info.name = c.object().name();
   info.tag = c.object().tag();
   info.layer = c.object().layer();
@@ -106,30 +90,40 @@ void deliver(GameObject& o, EventType type, const CollisionInfo& info) {
 void deliver_to_side(Collider& self_side, EventType type, const CollisionInfo& about_other) {
   GameObject* first = &self_side.object();
   deliver(*first, type, about_other);
-  if (Rigidbody* rb = self_side.attached_rigidbody(); rb && &rb->object() != first)
+  if (Rigidbody* rb = Impl::body_of(self_side); rb && &rb->object() != first)
     deliver(rb->object(), type, about_other);
 }
 
 }  // namespace
 
+// Every overlap a trigger can have is a broadphase pair (see PairFilter), kept up to date as
+// bounds move; only those pairs go through the narrowphase, once a step.
 void Impl::gather_triggers(PairMap& now) {
-  // Whether each trigger rides in a shown rigid body, once per step.
-  std::unordered_map<const ColliderRec*, bool>& moves = trigger_moves_scratch;
-  moves.clear();
-  for (auto& cp : colliders)
-    if (cp->kind == kTrigger && cp->object) moves[cp.get()] = cp->moves_with_body();
-  for (auto& cp : colliders) {
-    ColliderRec* c = cp.get();
-    if (c->kind != kTrigger || !c->object || !c->comp) continue;
-    TriggerCallback cb;
-    cb.impl = this;
-    cb.trig = c;
-    cb.trig_moves = moves[c];
-    cb.trig_body = c->comp->object().get_in_parent<Rigidbody>();
-    cb.trigger_moves = &moves;
-    cb.out = &now;
-    dyn->contactTest(c->object.get(), cb);
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = n > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+  for (int i = 0; i < n; ++i) {
+    auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (o0->getUserIndex() == kTrigger) test_trigger(*static_cast<ColliderRec*>(o0->getUserPointer()), o1, now);
+    else if (o1->getUserIndex() == kTrigger) test_trigger(*static_cast<ColliderRec*>(o1->getUserPointer()), o0, now);
   }
+}
+
+void Impl::test_trigger(ColliderRec& trig, btCollisionObject* other, PairMap& now) {
+  if (!trig.object || !trig.comp) return;
+  TriggerCallback cb;
+  cb.impl = this;
+  cb.trig = &trig;
+  cb.trig_moves = trig.moves_with_body();
+  cb.trig_body = trig.parent_body.get();
+  cb.out = &now;
+  if (!cb.wanted(other)) return;
+  // Awake for the test: Bullet's box-box test makes no contacts between two objects asleep, and a
+  // trigger sleeps between tests (so the step leaves its bounds alone) as a body may at rest.
+  trig.object->forceActivationState(ACTIVE_TAG);
+  dyn->contactPairTest(trig.object.get(), other, cb);
+  trig.object->forceActivationState(ISLAND_SLEEPING);
 }
 
 void Impl::gather_contacts(PairMap& now) {

@@ -137,6 +137,31 @@ TEST_F(Physics, TriggersIgnoreStaticCollidersAndOwnBodyButSeeOtherTriggersOnBodi
   EXPECT_EQ(trec->count("enter:Wall"), 1);
 }
 
+// A trigger moved by game code onto a body that has gone to sleep, and a body coming to rest in a
+// trigger: both are told for as long as they overlap, and once apart the exit comes.
+TEST_F(Physics, TriggersMovedOntoSleepingBodiesAndBodiesAsleepInsideThemStayTold) {
+  GameObject* crate = box("Crate", {10, 0.5f, 0});
+  GameObject* resting = box("Resting", {-10, 2.0f, 0});
+  GameObject* zone = trigger("Zone", {0, 1, 0}, Vec3(3, 2, 3));
+  auto* zrec = zone->add<Recorder>();
+  GameObject* still = trigger("Still", {-10, 1, 0}, Vec3(3, 2, 3));
+  auto* srec = still->add<Recorder>();
+  run(4);  // both bodies settle and sleep
+  ASSERT_TRUE(crate->get<Rigidbody>()->sleeping());
+  ASSERT_TRUE(resting->get<Rigidbody>()->sleeping());
+  EXPECT_EQ(srec->count("enter:Resting"), 1);
+  const int stays = srec->count("stay:Resting");
+  EXPECT_GT(stays, 150);  // every step while it lies there
+  zone->set_position({10, 1, 0});
+  run(0.2f);
+  EXPECT_EQ(zrec->count("enter:Crate"), 1);
+  EXPECT_GE(zrec->count("stay:Crate"), 8);
+  zone->set_position({30, 1, 0});
+  run(0.2f);
+  EXPECT_EQ(zrec->count("exit:Crate"), 1);
+  EXPECT_GT(srec->count("stay:Resting"), stays);
+}
+
 TEST_F(Physics, CollisionEnterOnceWhileTouchingWithBothSidesTold) {
   GameObject* a = box("A", {0, 3, 0});
   auto* ra = a->add<Recorder>();
