@@ -338,6 +338,36 @@ void TrafficSpawner::update_now() {
   }
 }
 
+namespace {
+constexpr float kGridCell = 50.0f;
+std::int64_t grid_cell(int x, int z) { return (std::int64_t(x) << 32) ^ std::int64_t(std::uint32_t(z)); }
+int grid_coord(float v) { return static_cast<int>(std::floor(v / kGridCell)); }
+}  // namespace
+
+void TrafficSpawner::cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const {
+  out.clear();
+  if (grid_time_ != world().time()) {
+    grid_time_ = world().time();
+    grid_.clear();
+    auto add = [&](const std::vector<ObjectRef>& list) {
+      for (const auto& c : list)
+        if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) {
+          const Vec3 at = o->position();
+          grid_.push_back({grid_cell(grid_coord(at.x), grid_coord(at.z)), o});
+        }
+    };
+    add(pool_);
+    add(others);
+    std::sort(grid_.begin(), grid_.end(), [](const GridCar& a, const GridCar& b) { return a.cell < b.cell; });
+  }
+  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
+    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
+      const std::int64_t cell = grid_cell(x, z);
+      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const GridCar& g, std::int64_t c) { return g.cell < c; });
+      for (; it != grid_.end() && it->cell == cell; ++it) out.push_back(it->car);
+    }
+}
+
 float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const {
   const GameObject& me = car.object();
   Vec3 dir;
@@ -352,17 +382,14 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
     if (std::abs(glm::dot(d, r) - car.offset_) > half_width + 1.0f) return;
     best = std::min(best, along - half_length - car.length * 0.5f);
   };
-  auto cars = [&](const std::vector<ObjectRef>& list) {
-    for (const auto& c : list) {
-      const GameObject* o = c.get();
-      if (!o || o == &me || !o->active_in_hierarchy()) continue;
+  // Only cars near enough to be ahead within the range are looked at.
+  cars_near(p, range + car.length + std::abs(car.offset_) + 2.0f, near_);
+  for (const GameObject* o : near_) {
+    if (o == &me || !o->active_in_hierarchy()) continue;
     // Cars going the same way (crossing traffic has its own gate).
-      if (glm::dot(o->forward(), dir) < 0.3f) continue;
-      consider(o->position(), car.length * 0.5f, 0.9f);
-    }
-  };
-  cars(pool_);
-  cars(others);
+    if (glm::dot(o->forward(), dir) < 0.3f) continue;
+    consider(o->position(), car.length * 0.5f, 0.9f);
+  }
   // Going round, the car's own offset clears it of what it goes round.
   // A rig is long and turns across lanes: its whole length counts, not just its middle.
   for (const auto& ob : obstacles)

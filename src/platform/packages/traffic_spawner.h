@@ -147,10 +147,20 @@ class TrafficSpawner : public Component {
  private:
   GameObject* make_car();
   bool spot_is_free(Vec3 p);
+  // The cars (pooled and others) near `p` in plan, from a grid of where they stood when this
+  // physics step first asked: cars only set velocities in the step, so where they stand holds.
+  void cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const;
   double next_check_ = 0.0;
   std::vector<ObjectRef> pool_;
   Random random_{7};
   std::vector<Vec3> scratch_;
+  struct GridCar {
+    std::int64_t cell;
+    const GameObject* car;
+  };
+  mutable std::vector<GridCar> grid_;  // sorted by cell
+  mutable double grid_time_ = -1.0;    // the step it was made for
+  mutable std::vector<const GameObject*> near_;
 };
 
 }  // namespace eng
