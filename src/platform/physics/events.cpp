@@ -1,6 +1,7 @@
 // Trigger enter / stay / exit and collision enter: gathered after the step from Bullet's
 // overlaps and manifolds, then delivered to both sides' components, because nothing may be
 // added or removed while Bullet steps. Broken joints are reported the same way.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/physics_impl.h"
@@ -42,13 +43,17 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* o0 = w0->getCollisionObject();
     bool first_is_trig = o0 == trig->object.get();
     const btCollisionObject* other = first_is_trig ? w1->getCollisionObject() : o0;
-    int idx = first_is_trig ? i1 : i0;
-    ColliderRec* oc = impl->collider_rec(other, idx);
-    if (!oc || !oc->comp || oc == trig) return 0;
+    record(impl->collider_rec(other, first_is_trig ? i1 : i0));
+    return 0;
+  }
+
+  // The trigger overlaps `oc`.
+  void record(ColliderRec* oc) {
+    if (!oc || !oc->comp || oc == trig) return;
     bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
-    if (!trig_moves && !other_moves) return 0;
+    if (!trig_moves && !other_moves) return;
     // A vehicle's own trigger inside its own body is no event.
-    if (trig_body && trig_body == (oc->body ? oc->body->comp : oc->parent_body.get())) return 0;
+    if (trig_body && trig_body == (oc->body ? oc->body->comp : oc->parent_body.get())) return;
     PairKey k = key(trig, oc);
     if (!out->count(k)) {
       PairState s;
@@ -56,9 +61,73 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
       s.b = trig->serial < oc->serial ? oc->comp : trig->comp;
       (*out)[k] = s;
     }
-    return 0;
   }
 };
+
+// A box or a sphere placed in the world, for the exact overlap tests below.
+struct Solid {
+  bool box = true;
+  btTransform pose;
+  btVector3 half{0, 0, 0};  // box
+  btScalar radius = 0;      // sphere
+};
+
+bool solid_of(const btCollisionShape* shape, const btTransform& pose, Solid& out) {
+  if (!shape) return false;
+  out.pose = pose;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    out.box = true;
+    out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out.box = false;
+    out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    return true;
+  }
+  return false;
+}
+
+// Whether two oriented boxes overlap (touching counts): no separating axis among their faces'
+// normals and the cross products of their edges.
+bool boxes_overlap(const Solid& a, const Solid& b) {
+  const btMatrix3x3& A = a.pose.getBasis();
+  const btMatrix3x3 R = A.transposeTimes(b.pose.getBasis());
+  const btVector3 t = (b.pose.getOrigin() - a.pose.getOrigin()) * A;  // in a's frame
+  btScalar abs_r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) abs_r[i][j] = std::abs(R[i][j]) + btScalar(1e-6);
+  const btVector3& ha = a.half;
+  const btVector3& hb = b.half;
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) > ha[i] + hb[0] * abs_r[i][0] + hb[1] * abs_r[i][1] + hb[2] * abs_r[i][2]) return false;
+  for (int j = 0; j < 3; ++j)
+    if (std::abs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) >
+        ha[0] * abs_r[0][j] + ha[1] * abs_r[1][j] + ha[2] * abs_r[2][j] + hb[j])
+      return false;
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * abs_r[i2][j] + ha[i2] * abs_r[i1][j];
+      const btScalar rb = hb[j1] * abs_r[i][j2] + hb[j2] * abs_r[i][j1];
+      if (std::abs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+bool solids_overlap(const Solid& a, const Solid& b) {
+  if (a.box && b.box) return boxes_overlap(a, b);
+  if (!a.box && !b.box) return a.pose.getOrigin().distance2(b.pose.getOrigin()) <= (a.radius + b.radius) * (a.radius + b.radius);
+  const Solid& box = a.box ? a : b;
+  const Solid& ball = a.box ? b : a;
+  // The box's point nearest the sphere's centre.
+  const btVector3 c = box.pose.invXform(ball.pose.getOrigin());
+  const btVector3 q(std::clamp(c.x(), -box.half.x(), box.half.x()), std::clamp(c.y(), -box.half.y(), box.half.y()),
+                    std::clamp(c.z(), -box.half.z(), box.half.z()));
+  return (c - q).length2() <= ball.radius * ball.radius;
+}
 
 CollisionInfo info_about(Collider& c) {
   CollisionInfo info;
@@ -119,6 +188,29 @@ void Impl::test_trigger(ColliderRec& trig, btCollisionObject* other, PairMap& no
   cb.trig_body = trig.parent_body.get();
   cb.out = &now;
   if (!cb.wanted(other)) return;
+  // Boxes and spheres (most volumes and bodies' parts) are tested here exactly; Bullet's contact
+  // test, which finds the contact points too, serves the other shapes.
+  Solid volume;
+  if (solid_of(trig.shape.get(), trig.object->getWorldTransform(), volume)) {
+    const btCollisionShape* shape = other->getCollisionShape();
+    Solid part;
+    if (other->getUserIndex() == kBody && shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      bool all = true;
+      for (int i = 0; i < compound->getNumChildShapes() && all; ++i)
+        all = solid_of(compound->getChildShape(i), other->getWorldTransform() * compound->getChildTransform(i), part);
+      if (all) {
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+          solid_of(compound->getChildShape(i), other->getWorldTransform() * compound->getChildTransform(i), part);
+          if (solids_overlap(volume, part)) cb.record(collider_rec(other, i));
+        }
+        return;
+      }
+    } else if (other->getUserIndex() != kBody && solid_of(shape, other->getWorldTransform(), part)) {
+      if (solids_overlap(volume, part)) cb.record(collider_rec(other, 0));
+      return;
+    }
+  }
   // Awake for the test: Bullet's box-box test makes no contacts between two objects asleep, and a
   // trigger sleeps between tests (so the step leaves its bounds alone) as a body may at rest.
   trig.object->forceActivationState(ACTIVE_TAG);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +161,73 @@ TEST_F(Physics, TriggersMovedOntoSleepingBodiesAndBodiesAsleepInsideThemStayTold
   run(0.2f);
   EXPECT_EQ(zrec->count("exit:Crate"), 1);
   EXPECT_GT(srec->count("stay:Resting"), stays);
+}
+
+// Volumes and bodies' parts of boxes and spheres, turned, just meeting or just apart: a trigger
+// is told exactly when the shapes overlap.
+TEST_F(Physics, TriggersMeetTurnedBoxesAndSpheresOnlyWhereTheyOverlap) {
+  struct Case {
+    const char* what;
+    bool sphere_volume, sphere_part;
+    float volume_yaw, part_yaw;
+    float gap;  // along x between the volume's surface and the part's, metres; < 0 overlapping
+    bool told;
+  } cases[] = {
+      {"boxes face to face, apart", false, false, 0, 0, 0.05f, false},
+      {"boxes face to face, overlapping", false, false, 0, 0, -0.05f, true},
+      {"a box turned 45 degrees, its edge short of the face", false, false, 0, 45, 0.05f, false},
+      {"a box turned 45 degrees, its edge into the face", false, false, 0, 45, -0.05f, true},
+      {"both turned, edges crossing", false, false, 45, 45, -0.05f, true},
+      {"both turned, edges apart", false, false, 45, 45, 0.05f, false},
+      {"a sphere volume and a box's edge", true, false, 0, 45, -0.05f, true},
+      {"a sphere volume short of a box", true, false, 0, 0, 0.05f, false},
+      {"a box volume's edge and a sphere part", false, true, 45, 0, -0.05f, true},
+      {"a box volume's edge short of a sphere part", false, true, 45, 0, 0.05f, false},
+      {"two spheres apart", true, true, 0, 0, 0.05f, false},
+      {"two spheres overlapping", true, true, 0, 0, -0.05f, true},
+  };
+  // The reach of a unit box (half 0.5) or sphere (radius 0.5) along x, turned by `yaw` about y
+  // (0 or 45 degrees: a face or an edge on the x axis).
+  auto reach = [](bool sphere, float yaw) {
+    if (sphere) return 0.5f;
+    const float r = glm::radians(std::fmod(yaw, 90.0f));
+    return 0.5f * (std::cos(r) + std::sin(r));
+  };
+  for (const Case& c : cases) {
+    GameObject* zone = world.create("Zone");
+    zone->set_position({0, 3, 0});
+    zone->set_euler({0, c.volume_yaw, 0});
+    if (c.sphere_volume) zone->add<SphereCollider>(0.5f, Vec3(0), true);
+    else zone->add<BoxCollider>(Vec3(1), Vec3(0), true);
+    auto* rec = zone->add<Recorder>();
+    GameObject* body = world.create("Part");
+    body->set_position({reach(c.sphere_volume, c.volume_yaw) + reach(c.sphere_part, c.part_yaw) + c.gap, 3, 0});
+    body->set_euler({0, c.part_yaw, 0});
+    if (c.sphere_part) body->add<SphereCollider>(0.5f);
+    else body->add<BoxCollider>(Vec3(1));
+    auto* rb = body->add<Rigidbody>();
+    rb->use_gravity = false;
+    rb->never_sleep = true;
+    run(0.1f);
+    EXPECT_EQ(rec->count("enter:Part"), c.told ? 1 : 0) << c.what;
+    world.destroy(zone);
+    world.destroy(body);
+    run(0.05f);
+  }
+  // Two diamonds side by side on a diagonal: their bounds overlap, they do not.
+  GameObject* zone = world.create("Zone");
+  zone->set_position({0, 3, 0});
+  zone->set_euler({0, 45, 0});
+  zone->add<BoxCollider>(Vec3(1), Vec3(0), true);
+  auto* rec = zone->add<Recorder>();
+  GameObject* body = box("Part", {1.0f, 3, 1.0f});
+  body->set_euler({0, 45, 0});
+  body->get<Rigidbody>()->use_gravity = false;
+  run(0.1f);
+  EXPECT_EQ(rec->count("enter:Part"), 0) << "bounds overlap, the boxes do not";
+  body->set_position({0.6f, 3, 0.6f});
+  run(0.1f);
+  EXPECT_EQ(rec->count("enter:Part"), 1) << "closer, they do";
 }
 
 TEST_F(Physics, CollisionEnterOnceWhileTouchingWithBothSidesTold) {
