@@ -243,6 +243,143 @@ class TextureArrays {
   std::unordered_map<const Texture*, std::pair<int, int>> where_;  // array, layer
 };
 
+// Small UI pictures packed into one texture, so that a canvas's images draw in few calls. Each
+// picture sits on a multiple of kAlign texels with kPad texels of its edges repeated around it,
+// so it samples as its own clamped texture would, its first mipmap levels included; the atlas
+// keeps only those levels. It grows (and packs again) when a picture no longer fits, up to
+// kMaxSize; pictures beyond that, larger ones and render targets keep their own textures.
+class UiAtlas {
+ public:
+  struct Spot {
+    Vec2 uv0{0}, uv1{1};  // the picture's corners in the atlas
+  };
+  // Where `t` sits, placing it on first use and again once it changed; false when it keeps its
+  // own texture.
+  bool find(const TexturePtr& t, GLuint& tex, Spot& spot) {
+    if (!t || t->render_target || t->width <= 0 || t->height <= 0 || t->width > kLargest || t->height > kLargest ||
+        !t->smooth || t->rgba.size() < std::size_t(t->width) * std::size_t(t->height) * 4)
+      return false;
+    auto it = placed_.find(t.get());
+    if (it == placed_.end() || it->second.owner.lock() != t || it->second.version != t->version) {
+      if (it != placed_.end()) placed_.erase(it);
+      Entry e{t, t->version, 0, 0};
+      if (!place(e)) {
+        if (!repack(t)) return false;
+      } else {
+        placed_[t.get()] = e;
+        upload(e);
+      }
+      it = placed_.find(t.get());
+      if (it == placed_.end()) return false;
+    }
+    const Entry& e = it->second;
+    tex = tex_;
+    spot.uv0 = {float(e.x) / float(w_), float(e.y) / float(h_)};
+    spot.uv1 = {float(e.x + t->width) / float(w_), float(e.y + t->height) / float(h_)};
+    return true;
+  }
+  // Mipmaps made where pictures changed; before a frame's UI draws.
+  void refresh() {
+    if (!stale_ || !tex_) return;
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    stale_ = false;
+  }
+
+ private:
+  static constexpr int kPad = 4, kAlign = 4, kLevels = 2, kLargest = 256, kMaxSize = 2048;
+  struct Entry {
+    std::weak_ptr<Texture> owner;
+    std::uint32_t version = 0;
+    int x = 0, y = 0;  // the picture's first texel
+  };
+  static int up(int v) { return (v + kAlign - 1) / kAlign * kAlign; }
+
+  // Shelves from the bottom: a row of pictures, the next row above its tallest.
+  bool place(Entry& e) {
+    auto t = e.owner.lock();
+    if (!tex_) grow(256, 256);
+    const int w = up(t->width + 2 * kPad), h = up(t->height + 2 * kPad);
+    if (shelf_x_ + w > w_) {
+      shelf_y_ += shelf_h_;
+      shelf_x_ = 0;
+      shelf_h_ = 0;
+    }
+    if (shelf_y_ + h > h_ || w > w_) return false;
+    e.x = shelf_x_ + kPad;
+    e.y = shelf_y_ + kPad;
+    shelf_x_ += w;
+    shelf_h_ = std::max(shelf_h_, h);
+    return true;
+  }
+
+  // A bigger atlas with every live picture and `t` placed again; false at the largest size.
+  bool repack(const TexturePtr& t) {
+    std::vector<TexturePtr> live;
+    for (auto& [k, e] : placed_)
+      if (auto p = e.owner.lock()) live.push_back(p);
+    live.push_back(t);
+    std::sort(live.begin(), live.end(), [](const TexturePtr& a, const TexturePtr& b) { return a->height > b->height; });
+    for (int w = w_, h = h_;;) {
+      if (w <= h) w *= 2;
+      else h *= 2;
+      if (w > kMaxSize || h > kMaxSize) return false;
+      grow(w, h);
+      placed_.clear();
+      bool all = true;
+      for (const TexturePtr& p : live) {
+        Entry e{p, p->version, 0, 0};
+        if (!place(e)) {
+          all = false;
+          break;
+        }
+        placed_[p.get()] = e;
+      }
+      if (!all) continue;
+      for (auto& [k, e] : placed_) upload(e);
+      return true;
+    }
+  }
+
+  void grow(int w, int h) {
+    if (!tex_) glGenTextures(1, &tex_);
+    w_ = w;
+    h_ = h;
+    shelf_x_ = shelf_y_ = shelf_h_ = 0;
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    stale_ = true;
+  }
+
+  // The picture and its edges repeated kPad texels round it.
+  void upload(const Entry& e) {
+    auto t = e.owner.lock();
+    if (!t) return;
+    const int w = t->width + 2 * kPad, h = t->height + 2 * kPad;
+    std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = std::clamp(x - kPad, 0, t->width - 1), sy = std::clamp(y - kPad, 0, t->height - 1);
+        std::memcpy(&px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4],
+                    &t->rgba[(std::size_t(sy) * std::size_t(t->width) + std::size_t(sx)) * 4], 4);
+      }
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e.x - kPad, e.y - kPad, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    stale_ = true;
+  }
+
+  GLuint tex_ = 0;
+  int w_ = 0, h_ = 0;
+  int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+  bool stale_ = false;
+  std::unordered_map<const Texture*, Entry> placed_;
+};
+
 // Uploads on first use and again when the CPU copy's version changes; a copy
 // goes when its owner has gone.
 class GpuCache {
@@ -273,6 +410,7 @@ class GpuCache {
   GLuint white_tex = 0;  // stands in for a missing texture
   std::size_t released_bytes = 0;  // CPU arrays freed after upload, since the renderer last looked
   TextureArrays arrays;
+  UiAtlas ui_atlas;
   GLuint stream_buffer = 0;  // copies of the meshes drawn in streams, refilled each pass
 
   Mesh& mesh(const MeshPtr& m) {

@@ -42,6 +42,7 @@ class UiPass {
     Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     for (const ui::Widget& w : ui::layout(world, screen)) widget(w);
     place();
+    gpu_.ui_atlas.refresh();
     for (const Batch& b : batches_) {
       if (b.verts.empty()) continue;
       glActiveTexture(GL_TEXTURE0);
@@ -83,6 +84,7 @@ class UiPass {
     }
     if (const auto* tx = o->get<ui::Text>(); tx && tx->enabled() && font_.loaded() && !tx->text.empty()) {
       use(font_tex_, 1);
+      spot_ = {};
       Color c = tx->color;
       Vec4 col{c.r, c.g, c.b, c.a};
       for (const GlyphQuad& g : font_.layout(tx->text, tx->font_size * w.scale, w.rect, tx->alignment))
@@ -143,14 +145,27 @@ class UiPass {
     piece_alpha_ = alpha_only;
   }
 
+  Vec2 uv(Vec2 t) const { return spot_.uv0 + t * (spot_.uv1 - spot_.uv0); }
+
   void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
+    t0 = uv(t0);
+    t1 = uv(t1);
     piece_.insert(piece_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
                                  {p0, t0, c}, {p1, t1, c}, {{p0.x, p1.y}, {t0.x, t1.y}, c}});
     ++stats_.ui_quads;
   }
 
   void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
-    use(gpu_.texture(tex).tex, 0);
+    // From the atlas where the picture is in it: its texture coordinates map into its spot there.
+    GLuint atlas = 0;
+    UiAtlas::Spot spot;
+    if (gpu_.ui_atlas.find(tex, atlas, spot)) {
+      use(atlas, 0);
+      spot_ = spot;
+    } else {
+      use(gpu_.texture(tex).tex, 0);
+      spot_ = {};
+    }
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (!filled || fill >= 1.0f) {
       quad(r.min, r.max, {0, 0}, {1, 1}, col);
@@ -172,9 +187,9 @@ class UiPass {
         float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
         Vec2 u0 = at(a0), u1 = at(a1);
         Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
-        piece_.insert(piece_.end(), {{c, {0.5f, 0.5f}, col},
-                                     {p0, u0 * 0.5f + 0.5f, col},
-                                     {p1, u1 * 0.5f + 0.5f, col}});
+        piece_.insert(piece_.end(), {{c, uv({0.5f, 0.5f}), col},
+                                     {p0, uv(u0 * 0.5f + 0.5f), col},
+                                     {p1, uv(u1 * 0.5f + 0.5f), col}});
       }
       ++stats_.ui_quads;
     }
@@ -188,6 +203,7 @@ class UiPass {
   RenderStats& stats_;
   std::vector<Batch> batches_;
   std::vector<UiVertex> piece_;
+  UiAtlas::Spot spot_;  // where the current image's picture sits in its texture
   GLuint piece_tex_ = 0;
   int piece_alpha_ = 0;
 };
