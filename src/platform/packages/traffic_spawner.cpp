@@ -162,7 +162,18 @@ void TrafficCar::on_physics_step() {
   Vec3 dir;
   Vec3 on_lane = net.point_at(lane, s, &dir);
   Vec3 pos = object().position();
-  Vec3 vel = rb ? rb->velocity() : dir * speed_;
+  if (rb && !lost_) {
+    // Far from anything it could hit, the car need not be simulated; near, it must give way.
+    const float away = spawner_->obstacle_distance(pos);
+    const bool far = away > (far_ ? dynamic_within : kinematic_beyond);
+    if (far != far_) {
+      far_ = far;
+      rb->set_kinematic(far);
+      if (!far) rb->set_velocity(dir * speed_);  // once dynamic again, at the speed it had
+    }
+  }
+  const bool kinematic = rb && far_ && rb->is_kinematic;
+  Vec3 vel = rb && !kinematic ? rb->velocity() : dir * speed_;
   // Progress follows the body, so a car pushed back does not run ahead of itself.
   s += std::max(0.0f, glm::dot(Vec3(vel.x, 0.0f, vel.z), dir)) * dt;
   while (s > l->length()) {
@@ -201,7 +212,7 @@ void TrafficCar::on_physics_step() {
   offset_ += std::clamp(offset_goal - offset_, -1.5f * dt, 1.5f * dt);
   Vec3 goal = on_lane + right_of(dir) * offset_;
 
-  if (!rb) {
+  if (!rb || kinematic) {
     object().set_position(goal + dir * (speed_ * dt));
     object().set_rotation(euler_degrees({0.0f, yaw_of(dir), 0.0f}));
     return;
@@ -344,28 +355,34 @@ std::int64_t grid_cell(int x, int z) { return (std::int64_t(x) << 32) ^ std::int
 int grid_coord(float v) { return static_cast<int>(std::floor(v / kGridCell)); }
 }  // namespace
 
-void TrafficSpawner::cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const {
-  out.clear();
-  if (grid_time_ != world().time()) {
-    grid_time_ = world().time();
-    grid_.clear();
-    auto add = [&](const std::vector<ObjectRef>& list) {
-      for (const auto& c : list)
-        if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) {
-          const Vec3 at = o->position();
-          grid_.push_back({grid_cell(grid_coord(at.x), grid_coord(at.z)), o});
-        }
-    };
-    add(pool_);
-    add(others);
-    std::sort(grid_.begin(), grid_.end(), [](const GridCar& a, const GridCar& b) { return a.cell < b.cell; });
-  }
-  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
-    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
-      const std::int64_t cell = grid_cell(x, z);
-      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const GridCar& g, std::int64_t c) { return g.cell < c; });
-      for (; it != grid_.end() && it->cell == cell; ++it) out.push_back(it->car);
+void TrafficSpawner::take_places() const {
+  if (places_time_ == world().time()) return;
+  places_time_ = world().time();
+  grid_.clear();
+  auto add = [&](const std::vector<ObjectRef>& list) {
+    for (const auto& c : list)
+      if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) {
+        const Vec3 at = o->position();
+        grid_.push_back({grid_cell(grid_coord(at.x), grid_coord(at.z)), o, at, o->forward()});
+      }
+  };
+  add(pool_);
+  add(others);
+  std::sort(grid_.begin(), grid_.end(), [](const Place& a, const Place& b) { return a.cell < b.cell; });
+  // A rig is long and turns across lanes: its whole length counts, not just its middle.
+  obstacle_points_.clear();
+  for (const auto& ob : obstacles)
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) {
+      const Vec3 at = o->position(), fwd = o->forward();
+      for (float k = -8.0f; k <= 8.0f; k += 2.0f) obstacle_points_.push_back(at + fwd * k);
     }
+}
+
+float TrafficSpawner::obstacle_distance(Vec3 p) const {
+  take_places();
+  float best = 1e9f;
+  for (const Vec3& q : obstacle_points_) best = std::min(best, glm::length(plan(q - p)));
+  return best;
 }
 
 float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const {
@@ -383,18 +400,21 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const 
     best = std::min(best, along - half_length - car.length * 0.5f);
   };
   // Only cars near enough to be ahead within the range are looked at.
-  cars_near(p, range + car.length + std::abs(car.offset_) + 2.0f, near_);
-  for (const GameObject* o : near_) {
-    if (o == &me || !o->active_in_hierarchy()) continue;
-    // Cars going the same way (crossing traffic has its own gate).
-    if (glm::dot(o->forward(), dir) < 0.3f) continue;
-    consider(o->position(), car.length * 0.5f, 0.9f);
-  }
+  take_places();
+  const float radius = range + car.length + std::abs(car.offset_) + 2.0f;
+  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
+    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
+      const std::int64_t cell = grid_cell(x, z);
+      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const Place& g, std::int64_t c) { return g.cell < c; });
+      for (; it != grid_.end() && it->cell == cell; ++it) {
+        if (it->car == &me || !it->car->active_in_hierarchy()) continue;
+        // Cars going the same way (crossing traffic has its own gate).
+        if (glm::dot(it->forward, dir) < 0.3f) continue;
+        consider(it->position, car.length * 0.5f, 0.9f);
+      }
+    }
   // Going round, the car's own offset clears it of what it goes round.
-  // A rig is long and turns across lanes: its whole length counts, not just its middle.
-  for (const auto& ob : obstacles)
-    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy())
-      for (float k = -8.0f; k <= 8.0f; k += 2.0f) consider(o->position() + o->forward() * k, 1.2f, 1.6f);
+  for (const Vec3& q : obstacle_points_) consider(q, 1.2f, 1.6f);
   return best;
 }
 

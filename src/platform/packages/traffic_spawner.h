@@ -7,7 +7,10 @@
 //   TrafficCar      one car: a dynamic rigid body driven along its lane with a finite force, so
 //                   the truck can hit and shove it. Stop() / Resume() / set_speed() act like a
 //                   navigation agent. It keeps its distance from the car ahead in its lane, from
-//                   the `obstacles` of its spawner and from a closed gate.
+//                   the `obstacles` of its spawner and from a closed gate. Farther than
+//                   `kinematic_beyond` from every obstacle, where nothing can hit it, its body is
+//                   kinematic and follows the lane exactly: the physics step then spends nothing
+//                   on it but its bounds; it turns dynamic again inside `dynamic_within`.
 //   TrafficSpawner  on a camera's object (or its child): keeps `amount` x `cars_per_amount`
 //                   cars on lanes between `spawn_min` and `spawn_max` metres from the camera,
 //                   placing new ones out of view, and despawns those beyond `despawn_radius` or
@@ -80,6 +83,7 @@ class TrafficCar : public Component {
   float gap = 4.0f;             // metres kept to what is ahead, bumper to bumper
   float length = 4.4f;
   float max_force = 14000.0f;   // N the drive can push with: a hit car gives way
+  float dynamic_within = 80.0f, kinematic_beyond = 100.0f;  // metres to the nearest obstacle
   bool stopped = false;
 
   void Stop() { stopped = true; }
@@ -109,6 +113,7 @@ class TrafficCar : public Component {
   float speed_ = 0.0f;
   float round_left_ = 0.0f, offset_ = 0.0f;
   bool lost_ = false;
+  bool far_ = false;  // kinematic, far from every obstacle
   TrafficSpawner* spawner_ = nullptr;
 };
 
@@ -141,26 +146,30 @@ class TrafficSpawner : public Component {
 
   // Something in front of `car` within `range`: the distance to it (bumper gap), else a large value.
   float clearance_ahead(const TrafficCar& car, float range) const;
+  // Plan metres from `p` to the nearest of the obstacles, along their length (a large value
+  // without any).
+  float obstacle_distance(Vec3 p) const;
   // The package's own draws (turns, spawn places), so traffic leaves the game's sequence alone.
   std::size_t pick(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random_.range(0, static_cast<int>(n))); }
 
  private:
   GameObject* make_car();
   bool spot_is_free(Vec3 p);
-  // The cars (pooled and others) near `p` in plan, from a grid of where they stood when this
-  // physics step first asked: cars only set velocities in the step, so where they stand holds.
-  void cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const;
+  // Where the cars (pooled and others) and the obstacles stand this physics step, taken when the
+  // step first asks: in the step cars only set velocities, so where they stand holds.
+  void take_places() const;
   double next_check_ = 0.0;
   std::vector<ObjectRef> pool_;
   Random random_{7};
   std::vector<Vec3> scratch_;
-  struct GridCar {
+  struct Place {
     std::int64_t cell;
     const GameObject* car;
+    Vec3 position, forward;
   };
-  mutable std::vector<GridCar> grid_;  // sorted by cell
-  mutable double grid_time_ = -1.0;    // the step it was made for
-  mutable std::vector<const GameObject*> near_;
+  mutable std::vector<Place> grid_;              // the cars, sorted by cell
+  mutable std::vector<Vec3> obstacle_points_;    // along each obstacle's length
+  mutable double places_time_ = -1.0;            // the step they were taken for
 };
 
 }  // namespace eng
