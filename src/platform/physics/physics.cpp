@@ -335,7 +335,12 @@ PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(wo
   m.settings = settings;
   m.settings.substeps = std::clamp(settings.substeps, 1, 16);
   m.substep_dt = World::kFixedDelta / float(m.settings.substeps);
-  m.config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Pools sized for a few hundred touching pairs, not Bullet's 4096 (3.6 MB held from the start);
+  // beyond them Bullet allocates as it needs.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  m.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
   m.dispatcher->setNearCallback(near_callback);
   m.broadphase = std::make_unique<btDbvtBroadphase>();
