@@ -189,32 +189,17 @@ jobs = place(JOBS, "job", "job", 80, 90)
 def nearest_road_heading(lot, toward_t):
     return lot["heading"]
 
-# Anchors. A truck start is in the right-hand lane of the yard's road, 180 m before the driveway.
-def lane_start(lot, back, right_side):
-    """Right-hand lane of the lot's road, `back` metres before its driveway, facing it."""
-    fwd, right = lot_frame(lot)
-    road = (right[0] * right_side, right[1] * right_side)   # direction of travel
-    l = lines[lot["line"]]
-    axis = (0.0, 1.0) if l[0] == "x" else (1.0, 0.0)
-    sign = 1 if road[0] * axis[0] + road[1] * axis[1] > 0 else -1
-    a, b = lot["span"]
-    t = lot["t"] - sign * back
-    t = max(a + 30, min(b - 30, t))
-    px, pz = line_point(l, t)
-    lane_off = PROFILES[l[4]]["lane_width"] * (PROFILES[l[4]]["lanes"] / 2 - 0.5)
-    rx, rz = road[1], -road[0]   # right of travel
-    heading = hd(math.degrees(math.atan2(road[0], road[1])))
-    return [round(px + rx * lane_off, 2), round(pz + rz * lane_off, 2)], heading
-
+TRAILER_DEPTH = 80.0
 for y, yard in enumerate(yards):
     for s, lateral in enumerate((-32.0, 32.0)):
         level = y * 2 + s
         # The trailer stands deep in the yard with its front toward the entrance, room in front to line up.
         anchors.append({"name": "trailer_spot_%02d" % level, "kind": "trailer_spot", "lot": yard["id"],
-                        "pos": lot_point(yard, lateral, 80.0), "heading": hd(yard["heading"] + 180)})
-        pos, heading = lane_start(yard, 180.0, 1 if s == 0 else -1)
+                        "pos": lot_point(yard, lateral, TRAILER_DEPTH), "heading": hd(yard["heading"] + 180)})
+        # The truck waits in the yard, clear of the road's lanes: inside the gate on the other side,
+        # facing in, to come round and back onto its trailer.
         anchors.append({"name": "truck_start_%02d" % level, "kind": "truck_start", "lot": yard["id"],
-                        "pos": pos, "heading": heading})
+                        "pos": lot_point(yard, -lateral, 30.0), "heading": hd(yard["heading"])})
 
 def spots(lot, n, length, wid):
     out = []
@@ -288,17 +273,35 @@ for axis, c, end in INTERCHANGES:
         seg(node(*inner), lid, "arterial")
     for sgn in (-1, 1):
         m = (ring_pt[0] + along[0] * 260 * sgn, ring_pt[1] + along[1] * 260 * sgn)
-        # Quadratic curve: leaves the local node toward the ring, meets the ring along it.
-        ctrl = (ring_pt[0] + along[0] * 60 * sgn, ring_pt[1] + along[1] * 60 * sgn)
+        # The ramp curves from the local node toward the ring, crosses the near carriageway at a
+        # steep angle (as at a junction, not running along the oncoming lanes) onto the ring's
+        # middle line, then runs along it to the merge: there each of its lanes lies on the ring's
+        # carriageway of its own direction.
+        onto = (ring_pt[0] + along[0] * 55 * sgn, ring_pt[1] + along[1] * 55 * sgn)
+        inward = (local[0] - ring_pt[0], local[1] - ring_pt[1])
+        n = math.hypot(*inward); inward = (inward[0] / n, inward[1] / n)
+        a = (along[0] * sgn, along[1] * sgn)
+        ang = math.radians(65.0)
+        u = (a[0] * math.cos(ang) - inward[0] * math.sin(ang), a[1] * math.cos(ang) - inward[1] * math.sin(ang))
+        reach = 18.0 / math.sin(ang)   # from outside the ring's road to its middle
+        entry = (onto[0] - u[0] * reach, onto[1] - u[1] * reach)
+        # The curve's control point: where the local node's way to the ring meets the crossing's line.
+        dx, dz = entry[0] - local[0], entry[1] - local[1]
+        det = -inward[0] * (-u[1]) + inward[1] * (-u[0])
+        tt = (dx * (-u[1]) - dz * (-u[0])) / det
+        assert 0 < tt < n, (axis, c, end, tt)  # the curve turns between the local node and the ring
+        ctrl = (local[0] - inward[0] * tt, local[1] - inward[1] * tt)
         curve = []
         for k in range(1, 10):
             t = k / 10
-            curve.append(((1 - t) ** 2 * local[0] + 2 * (1 - t) * t * ctrl[0] + t * t * m[0],
-                          (1 - t) ** 2 * local[1] + 2 * (1 - t) * t * ctrl[1] + t * t * m[1]))
+            curve.append(((1 - t) ** 2 * local[0] + 2 * (1 - t) * t * ctrl[0] + t * t * entry[0],
+                          (1 - t) ** 2 * local[1] + 2 * (1 - t) * t * ctrl[1] + t * t * entry[1]))
+        curve += [entry, onto]
         merges.append(m)
         seg(lid, node(*m, kind="merge"), "ramp", curve)
 
-TOLLS = [(-3900, RING["z1"]), (-2700, RING["z0"]), (RING["x1"], 1500), (RING["x0"], 1200)]
+# On the legs the jobs' routes take: the west side between the port links, and south of them.
+TOLLS = [(-3900, RING["z1"]), (RING["x0"], -2700), (RING["x1"], 1500), (RING["x0"], -800)]
 
 ring = ring_path()
 # Put merges and tolls onto the ring polyline (all lie on its straight sides) and cut it there.
@@ -460,6 +463,16 @@ for n in range(18):
 pairs.sort(key=lambda p: p[0])
 for level, (_, t, s, d) in enumerate(pairs):
     t["name"], s["name"], d["name"] = "trailer_spot_%02d" % level, "truck_start_%02d" % level, "drop_parking_%02d" % level
+# The first level teaches backing onto a trailer: its truck starts in the yard just ahead of the
+# trailer and facing the same way, so the trailer stands straight behind it, the fifth wheel
+# FIRST_LEVEL_GAP metres short of the kingpin (5 m ahead of the trailer's middle; the fifth wheel
+# is 1.9 m behind the truck's).
+FIRST_LEVEL_GAP = 8.0
+t0, s0 = by_name("trailer_spot_00"), by_name("truck_start_00")
+ahead = 5.0 + FIRST_LEVEL_GAP + 1.9
+fx, fz = math.sin(math.radians(t0["heading"])), math.cos(math.radians(t0["heading"]))
+s0["pos"] = [round(t0["pos"][0] + fx * ahead, 2), round(t0["pos"][1] + fz * ahead, 2)]
+s0["heading"], s0["lot"] = t0["heading"], t0["lot"]
 order = {"truck_start": 0, "trailer_spot": 1, "drop_parking": 2}
 anchors.sort(key=lambda a: (order.get(a["kind"], 3), a["name"]))
 

@@ -6,9 +6,12 @@
 #include <functional>
 
 #include "core/game_play_info.h"
+#include "core/scene_index.h"
 #include "driving/mobile_input_manager.h"
+#include "assists/route_assist.h"
 #include "frontend/level_selection.h"
 #include "navigation/shortest_path_handling.h"
+#include "settings/assist_settings.h"
 #include "platform/ui/widgets.h"
 #include "ui/ui_manager.h"
 #include "world/world_service.h"
@@ -81,25 +84,30 @@ std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float
 
 // ---- the driver's hands and feet ----
 
-void TouchDriver::Invoke(const char* op) {
-  if (eng::Component* c = pedals.get()) c->invoke(op, "");
+Hands& TouchDriver::hands_in_use() {
+  if (hands) return *hands;
+  direct_.wheel = wheel;
+  return direct_;
+}
+
+void TouchDriver::Press(const Control& c, bool& held, bool on) {
+  if (held == on) return;
+  held = on;
+  hands_in_use().Hold(c, on);
   ++presses_;
 }
 
-void TouchDriver::Press(const char* down, const char* up, bool& held, bool on) {
-  if (held == on) return;
-  held = on;
-  Invoke(on ? down : up);
-}
-
 void TouchDriver::Pedals(int direction, bool brake, float velocity) {
+  const Control throttle{"ThrottlePedal", pedals.get(), "ThrottleDown", "ThrottleUp", {}};
+  const Control brake_pedal{"BrakePedal", pedals.get(), "BrakeDown", "BrakeUp", {}};
   bool want_throttle = false, want_brake = false;
   if (technique == 0) {
     if (direction != 0 && gear != direction) {
       if (std::abs(velocity) < 0.6f) {
-        Press("ThrottleDown", "ThrottleUp", throttle_, false);
-        Invoke("GearValue");
-        gear = -gear;
+        Press(throttle, throttle_, false);
+        // The selector flips when the tap lands (a finger's lifts a frame later): read back, not assumed.
+        if (hands_in_use().Tap({"GearBoxButton", pedals.get(), "GearValue", "", {}})) ++presses_;
+        if (!hands) gear = -gear;
       } else {
         want_brake = true;  // stop before changing direction
       }
@@ -116,42 +124,35 @@ void TouchDriver::Pedals(int direction, bool brake, float velocity) {
     else if (velocity < -0.35f) want_throttle = true;
   }
   // Lift a foot before pressing the other: a release may zero the throttle.
-  if (!want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, false);
-  if (!want_brake) Press("BrakeDown", "BrakeUp", brake_, false);
-  if (want_throttle) Press("ThrottleDown", "ThrottleUp", throttle_, true);
-  if (want_brake) Press("BrakeDown", "BrakeUp", brake_, true);
+  if (!want_throttle) Press(throttle, throttle_, false);
+  if (!want_brake) Press(brake_pedal, brake_, false);
+  if (want_throttle) Press(throttle, throttle_, true);
+  if (want_brake) Press(brake_pedal, brake_, true);
 }
 
 void TouchDriver::ReleaseAll() {
-  Press("ThrottleDown", "ThrottleUp", throttle_, false);
-  Press("BrakeDown", "BrakeUp", brake_, false);
+  Press({"ThrottlePedal", pedals.get(), "ThrottleDown", "ThrottleUp", {}}, throttle_, false);
+  Press({"BrakePedal", pedals.get(), "BrakeDown", "BrakeUp", {}}, brake_, false);
 }
 
 void TouchDriver::Steer(float value) {
   eng::SteeringWheelWidget* w = wheel.get();
   if (!w) return;
-  constexpr float kRadius = 120.0f;
-  auto at = [&](float deg) {
-    return w->center + eng::Vec2{std::cos(deg / kDeg), std::sin(deg / kDeg)} * kRadius;
-  };
-  if (!touching_ || !w->pressed()) {
+  Hands& h = hands_in_use();
+  if (!h.WheelHeld()) {
     pointer_angle_ = 0.0f;
-    w->pointer_down(at(pointer_angle_));
-    touching_ = true;
+    if (!h.WheelDown(pointer_angle_)) return;
   }
   float delta = std::clamp(value, -1.0f, 1.0f) * w->max_angle - w->wheel_angle();
   for (int i = 0; i < 8 && std::abs(delta) > 0.05f; ++i) {
     float step = std::clamp(delta, -120.0f, 120.0f);
     pointer_angle_ = AngleDiff(pointer_angle_ + step, 0.0f);
-    w->pointer_drag(at(pointer_angle_));
+    h.WheelMove(pointer_angle_);
     delta -= step;
   }
 }
 
-void TouchDriver::LetGoOfWheel() {
-  if (eng::SteeringWheelWidget* w = wheel.get(); w && touching_) w->pointer_up();
-  touching_ = false;
-}
+void TouchDriver::LetGoOfWheel() { hands_in_use().WheelUp(); }
 
 // ---- path following ----
 
@@ -202,7 +203,7 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
   float curvature = 2.0f * lx / std::max(glm::dot(d, d), 1.0f);
   float wheel_deg = std::atan(curvature * std::max(vc.wheelbase(), 1.0f)) * kDeg;
   float limit = std::max(vc.steer_angle_limit(), 1.0f);
-  driver.Steer(std::clamp(wheel_deg / limit, -1.0f, 1.0f));
+  if (steer) driver.Steer(std::clamp(wheel_deg / limit, -1.0f, 1.0f));
 
   // Speed: the lowest of the cruise speed, what the turns ahead allow and a stop at the end.
   float want;
@@ -290,7 +291,10 @@ void Autopilot::Enter(Stage s) {
   if (eng::GameObject* t = truck_.get()) last_progress_pos_ = Plan(t->position());
 }
 
-void Autopilot::GiveUp(const std::string& why) {
+void Autopilot::GiveUp(const std::string& given) {
+  std::string why = given;
+  if (fingers_ && why.rfind("touch refused", 0) != 0)
+    if (std::string last = fingers_->LastRefusal(); !last.empty()) why += " (the last touch refused: " + last + ")";
   failure_ = why;
   std::string where;
   if (eng::GameObject* t = truck_.get()) {
@@ -305,6 +309,16 @@ void Autopilot::GiveUp(const std::string& why) {
   world_.device().request_quit();
 }
 
+void Autopilot::Finished() {
+  stage_ = Stage::Done;
+  if (!may_quit || may_quit()) world_.device().request_quit();
+}
+
+void Autopilot::UseFingers(eng::InputFeed& feed) {
+  fingers_ = std::make_unique<FingerHands>(world_, feed);
+  driver_.hands = fingers_.get();
+}
+
 bool Autopilot::Bind() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   if (!hub) return false;
@@ -317,6 +331,13 @@ bool Autopilot::Bind() {
   driver_.wheel = wheel;
   driver_.technique = world_.prefs().get_int("DrivingTechnique");
   driver_.gear = 1;
+  use_assist_ = fingers_ && assists::Setting(world_.prefs(), assists::kRouteAssist) == 1;
+  if (use_assist_) {
+    assist_ = world_.find_component<RouteAssist>();
+    follower_.steer = false;
+    driver_.wheel = {};  // no hand on it: the assist has the wheel
+    world_.log().info("Autopilot: the route assist steers, the autopilot keeps to the pedals");
+  }
   if (!wheel) world_.log().warning("Autopilot: no on-screen steering wheel, steering is left alone");
   return true;
 }
@@ -337,6 +358,13 @@ P2 Autopilot::RearAxle() const {
 }
 
 void Autopilot::PlanStaging() {
+  if (use_assist_) {
+    // The assist's own plan, taken afresh (none yet: wait for it, not back in).
+    assist_path_.clear();
+    staging_on_route_ = true;
+    follower_.SetPath({}, 1);
+    return FollowAssistPath();
+  }
   eng::GameObject* trailer = trailer_.get();
   eng::GameObject* truck = truck_.get();
   if (!trailer || !truck) return;
@@ -536,7 +564,7 @@ bool Autopilot::WatchDialogues(UIManager& ui) {
       return false;
     }
   // The offer to park automatically is declined: we park.
-  if (ui.IsDialogueShown(DialogueType::ParkingDialogue)) ui.invoke("AutoParking", "false");
+  if (ui.IsDialogueShown(DialogueType::ParkingDialogue)) Tap({"falseButton", &ui, "AutoParking", "", "false"});
   if (stage_ != Stage::Finish &&
       (ui.IsDialogueShown(DialogueType::LevelComplete) || ui.IsDialogueShown(DialogueType::GameComplete))) {
     driver_.ReleaseAll();
@@ -584,21 +612,17 @@ bool Autopilot::Recover(const Frame& f) {
 }
 
 void Autopilot::Tutorial(UIManager& ui) {
-  if (Shown(ui.tutorial_ui_gear) && !tutorial_gear_done_) {
-    driver_.pedals.get()->invoke("TutorialGear", "");
-    driver_.gear = -1;
-    tutorial_gear_done_ = true;
-  }
-  if (Shown(ui.tutorial_ui_race) && !tutorial_layer_done_) {
-    ui.invoke("RaceTutorialLayerRemove", "");
-    tutorial_layer_done_ = true;
-  }
+  if (Shown(ui.tutorial_ui_gear) && !tutorial_gear_done_)
+    tutorial_gear_done_ = Tap({"TutorialGearButton", driver_.pedals.get(), "TutorialGear", "", {}});
+  // "Got it" on the drive step's hint.
+  if (Shown(ui.tutorial_ui_race) && !tutorial_layer_done_)
+    tutorial_layer_done_ = Tap({"RaceTutorialLayerRemoveButton", &ui, "RaceTutorialLayerRemove", "", {}});
 }
 
 void Autopilot::StartEngine(const Frame& f) {
   UIManager& ui = *f.ui;
-  if (ui.IsDialogueShown(DialogueType::DeliveryTaskOption)) ui.invoke("StartGame", "");
-  if (ui.IsDialogueShown(DialogueType::EngineStart)) ui.invoke("EngnieStart", "");
+  if (ui.IsDialogueShown(DialogueType::DeliveryTaskOption)) Tap({"StartGameButton", &ui, "StartGame", "", {}});
+  else if (ui.IsDialogueShown(DialogueType::EngineStart)) Tap({"EngnieStartButton", &ui, "EngnieStart", "", {}});
   Tutorial(ui);
   bool released = ui.IsDialogueShown(DialogueType::GamePlayUI) || Shown(ui.tutorial_ui_race);
   if (released && stage_clock_ > tuning_.release_settle) {
@@ -608,6 +632,8 @@ void Autopilot::StartEngine(const Frame& f) {
       Enter(Stage::ToDrop);
     } else if (!trailer_.get()) {
       return GiveUp("the level has no trailer");
+    } else if (LinedUp(f)) {
+      BeginBackIn(f);
     } else {
       PlanStaging();
       Enter(Stage::ToTrailer);
@@ -616,18 +642,58 @@ void Autopilot::StartEngine(const Frame& f) {
   if (stage_clock_ > tuning_.engine_start_timeout) GiveUp("the engine-start dialogue never let the truck go");
 }
 
+bool Autopilot::EngageAssist(const Frame& f) {
+  RouteAssist* a = assist_.get();
+  if (!a) {
+    GiveUp("the scene has no route assist to leave the steering to");
+    return false;
+  }
+  if (a->engaged()) return true;
+  driver_.Pedals(0, true, f.v);
+  driver_.LetGoOfWheel();
+  Tap({"RouteAssistButton", a, "Toggle", "", {}});
+  return false;
+}
+
+void Autopilot::FollowAssistPath() {
+  RouteAssist* a = assist_.get();
+  if (!a || a->path().size() < 2 || a->path() == assist_path_) return;
+  assist_path_ = a->path();
+  staging_on_route_ = !a->lining_up();
+  follower_.cruise_speed = staging_on_route_ ? tuning_.approach_speed : tuning_.staging_speed;
+  follower_.end_speed = staging_on_route_ ? tuning_.approach_end_speed : 0.0f;
+  follower_.SetPath(assist_path_, 1);
+}
+
 void Autopilot::StageAheadOfTrailer(const Frame& f) {
   const Tuning& t = tuning_;
   if (f.attached) return Enter(Stage::ToDrop);
-  if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
+  if (use_assist_) FollowAssistPath();
+  else if (staging_on_route_ && Every(stage_clock_, t.approach_replan_period, f.dt)) PlanStaging();
   WatchTraffic(f);
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
-  if (follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
+  if (!use_assist_ && follower_.cross_track() > t.staging_replan_cross_track && replans_ < t.max_staging_replans) {
     ++replans_;
     PlanStaging();
   }
   if (staging_on_route_ || !follower_.done() || std::abs(f.v) >= t.staged_speed) return;
-  // Lined up ahead of the trailer: back the fifth wheel along its axis, past the kingpin.
+  BeginBackIn(f);
+}
+
+bool Autopilot::LinedUp(const Frame& f) const {
+  const eng::GameObject* trailer = trailer_.get();
+  const eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
+  const eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
+  if (!pin || !fifth) return false;
+  const P2 axis = Dir(HeadingOf(*trailer));
+  const P2 d = Plan(fifth->position()) - Plan(pin->position());
+  const float along = glm::dot(d, axis), aside = std::abs(Cross(axis, d));
+  return along > 1.0f && along < tuning_.staging_out && aside < 0.6f &&
+         std::abs(AngleDiff(f.heading, HeadingOf(*trailer))) < 4.0f;
+}
+
+// Lined up ahead of the trailer: back the fifth wheel along its axis, past the kingpin.
+void Autopilot::BeginBackIn(const Frame& f) {
   eng::GameObject* trailer = trailer_.get();
   eng::GameObject* pin = trailer ? trailer->find_child("CouplingPoint") : nullptr;
   if (!trailer) return GiveUp("the trailer went away");
@@ -635,7 +701,7 @@ void Autopilot::StageAheadOfTrailer(const Frame& f) {
   P2 axis = Dir(HeadingOf(*trailer));
   eng::GameObject* fifth = f.truck->find_child("CouplingPoint");
   P2 from = fifth ? Plan(fifth->position()) : RearAxle();
-  follower_.SetPath({from, k - axis * t.back_in_overshoot}, -1);
+  follower_.SetPath({from, k - axis * tuning_.back_in_overshoot}, -1);
   Enter(Stage::BackIn);
 }
 
@@ -724,18 +790,28 @@ void Autopilot::WaitInBay(const Frame& f) {
 void Autopilot::WaitForResult() {
   if (stage_clock_ <= tuning_.payout_wait) return;
   if (LevelSelection::current_level > 17) {
-    world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
-                      std::to_string(static_cast<int>(clock_)) + " s");
-    if (++jobs_done_ < tuning_.mode_run_jobs)
-      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr)
-        return NextJob(*ui);
+    if (!job_counted_) {
+      world_.log().info("Autopilot: job " + std::to_string(jobs_done_ + 1) + " complete after " +
+                        std::to_string(static_cast<int>(clock_)) + " s");
+      ++jobs_done_;
+      job_counted_ = true;
+    }
+    if (jobs_done_ < tuning_.mode_run_jobs)
+      if (UIManager* ui = GamePlayInfo::instance.get() ? GamePlayInfo::instance->ui_manager.get() : nullptr) {
+        // "Next" until the card has gone (a finger's tap lands a frame or two later), then the next job.
+        if (ui->IsDialogueShown(DialogueType::LevelComplete)) {
+          Tap({"NextButton", ui, "ControlsHandling", "", "Next"});
+          return;
+        }
+        return NextJob();
+      }
   }
   world_.log().info("Autopilot: level complete after " + std::to_string(static_cast<int>(clock_)) + " s");
-  stage_ = Stage::Done;
-  world_.device().request_quit();
+  Finished();
 }
 
 void Autopilot::input(eng::World& world) {
+  if (stage_ == Stage::Done && may_quit && may_quit()) world.device().request_quit();
   if (finished()) return;
   const double dt = world.delta_time();
   clock_ += dt;
@@ -743,18 +819,35 @@ void Autopilot::input(eng::World& world) {
   if (clock_ > tuning_.time_limit)
     return GiveUp("no level complete within " + std::to_string(static_cast<int>(tuning_.time_limit)) +
                   " s of game time");
-  if (stage_ == Stage::FindScene) return FindScene();
+  if (fingers_) fingers_->BeginFrame();
+  if (stage_ == Stage::FindScene) {
+    // A run that starts in the menus reaches the gameplay scene by the player's own way there.
+    if (world.active_scene() != scene::kGameplay) stage_clock_ = 0.0;
+    return FindScene();
+  }
 
   GamePlayInfo* hub = GamePlayInfo::instance.get();
   UIManager* ui = hub ? hub->ui_manager.get() : nullptr;
   eng::VehicleController* vc = vc_.get();
   eng::GameObject* truck = truck_.get();
+  if (stage_ == Stage::Finish && (!hub || !ui)) {
+    // The result was shown, and the player went on from it.
+    world_.log().info("Autopilot: level complete, the result screen was left");
+    return Finished();
+  }
   if (!hub || !ui || !vc || !truck) return GiveUp("the truck or the interface went away");
+  if (auto* input = dynamic_cast<MobileInputManager*>(driver_.pedals.get())) driver_.gear = input->gear_value;
   if (!WatchDialogues(*ui)) return;
+  if (fingers_)
+    if (std::string stuck = fingers_->StuckFor(tuning_.touch_give_up); !stuck.empty()) return GiveUp(stuck);
 
   const Frame f{hub, ui, vc, truck, HeadingOf(*truck), vc->forward_velocity(),
                 hub->is_trailer_attach || (vc->trailer_handler() && vc->trailer_handler()->attached()), dt};
   if (!WatchProgress(f) || Recover(f)) return;
+  if (use_assist_ && (stage_ == Stage::ToTrailer || stage_ == Stage::BackIn || stage_ == Stage::ToDrop ||
+                      stage_ == Stage::ToJobSpot) &&
+      !EngageAssist(f))
+    return;
 
   switch (stage_) {
     case Stage::StartEngine: return StartEngine(f);

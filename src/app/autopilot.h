@@ -2,26 +2,32 @@
 // The autopilot: plays a career level from the gameplay scene's engine-start
 // dialogue to the result screen the way a player would. It only reads the
 // game (positions, the route finder's corners, which dialogues are shown) and
-// acts through what a player can touch: the button-bound operations of the
-// HUD (UIManager) and of the touch driving controls (MobileInputManager), and
-// the on-screen steering wheel's pointer events. It never moves objects.
+// acts through what a player can touch: the pedals, the gear selector, the
+// dialogues' buttons, the indicators and the on-screen steering wheel. The
+// plain autopilot calls their button-bound operations directly; the touch
+// autopilot (UseFingers) puts fingers on the screen instead, so it reaches
+// only what is shown and not covered, and gives up saying what it could not
+// reach. It never moves objects.
 //
 // Plan geometry is in (x, z) metres; headings are degrees about the vertical
 // axis, 0 facing +z and 90 facing +x (the engine's yaw); positive steering
 // turns towards growing headings.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "app/autopilot_hands.h"
 #include "assists/approach_path.h"
 #include "platform/scene/world.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/vehicle.h"
 
 class GamePlayInfo;
+class RouteAssist;
 class UIManager;
 
 namespace autopilot {
@@ -50,6 +56,7 @@ struct Tuning {
   // Engine start and tutorial.
   double release_settle = 0.5;     // after the truck is released, before driving off
   double engine_start_timeout = 60.0;
+  double touch_give_up = 10.0;     // a button wanted this long on end that no finger can reach
 
   // Staging ahead of the trailer (the path that lines the truck up).
   float staging_out = 36.0f;       // rear axle this far ahead of the kingpin before backing in
@@ -120,15 +127,17 @@ struct Tuning {
 std::vector<P2> StagingPath(Pose rear_axle, P2 kingpin, P2 trailer_centre, float trailer_heading,
                             const std::function<bool(P2)>& off_limits = {}, const Tuning& tuning = {});
 
-// The player's hands and feet: presses and releases on the pedals and gear
-// selector of the touch controls (by their button operations), and drags on
-// the steering-wheel widget. Only changes are sent, as a finger would.
+// The player's hands and feet on the touch controls: the pedals, the gear
+// selector and the steering wheel, worked through `hands` (the direct calls
+// on `pedals` and `wheel` when none is given). Only changes are sent, as a
+// finger would.
 class TouchDriver {
  public:
   eng::Ref<eng::Component> pedals;  // the touch driving controls
-  eng::Ref<eng::SteeringWheelWidget> wheel;
+  eng::Ref<eng::SteeringWheelWidget> wheel;  // the wheel whose angle steers
+  Hands* hands = nullptr;
   int technique = 0;  // DrivingTechnique: 0 gear selector and hand-brake pedal, else forward/back pedals
-  int gear = 1;       // the selector as the driver last left it
+  int gear = 1;       // the selector as the driver last saw it
 
   // Turns the wheel towards `value` (-1..1) and keeps holding it.
   void Steer(float value);
@@ -138,13 +147,14 @@ class TouchDriver {
   void ReleaseAll();
   void LetGoOfWheel();
   int presses() const { return presses_; }
+  Hands& hands_in_use();
 
  private:
-  void Press(const char* down, const char* up, bool& held, bool on);
-  void Invoke(const char* op);
-  bool throttle_ = false, brake_ = false, touching_ = false;
+  void Press(const Control& c, bool& held, bool on);
+  bool throttle_ = false, brake_ = false;
   float pointer_angle_ = 0.0f;
   int presses_ = 0;
+  DirectHands direct_;
 };
 
 // Follows a plan polyline forward or in reverse at a speed profile, steering
@@ -158,6 +168,7 @@ class PathFollower {
   float deceleration = 1.2f;       // m/s^2 planned braking
   float reverse_speed = 1.6f;      // m/s backing up
   float hold_distance = 1e9f;      // metres ahead to stop within (a red light, a car, a barrier)
+  bool steer = true;               // false: only the pedals (the route assist has the wheel)
 
   void SetPath(std::vector<P2> path, int direction);
   const std::vector<P2>& path() const { return path_; }
@@ -184,13 +195,14 @@ class PathFollower {
 // a closed barrier, a car in its way. Metres from the truck's front to where it should stand,
 // or a large value; `why` names the reason.
 struct TrafficScene;
+// `path`: the way ahead the truck follows (none: straight on), where it looks for people too.
 float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject& truck, float heading, float speed,
-                  std::string* why);
+                  std::string* why, const std::vector<P2>* path = nullptr);
 
 // What the autopilot watches in the traffic, found by name or type once and then held: the
 // search costs more a frame than all the rest of its driving.
 struct TrafficScene {
-  eng::ObjectRef junctions, plazas;
+  eng::ObjectRef junctions, plazas, people;
   eng::Ref<eng::Component> spawner, judge;
   int retry_in = 0;  // frames until something missing is looked for again
   // The signal poles, found once with the junctions: where a pole and its stop line stand never
@@ -212,6 +224,16 @@ class Autopilot : public eng::System {
 
   explicit Autopilot(eng::World& world, Tuning tuning = {}) : world_(world), tuning_(tuning) {}
   void input(eng::World& world) override;
+  // From now on every press, hold and turn of the wheel is a finger through `feed`, on what
+  // the screen shows; nothing is called directly.
+  void UseFingers(eng::InputFeed& feed);
+  bool fingers() const { return fingers_ != nullptr; }
+  // Once the level is done it asks the game to quit, as soon as this says yes (a script still
+  // playing after the level says no until its last line has run); empty: at once.
+  std::function<bool()> may_quit;
+  // True when it leaves the steering to the route assist (the touch autopilot, with the
+  // player's "RouteAssist" setting on): it engages the assist by its button and works the pedals.
+  bool with_route_assist() const { return use_assist_; }
 
   const Tuning& tuning() const { return tuning_; }
   Stage stage() const { return stage_; }
@@ -249,7 +271,7 @@ class Autopilot : public eng::System {
   void ToJobSpot();
   void DriveToJobSpot(const Frame& f);
   void PlanToJobSpot();
-  void NextJob(UIManager& ui);
+  void NextJob();
   eng::GameObject* NearestJobSpot() const;
   // Every stage: dialogues that end the attempt or the run; false once given up.
   bool WatchDialogues(UIManager& ui);
@@ -262,7 +284,17 @@ class Autopilot : public eng::System {
   void Signal(const Frame& f);
 
   void GiveUp(const std::string& why);
+  void Finished();
   void Enter(Stage s);
+  // Presses `c` once through the hands in use.
+  bool Tap(const Control& c) { return driver_.hands_in_use().Tap(c); }
+  // Lined up ahead of the trailer already (the first level's start): straight to backing in.
+  bool LinedUp(const Frame& f) const;
+  void BeginBackIn(const Frame& f);
+  // With the route assist: true once it is engaged (its button is touched until it is).
+  bool EngageAssist(const Frame& f);
+  // With the route assist: its path, for the pedals to take at its speeds.
+  void FollowAssistPath();
   bool Bind();
   void PlanStaging();
   void PlanDrop();
@@ -276,6 +308,7 @@ class Autopilot : public eng::System {
   double clock_ = 0.0, stage_clock_ = 0.0;
   std::string failure_;
   TouchDriver driver_;
+  std::unique_ptr<FingerHands> fingers_;
   PathFollower follower_;
   eng::Ref<eng::VehicleController> vc_;
   eng::ObjectRef truck_, trailer_, spot_;
@@ -288,9 +321,13 @@ class Autopilot : public eng::System {
   bool holding_ = false;
   double held_for_ = 0.0, ignore_holds_until_ = -1.0;
   TrafficScene traffic_;
+  bool use_assist_ = false;
+  eng::Ref<RouteAssist> assist_;
+  std::vector<P2> assist_path_;
   std::string hold_reason_;
   eng::ObjectRef job_spot_;
   int jobs_done_ = 0;
+  bool job_counted_ = false, job_picked_ = false;
 };
 
 }  // namespace autopilot

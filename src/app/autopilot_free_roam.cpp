@@ -87,7 +87,12 @@ void Autopilot::DriveToJobSpot(const Frame& f) {
   if (f.ui->IsDialogueShown(DialogueType::JobSelection)) {
     driver_.Pedals(0, true, f.v);
     driver_.Steer(0.0f);
-    f.ui->invoke("JobSelect", "0");
+    job_picked_ = Tap({"JobOption0", f.ui, "JobSelect", "", "0"});
+    return;
+  }
+  if (job_picked_) {
+    // The card has gone: the job's trailer stands by the spot.
+    job_picked_ = false;
     trailer_ = f.hub->trailer;
     if (!trailer_.get()) return GiveUp("picking a job made no trailer");
     replans_ = 0;
@@ -111,8 +116,8 @@ void Autopilot::DriveToJobSpot(const Frame& f) {
   follower_.Step(*f.vc, driver_, RearAxle(), f.heading);
 }
 
-void Autopilot::NextJob(UIManager& ui) {
-  ui.invoke("ControlsHandling", "Next");
+void Autopilot::NextJob() {
+  job_counted_ = false;
   spot_.reset();
   spot_found_ = false;
   trailer_.reset();

@@ -1,6 +1,9 @@
 // The autopilot's eyes on the traffic: it stops at a stop line whose light is red or turning
-// red (unless too close to stop), before a closed toll barrier, and behind a car in its way.
+// red (unless too close to stop), before a closed toll barrier, for a person on the road ahead,
+// and behind a car in its way.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "platform/packages/traffic_spawner.h"
@@ -8,9 +11,11 @@
 #include "platform/render/components.h"
 #include "core/game_play_info.h"
 #include "driving/lights_handling.h"
+#include "traffic/pedestrians.h"
 #include "traffic/signals_and_turn_rules.h"
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
+#include "ui/ui_manager.h"
 
 namespace autopilot {
 
@@ -36,7 +41,7 @@ bool Yellow(const SignalsHandling& s, eng::GameObject& pole) {
 }  // namespace
 
 void TrafficScene::refresh(eng::World& world) {
-  if (junctions && plazas && spawner && judge) return;
+  if (junctions && plazas && people && spawner && judge) return;
   if (retry_in-- > 0) return;
   retry_in = 60;  // a level without toll plazas is not searched every frame
   if (!junctions) {
@@ -52,12 +57,13 @@ void TrafficScene::refresh(eng::World& world) {
                                  Plan(line->position()), HeadingOf(*pole) + 180.0f});
   }
   if (!plazas) plazas = world.find("TollPlazas");
+  if (!people) people = world.find("Pedestrians");
   if (!spawner) spawner = world.find_component<eng::TrafficSpawner>();
   if (!judge) judge = world.find_component<IndicatorHandling>();
 }
 
 float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject& truck, float heading, float speed,
-                  std::string* why) {
+                  std::string* why, const std::vector<P2>* path) {
   scene.refresh(world);
   const P2 dir = Dir(heading);
   const P2 front = Plan(truck.position()) + dir * kFront;
@@ -73,14 +79,15 @@ float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject&
 
   if (scene.junctions)
     for (const TrafficScene::Pole& p : scene.poles) {
-      // Poles stand by their stop lines: only those near enough to matter are looked at.
-      if (glm::distance(p.at, front) > 100.0f || std::abs(AngleDiff(heading, p.approach)) > 40.0f) continue;
+      // Poles stand by their stop lines: only those near enough to matter are looked at (far
+      // enough ahead to stop for a red from the route's speed).
+      if (glm::distance(p.at, front) > 180.0f || std::abs(AngleDiff(heading, p.approach)) > 40.0f) continue;
       eng::GameObject* pole = p.pole.get();
       eng::GameObject* line = p.line.get();
       auto* s = static_cast<SignalsHandling*>(p.signals.get());
       if (!pole || !line || !s) continue;
       Ahead a = Relative(front, dir, p.line_at);
-      if (a.along < -1.0f || a.along > 60.0f || std::abs(a.lateral) > 9.0f) continue;
+      if (a.along < -1.0f || a.along > 160.0f || std::abs(a.lateral) > 9.0f) continue;
       bool stop = line->compare_tag("Red") || Yellow(*s, *pole);
       float to_line = a.along - 2.0f;
       if (stop && to_line > can_stop - 0.5f) hold(to_line, "a red light");
@@ -100,6 +107,48 @@ float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject&
         if (a.along < -0.5f || a.along > 50.0f || std::abs(a.lateral) > 8.0f) continue;
         hold(a.along - 3.0f, "a closed barrier");
       }
+
+  // People on the road ahead (at a crossing), or on the way it turns into: wait for them. The
+  // way ahead as points a few metres apart, and how far along it each lies.
+  std::vector<std::pair<P2, float>> way;
+  {
+    P2 at = front;
+    float run = 0.0f;
+    way.push_back({at, 0.0f});
+    std::size_t k = 0;
+    if (path && path->size() >= 2) {
+      float nearest = 1e9f;
+      for (std::size_t i = 0; i < path->size(); ++i)
+        if (float d = glm::distance((*path)[i], front); d < nearest) nearest = d, k = i;
+    }
+    while (run < 60.0f) {
+      P2 next = path && k + 1 < path->size() ? (*path)[k + 1] : at + dir * 60.0f;
+      const float len = glm::distance(at, next);
+      if (len < 0.5f) {
+        if (!path || ++k + 1 >= path->size()) break;
+        continue;
+      }
+      const P2 step = (next - at) / len * std::min(3.0f, len);
+      at += step;
+      run += glm::length(step);
+      way.push_back({at, run});
+    }
+  }
+  if (eng::GameObject* people = scene.people.get())
+    for (eng::GameObject* block : people->children()) {
+      if (!block->active_self()) continue;
+      for (eng::GameObject* o : block->children()) {
+        auto* walker = o->get<PedestrainsHandling>();
+        if (!walker || walker->knocked_down()) continue;
+        const P2 p = Plan(o->position());
+        if (glm::distance(p, front) > 70.0f) continue;
+        for (const auto& [q, along] : way)
+          if (glm::distance(p, q) < 3.4f) {
+            hold(along - 4.0f, "a person on the road");
+            break;
+          }
+      }
+    }
 
   if (auto* spawner = static_cast<eng::TrafficSpawner*>(scene.spawner.get())) {
     auto look = [&](const std::vector<eng::ObjectRef>& cars) {
@@ -147,17 +196,22 @@ void Autopilot::Signal(const Frame& f) {
       if (turn < -25.0f) want = -1;
     }
   }
-  if (want < 0 && !lights->Left_Indicator()) lights->invoke("LeftIndicator");
-  if (want > 0 && !lights->Right_Indicator()) lights->invoke("RightIndicator");
-  if (want == 0 && lights->Left_Indicator()) lights->invoke("LeftIndicator");
-  if (want == 0 && lights->Right_Indicator()) lights->invoke("RightIndicator");
+  // The indicators are the HUD's: none while it is away (the first level's tutorial, a dialogue).
+  if (!f.ui->IsDialogueShown(DialogueType::GamePlayUI)) return;
+  const Control left{"LeftIndicatorButton", lights, "LeftIndicator", "", {}};
+  const Control right{"RightIndicatorButton", lights, "RightIndicator", "", {}};
+  if (want < 0 && !lights->Left_Indicator()) Tap(left);
+  if (want > 0 && !lights->Right_Indicator()) Tap(right);
+  if (want == 0 && lights->Left_Indicator()) Tap(left);
+  if (want == 0 && lights->Right_Indicator()) Tap(right);
 }
 
 void Autopilot::WatchTraffic(const Frame& f) {
   Signal(f);
   float d = 1e9f;
   std::string why;
-  if (clock_ >= ignore_holds_until_) d = TrafficHold(world_, traffic_, *f.truck, f.heading, std::abs(f.v), &why);
+  if (clock_ >= ignore_holds_until_)
+    d = TrafficHold(world_, traffic_, *f.truck, f.heading, std::abs(f.v), &why, &follower_.path());
   follower_.hold_distance = d;
   const bool holding = d < 3.0f && std::abs(f.v) < 0.5f;
   if (holding && !holding_) world_.log().info("Autopilot: waiting for " + why);

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "platform/device/device.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is a full disk: a write past it fails with
+  // EFBIG and each writer falls back, instead of the signal ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   eng::tune_allocator();
   std::vector<std::string> args(argv + 1, argv + argc);
   app::ParseResult parsed = app::Parse(args);

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/scene/numbers.h"
+
 namespace app {
 
 const char* Usage() {
   return "usage: longhaul [--headless] [--data-dir DIR] [--scene N] [--level N] [--frames N | --seconds S]\n"
-         "                [--script FILE] [--trace FILE] [--autopilot] [--seed N]\n"
+         "                [--script FILE] [--trace FILE] [--autopilot | --autopilot-touch] [--seed N]\n"
          "                [--device-memory MB] [--offline] [--clock-offset-hours H] [--content-server URL]\n"
          "                [--record FILE | --replay FILE]\n"
          "                [--screenshot FILE] [--bench] [--print-prefs] [--help]\n";
@@ -27,7 +29,9 @@ const char* Help() {
          "  --script FILE            play timed actions from a JSON-lines file (at most 4 MiB)\n"
          "  --trace FILE             write what happened as JSON lines\n"
          "  --autopilot              drive the career level (a mode run: two jobs) to the result screen, then quit\n"
-         "  --seed N                 the seed of the game's random generator\n"
+         "  --autopilot-touch        the same with fingers on the screen only: it drags the wheel, holds the\n"
+         "                           pedals and touches the buttons it sees (a run from the menus: once it plays)\n"
+         "  --seed N                 the seed of the game's random generator (default: from the clock)\n"
          "  --device-memory MB       pretend the device has this much memory\n"
          "  --offline                pretend the network is unreachable\n"
          "  --clock-offset-hours H   move the device clock by H hours\n"
@@ -60,7 +64,7 @@ bool parse_number(const std::string& s, T& out) {
 }
 
 bool parse_double(const std::string& s, double& out) {
-  if (!parse_number(s, out)) return false;
+  if (!eng::parse_number(s, out)) return false;
   return std::isfinite(out);
 }
 
@@ -102,6 +106,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--autopilot-touch") {
+      o.autopilot_touch = true;
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--bench") {
@@ -167,10 +173,12 @@ ParseResult Parse(const std::vector<std::string>& args) {
       have_seconds = true;
     } else if (a == "--seed") {
       if (!value(v)) return r;
-      if (!parse_number(v, o.seed)) {
+      std::uint64_t seed = 0;
+      if (!parse_number(v, seed)) {
         r.error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
         return r;
       }
+      o.seed = seed;
     } else if (a == "--device-memory") {
       if (!value(v)) return r;
       if (!parse_number(v, o.device_memory) || o.device_memory <= 0 || o.device_memory > kMaxDeviceMemoryMb) {
@@ -188,7 +196,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
       r.error = "unknown option '" + a + "'";
       return r;
     }
-    if (a == "--script" || a == "--autopilot" || a == "--scene" || a == "--level" || a == "--seed" ||
+    if (a == "--script" || a == "--autopilot" || a == "--autopilot-touch" || a == "--scene" || a == "--level" || a == "--seed" ||
         a == "--device-memory" || a == "--offline" || a == "--clock-offset-hours" || a == "--frames" ||
         a == "--seconds" || a == "--record")
       shaping = a;
@@ -197,7 +205,14 @@ ParseResult Parse(const std::vector<std::string>& args) {
     r.error = "--replay takes the run from its recording; " + shaping + " cannot be combined with it";
     return r;
   }
+  // The benchmarks play scenarios of their own: a run to replay or record would be silently left out.
+  if (o.bench && (!o.replay.empty() || !o.record.empty())) {
+    r.error = std::string("--bench runs its own scenarios; ") + (o.replay.empty() ? "--record" : "--replay") +
+              " cannot be combined with it";
+    return r;
+  }
   if (have_frames && have_seconds) r.error = "--frames and --seconds cannot be combined";
+  if (o.autopilot && o.autopilot_touch) r.error = "--autopilot and --autopilot-touch cannot be combined";
   return r;
 }
 

@@ -20,7 +20,8 @@ struct Options {
   std::string record;  // write the run's input here
   std::string replay;  // play this recording again
   bool autopilot = false;
-  std::uint64_t seed = 1;
+  bool autopilot_touch = false;  // the autopilot with fingers only
+  std::optional<std::uint64_t> seed;  // none: drawn from the clock, so runs differ
   int device_memory = -1;  // -1: this machine's
   bool offline = false;
   std::string content_server;  // cross-promotion pictures come from here; empty: none

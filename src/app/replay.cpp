@@ -1,6 +1,9 @@
 #include "app/replay.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_play_info.h"
+#include "platform/files/regular_file.h"
 
 namespace app {
 
@@ -47,11 +51,15 @@ struct Fnv {
 };
 
 bool hash_file(const std::filesystem::path& p, Fnv& f) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
+  std::string why;
+  const int fd = eng::OpenRegularForRead(p, why);
+  if (fd < 0) return false;
   char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) f.bytes(buf, static_cast<std::size_t>(in.gcount()));
-  return true;
+  ssize_t got = 0;
+  while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) f.bytes(buf, static_cast<std::size_t>(got));
+  ::close(fd);
+  return got == 0;
 }
 
 const char* type_name(eng::PrefType t) {
@@ -135,6 +143,14 @@ std::string str(const json& j, const char* key) {
   const json& v = field(j, key);
   if (!v.is_string()) throw std::runtime_error(std::string("\"") + key + "\" must be a string");
   return v.get<std::string>();
+}
+
+// A key the format does not know is refused, as a bad value is: it would say
+// something this build cannot honour.
+void only_keys(const json& j, std::initializer_list<const char*> known) {
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
+      throw std::runtime_error("unknown key \"" + it.key() + "\"");
 }
 
 eng::InputEvent parse_event(const json& j) {
@@ -254,6 +270,8 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
           header = true;
           break;
         }
+        only_keys(j, {"longhaul_replay", "build", "content", "seed", "scene", "level", "autopilot", "autopilot_touch", "window", "offline",
+                      "clock_offset_hours", "memory_mb", "processor", "clock_ms", "utc_offset_s", "script"});
         h.build = str(j, "build");
         h.content = str(j, "content");
         const json& seed = field(j, "seed");
@@ -263,6 +281,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         h.scene = static_cast<int>(whole(j, "scene", -1, 8));
         h.level = static_cast<int>(whole(j, "level", -1, 18));
         h.autopilot = flag(j, "autopilot");
+        h.autopilot_touch = flag(j, "autopilot_touch");
         h.window = flag(j, "window");
         h.offline = flag(j, "offline");
         h.clock_offset_hours = num(j, "clock_offset_hours");
@@ -275,6 +294,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         header = true;
       } else if (j.contains("pref")) {
         if (!out.frames.empty()) throw std::runtime_error("a stored key after the first frame");
+        only_keys(j, {"pref", "type", "value"});
         eng::PrefEntry e;
         e.key = str(j, "pref");
         std::string type = str(j, "type");
@@ -284,6 +304,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         else throw std::runtime_error("\"type\" must be int, float or string");
         out.header.prefs.push_back(std::move(e));
       } else if (j.contains("frame")) {
+        only_keys(j, {"frame", "dt", "events"});
         ReplayFrame f;
         f.frame = static_cast<std::uint64_t>(whole(j, "frame", 1, 1'000'000'000));
         if (f.frame <= last_frame) throw std::runtime_error("frames must come in order");
@@ -296,6 +317,7 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         for (const json& e : ev) f.events.push_back(parse_event(e));
         out.frames.push_back(std::move(f));
       } else if (j.contains("end")) {
+        only_keys(j, {"end", "frames", "state"});
         out.frame_count = static_cast<std::uint64_t>(whole(j, "frames", 0, 1'000'000'000));
         if (out.frame_count < last_frame) throw std::runtime_error("the end comes before its last frame");
         out.state = str(j, "state");
@@ -323,19 +345,16 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
     error = "cannot read the replay " + path + ": not a regular file";
     return false;
   }
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxReplayBytes) {
-    error = "cannot read the replay " + path + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
-    return false;
+  std::string text, why;
+  switch (eng::ReadRegularFile(path, kMaxReplayBytes, text, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::NotRegular: error = "cannot read the replay " + path + ": not a regular file"; return false;
+    case eng::ReadStatus::TooLarge:
+      error = "cannot read the replay " + path + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
+      return false;
+    default: error = "cannot read the replay " + path; return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "cannot read the replay " + path;
-    return false;
-  }
-  if (!ParseRecording(text.str(), out, error)) {
+  if (!ParseRecording(text, out, error)) {
     error = "replay " + path + ": " + error;
     return false;
   }
@@ -352,9 +371,10 @@ void Recorder::line(const std::string& text) {
 }
 
 bool Recorder::open(const std::string& path, const ReplayHeader& h, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
+  std::string why;
+  file_ = eng::OpenOutput(path, why);
   if (!file_) {
-    error = "cannot write the recording " + path + ": " + std::strerror(errno);
+    error = "cannot write the recording: " + why;
     return false;
   }
   json j = {{"longhaul_replay", h.version},
@@ -364,6 +384,7 @@ bool Recorder::open(const std::string& path, const ReplayHeader& h, std::string&
             {"scene", h.scene},
             {"level", h.level},
             {"autopilot", h.autopilot},
+            {"autopilot_touch", h.autopilot_touch},
             {"window", h.window},
             {"offline", h.offline},
             {"clock_offset_hours", h.clock_offset_hours},

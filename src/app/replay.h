@@ -36,6 +36,7 @@ struct ReplayHeader {
   int scene = -1;
   int level = -1;
   bool autopilot = false;
+  bool autopilot_touch = false;  // its fingers are in the recording's events
   bool window = false;  // recorded in a window (ads play their 5 s videos)
   bool offline = false;
   double clock_offset_hours = 0.0;

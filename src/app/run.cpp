@@ -1,8 +1,10 @@
 #include "app/run.h"
 
 #include "app/autopilot.h"
+#include "app/pref_line.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "app/truck_trace.h"
 
 #include <charconv>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include <memory>
 
 #include "content/status.h"
+#include "core/game_play_info.h"
+#include "platform/files/regular_file.h"
 #include "frontend/level_selection.h"
 #include "platform/backend/headless.h"
 #include "platform/prefs/pref_store.h"
@@ -33,17 +37,12 @@ namespace app {
 
 namespace {
 
-// A stored float as JSON: the shortest text that reads back as the float the
-// game stored; a double beyond float range (written by another tool) as a
-// double; not a number or infinite as null.
-std::string float_text(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  auto [p, ec] = std::fabs(v) <= std::numeric_limits<float>::max()
-                     ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                     : std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "null";
-  return std::string(buf, p);
+// Nanoseconds of the system clock, mixed (splitmix64) so that close starts give far-apart seeds.
+std::uint64_t ClockSeed() {
+  auto z = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
 }
 
 bool make_data_dir(const std::string& dir) {
@@ -69,16 +68,7 @@ int PrintPrefs(const std::string& path) {
     return kExitStoreNotSaved;
   }
   int skipped = 0;
-  for (const auto& e : store->all(&skipped)) {
-    std::string value;
-    const char* type = "int";
-    switch (e.type) {
-      case eng::PrefType::Int: value = std::to_string(e.int_value); break;
-      case eng::PrefType::Float: type = "float"; value = float_text(e.float_value); break;
-      case eng::PrefType::String: type = "string"; value = eng::json_quote(e.string_value); break;
-    }
-    std::printf("{\"key\":%s,\"type\":\"%s\",\"value\":%s}\n", eng::json_quote(e.key).c_str(), type, value.c_str());
-  }
+  for (const auto& e : store->all(&skipped)) std::printf("%s\n", PrefLine(e).c_str());
   if (skipped > 0) std::fprintf(stderr, "longhaul: %d stored rows have no type the game reads; left out\n", skipped);
   return 0;
 }
@@ -108,6 +98,7 @@ int Run(const Options& given) {
     o.scene = h.scene;
     o.level = h.level;
     o.autopilot = h.autopilot;
+    o.autopilot_touch = h.autopilot_touch;
     o.offline = h.offline;
     o.clock_offset_hours = h.clock_offset_hours;
     o.device_memory = h.memory_mb;
@@ -131,12 +122,13 @@ int Run(const Options& given) {
       return 2;
     }
     if (recording) {
-      std::ifstream in(o.script, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      script_text = text.str();
+      std::string why;
+      eng::ReadRegularFile(o.script, kMaxScriptBytes, script_text, why);
     }
   }
+  // Without --seed every run draws afresh (the free-roaming start, the weather,
+  // the reminders); the trace and a recording keep the seed, so a run can be played again.
+  const std::uint64_t seed = o.seed ? *o.seed : ClockSeed();
   if (o.headless && !o.screenshot.empty()) {
     std::fprintf(stderr, "longhaul: --screenshot needs a window; run without --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
     return 2;
@@ -146,7 +138,7 @@ int Run(const Options& given) {
   // A replay starts from the recorded store, in memory: the player's own files stay untouched.
   wo.prefs_path = replaying ? std::string() : prefs_path;
   wo.analytics_path = replaying ? std::string() : dir + "/analytics.jsonl";
-  wo.seed = o.seed;
+  wo.seed = seed;
   wo.console_log = true;
   eng::World world(wo);
   world.log().set_console_quiet(true);
@@ -174,6 +166,7 @@ int Run(const Options& given) {
     return 1;
   }
   if (!store.saving()) world.log().error("Preference store: progress of this run is not saved: " + store.reason);
+  world.log().info("Random seed " + std::to_string(seed));
   auto& dev = world.device();
   dev.set_memory_mb(o.device_memory > 0 ? o.device_memory : eng::detect_memory_mb());
   dev.set_processor(replaying ? rec.header.processor : eng::detect_processor());
@@ -198,10 +191,11 @@ int Run(const Options& given) {
     ReplayHeader h;
     h.build = build;
     h.content = content_hash;
-    h.seed = o.seed;
+    h.seed = seed;
     h.scene = o.scene;
     h.level = o.level;
     h.autopilot = o.autopilot;
+    h.autopilot_touch = o.autopilot_touch;
     h.window = !o.headless;
     h.offline = o.offline;
     h.clock_offset_hours = o.clock_offset_hours;
@@ -222,11 +216,17 @@ int Run(const Options& given) {
   scenes::GameSystems systems(world);
   world.service<eng::NotificationService>().set_folder(dir);
   world.service<world::WorldService>().set_cache_dir(std::filesystem::path(dir) / "cache");
+  const bool scripted = !script.empty();
   ScriptPlayer player(std::move(script));
   world.add_system(&player);
+  TruckTrace truck_trace;
+  world.add_system(&truck_trace);
   std::unique_ptr<autopilot::Autopilot> pilot;
-  if (o.autopilot) {
+  // A touch autopilot's fingers are in its recording: a replay puts them down, not the autopilot again.
+  if (o.autopilot || (o.autopilot_touch && !replaying)) {
     pilot = std::make_unique<autopilot::Autopilot>(world);
+    // A script that goes on after the level has its say first.
+    if (scripted) pilot->may_quit = [&player] { return player.finished(); };
     world.add_system(pilot.get());
   }
   world.set_scenes(scenes::All());
@@ -240,6 +240,7 @@ int Run(const Options& given) {
   std::uint64_t ran = 0;
   int status = 0;
   if (replaying && rec.header.window) world.service<eng::AdsService>().set_video_seconds(5.0f);
+  player.set_replaying(replaying);
   if (replaying && o.headless) {
     eng::InputFeed feed(world);
     Player input(rec, feed);
@@ -251,7 +252,17 @@ int Run(const Options& given) {
     std::uint64_t frames = o.frames;
     if (frames == 0) frames = FramesFor(o.seconds > 0 ? o.seconds : (pilot ? pilot->tuning().time_limit + 60.0 : 10.0));
     eng::HeadlessBackend backend(world);
+    // A script's fingers (and the touch autopilot's) go through the same input path as a window's.
+    eng::InputFeed feed(world);
+    if (recording) feed.set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
+    backend.set_before_frame([&feed] {
+      eng::Input::instance().begin_frame();
+      feed.flush();
+    });
+    player.set_feed(&feed);
+    if (pilot && o.autopilot_touch) pilot->UseFingers(feed);
     ran = backend.run(frames);
+    player.set_feed(nullptr);
   } else {
     eng::SdlBackendOptions so;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -278,6 +289,8 @@ int Run(const Options& given) {
       backend.feed().set_listener([&recorder](const eng::InputEvent& ev) { recorder.on_input(ev); });
     }
     eng::AdsOverlay::Install(world);
+    player.set_feed(&backend.feed());
+    if (pilot && o.autopilot_touch) pilot->UseFingers(backend.feed());
     if (replaying) {
       input = std::make_unique<Player>(rec, backend.feed());
       backend.set_drive([&] { return input->next_frame(world); });
@@ -285,6 +298,7 @@ int Run(const Options& given) {
     } else {
       ran = backend.run(o.frames, o.frames ? 0.0 : o.seconds);
     }
+    player.set_feed(nullptr);
     if (!o.screenshot.empty() && !backend.save_screenshot(o.screenshot)) {
       std::fprintf(stderr, "longhaul: cannot write the screenshot %s\n", o.screenshot.c_str());
       status = 1;
@@ -316,6 +330,8 @@ int Run(const Options& given) {
       std::printf("longhaul: the replay matches its recording\n");
     }
   }
+  // Where the rig ended up, for tests that drive by touch and check where the truck went.
+  truck_trace.finish(world);
   world.trace().write("exit", "\"frames\":" + std::to_string(ran) + ",\"scene\":" + std::to_string(world.active_scene()));
   world.remove_system(&player);
   if (pilot) {
@@ -326,6 +342,8 @@ int Run(const Options& given) {
       status = 3;
     }
   }
+  // A refused touch stops the run (the log said why): the script asked for what no finger can do.
+  if (!player.error().empty()) status = 2;
   if (!world.prefs().status().saving()) {
     std::fprintf(stderr, "longhaul: progress of this run was not saved: %s\n", world.prefs().status().reason.c_str());
     if (status == 0) status = kExitStoreNotSaved;

@@ -1,7 +1,6 @@
 #include "app/script.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
-#include "platform/services/ads.h"
-#include "platform/ui/widgets.h"
+#include "platform/files/regular_file.h"
 
 namespace app {
 
@@ -29,21 +27,14 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
     error = "the script " + path + " is not a regular file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script file " + path;
-    return false;
-  }
-  std::string text(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
-    return false;
-  }
-  if (in.bad()) {
-    error = "cannot read the script file " + path;
-    return false;
+  std::string text, why;
+  switch (eng::ReadRegularFile(path, kMaxScriptBytes, text, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::NotRegular: error = "the script " + path + " is not a regular file"; return false;
+    case eng::ReadStatus::TooLarge:
+      error = "the script file " + path + " is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+      return false;
+    default: error = "cannot read the script file " + path; return false;
   }
   return ParseScript(text, out, error);
 }
@@ -62,7 +53,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     // One action per line, and no key the player may have misspelt.
-    static constexpr std::string_view kActions[] = {"invoke", "tap", "press", "release", "hold", "device", "ads", "quit"};
+    static constexpr std::string_view kActions[] = {"invoke", "tap",    "press", "release", "hold", "touch",
+                                                    "drag",   "wait",   "device", "ads",    "quit"};
     int actions = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -74,7 +66,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     if (actions > 1) return fail("more than one action on the line");
     if ((j.contains("op") || j.contains("arg")) && !j.contains("invoke"))
       return fail("\"op\" and \"arg\" go with \"invoke\"");
-    if (j.contains("seconds") != j.contains("hold")) return fail("\"hold\" and \"seconds\" go together");
+    if (j.contains("seconds") && !j.contains("hold") && !j.contains("touch") && !j.contains("drag") && !j.contains("wait"))
+      return fail("\"seconds\" goes with \"hold\", \"touch\", \"drag\" or \"wait\"");
+    for (const char* k : {"hold", "drag", "wait"})
+      if (j.contains(k) && !j.contains("seconds")) return fail(std::string("\"") + k + "\" needs \"seconds\"");
     ScriptAction a;
     a.line = n;
     auto at = j.find("at");
@@ -107,13 +102,48 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
     } else if (j.contains("release")) {
       a.kind = ScriptAction::Release;
       if (!str("release", a.target)) return fail("\"release\" must name an object");
-    } else if (j.contains("hold")) {
-      a.kind = ScriptAction::Hold;
-      if (!str("hold", a.target)) return fail("\"hold\" must name an object");
-      auto& v = j["seconds"];
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 86400)
-        return fail("\"seconds\" must be a number of seconds above 0, at most a day");
-      a.seconds = v.get<double>();
+    } else if (j.contains("hold") || j.contains("touch") || j.contains("drag") || j.contains("wait")) {
+      if (j.contains("seconds")) {
+        auto& v = j["seconds"];
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 86400)
+          return fail("\"seconds\" must be a number of seconds above 0, at most a day");
+        a.seconds = v.get<double>();
+      }
+      // A pixel: [X, Y], finite, from the bottom-left corner.
+      auto point = [](const nlohmann::json& p, eng::Vec2& dst) {
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return false;
+        const double x = p[0].get<double>(), y = p[1].get<double>();
+        if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e6 || std::abs(y) > 1e6) return false;
+        dst = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+      };
+      if (j.contains("hold")) {
+        a.kind = ScriptAction::Hold;
+        if (!str("hold", a.target)) return fail("\"hold\" must name an object");
+      } else if (j.contains("wait")) {
+        a.kind = ScriptAction::Wait;
+        if (!str("wait", a.target) || a.target.empty()) return fail("\"wait\" must name an object");
+      } else if (j.contains("touch")) {
+        a.kind = ScriptAction::Touch;
+        eng::Vec2 p;
+        if (j["touch"].is_string()) {
+          a.target = j["touch"].get<std::string>();
+          if (a.target.empty()) return fail("\"touch\" must name an object or give a point [X, Y]");
+        } else if (point(j["touch"], p)) {
+          a.points.push_back(p);
+        } else {
+          return fail("\"touch\" must name an object or give a point [X, Y]");
+        }
+      } else {
+        a.kind = ScriptAction::Drag;
+        auto& d = j["drag"];
+        if (!d.is_array() || d.size() < 2 || d.size() > 10000) return fail("\"drag\" must be a list of 2 or more points [X, Y]");
+        for (const auto& e : d) {
+          eng::Vec2 p;
+          if (!point(e, p)) return fail("\"drag\" must be a list of 2 or more points [X, Y]");
+          a.points.push_back(p);
+        }
+      }
     } else if (j.contains("device")) {
       a.kind = ScriptAction::Device;
       auto& d = j["device"];
@@ -168,86 +198,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::s
       if (!j["quit"].get<bool>()) continue;  // stays: nothing to do
       a.kind = ScriptAction::Quit;
     } else {
-      return fail("no action (invoke, tap, press, release, hold, device, ads or quit)");
+      return fail("no action (invoke, tap, press, release, hold, touch, drag, wait, device, ads or quit)");
     }
     out.push_back(std::move(a));
   }
   std::stable_sort(out.begin(), out.end(), [](const ScriptAction& x, const ScriptAction& y) { return x.at < y.at; });
   return true;
-}
-
-void ScriptPlayer::input(eng::World& world) {
-  // Holds end before the actions of the same moment: a hold then a press of the same button both happen.
-  for (std::size_t i = 0; i < holds_.size();) {
-    if (holds_[i].until > world.time() + 1e-6) {
-      ++i;
-      continue;
-    }
-    if (eng::ui::Button* b = holds_[i].button.get()) b->release(true);
-    holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  while (next_ < actions_.size() && actions_[next_].at <= world.time() + 1e-6) run(world, actions_[next_++]);
-}
-
-void ScriptPlayer::run(eng::World& world, const ScriptAction& a) {
-  auto& log = world.log();
-  std::string where = "script line " + std::to_string(a.line) + ": ";
-  auto button = [&]() -> eng::ui::Button* {
-    eng::GameObject* o = world.find(a.target);
-    eng::ui::Button* b = o ? o->get<eng::ui::Button>() : nullptr;
-    if (!b) log.warning(where + "no active button named " + a.target);
-    return b;
-  };
-  switch (a.kind) {
-    case ScriptAction::Invoke: {
-      eng::Component* c = world.find_component_by_type(a.target);
-      if (!c) {
-        log.warning(where + "no active " + a.target);
-      } else {
-        c->invoke(a.op, a.arg);
-      }
-      break;
-    }
-    case ScriptAction::Tap:
-      if (auto* b = button()) {
-        b->press();
-        b->release(true);
-      }
-      break;
-    case ScriptAction::Press:
-      if (auto* b = button()) b->press();
-      break;
-    case ScriptAction::Release:
-      if (auto* b = button()) b->release(true);
-      break;
-    case ScriptAction::Hold:
-      if (auto* b = button()) {
-        b->press();
-        holds_.push_back({a.at + a.seconds, eng::Ref<eng::ui::Button>(b)});
-      }
-      break;
-    case ScriptAction::Device: {
-      auto& dev = world.device();
-      if (a.has_offset)
-        dev.set_clock_offset(std::chrono::seconds(static_cast<long long>(std::llround(a.clock_offset_hours * 3600.0))));
-      if (a.network == "offline") dev.set_network(eng::NetworkReachability::NotReachable);
-      if (a.network == "online") dev.set_network(eng::NetworkReachability::ViaLocalArea);
-      if (a.memory_mb > 0) dev.set_memory_mb(a.memory_mb);
-      break;
-    }
-    case ScriptAction::Ads: {
-      auto& ads = world.service<eng::AdsService>();
-      if (a.videos_ready >= 0) ads.set_videos_ready(a.videos_ready == 1);
-      if (a.close_early >= 0) ads.set_close_early(a.close_early == 1);
-      if (a.show_fails >= 0) ads.set_show_fails(a.show_fails == 1);
-      if (a.complete_in_show >= 0) ads.set_complete_in_show(a.complete_in_show == 1);
-      if (a.video_seconds >= 0) ads.set_video_seconds(static_cast<float>(a.video_seconds));
-      break;
-    }
-    case ScriptAction::Quit:
-      world.device().request_quit();
-      break;
-  }
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "settings/assist_settings.h"
+#include "settings/sound_manager.h"
 #include "assists/reversing_guide.h"
 #include "assists/text_fit.h"
 #include "core/game_play_info.h"
@@ -68,7 +69,10 @@ void AccessibilityOptions::on_frame() {
     const bool shown = prompts[i].get() && prompts[i]->active_in_hierarchy();
     if (shown && !was_shown_[i]) {
       ++cues_;
-      if (eng::AudioSource* s = source.get()) s->play_one_shot(Cue());
+      if (eng::AudioSource* s = source.get()) {
+        if (SoundManager* sm = SoundManager::instance.get()) s->volume = sm->EffectVolume();
+        s->play_one_shot(Cue());
+      }
     }
     was_shown_[i] = shown;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "settings/assist_settings.h"
+#include "settings/sound_manager.h"
 #include "assists/rig_reading.h"
 #include "core/game_play_info.h"
 #include "platform/physics/physics.h"
@@ -90,6 +91,9 @@ void ParkingSensor::on_frame() {
   if (beeps_ == 0 || since_ >= interval_) {
     since_ = 0.0f;
     ++beeps_;
-    if (eng::AudioSource* s = source.get()) s->play_one_shot(Beep());
+    if (eng::AudioSource* s = source.get()) {
+      if (SoundManager* sm = SoundManager::instance.get()) s->volume = sm->EffectVolume();
+      s->play_one_shot(Beep());
+    }
   }
 }

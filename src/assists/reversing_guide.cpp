@@ -14,17 +14,16 @@ using assists::P2;
 
 namespace {
 
-constexpr int kLineLayer = 12;  // the layer the route trail draws on
-
 float AngleDiff(float a, float b) { return std::fmod(a - b + 540.0f, 360.0f) - 180.0f; }
 
-eng::Ref<eng::LineRenderer> MakeLine(eng::World& w, eng::GameObject& parent, const char* name, float width) {
+// Drawn after the route's trail and line (order 0), which run along the same strip of road.
+eng::Ref<eng::LineRenderer> MakeLine(eng::World& w, eng::GameObject& parent, const char* name, float width, int order) {
   eng::GameObject* o = w.create(name, &parent);
-  o->set_local_euler({90.0f, 0.0f, 0.0f});  // lying flat, facing up
-  o->set_layer(kLineLayer);
+  o->set_local_euler({90.0f, 0.0f, 0.0f});  // lying flat, facing up (on the layer the player's camera sees)
   auto* r = o->add<eng::LineRenderer>();
   r->alignment = eng::LineAlignment::TransformZ;
   r->start_width = r->end_width = width;
+  r->sorting_order = order;
   return r;
 }
 
@@ -43,15 +42,18 @@ bool ReversingGuide::Wanted() const {
 }
 
 void ReversingGuide::on_first_run() {
-  if (!left.get()) left = MakeLine(world(), object(), "GuideLeft", line_width);
-  if (!right.get()) right = MakeLine(world(), object(), "GuideRight", line_width);
+  if (!left.get()) left = MakeLine(world(), object(), "GuideLeft", line_width, 2);
+  if (!right.get()) right = MakeLine(world(), object(), "GuideRight", line_width, 2);
+  if (!left_edge.get()) left_edge = MakeLine(world(), object(), "GuideLeftEdge", edge_width, 1);
+  if (!right_edge.get()) right_edge = MakeLine(world(), object(), "GuideRightEdge", edge_width, 1);
+  for (auto* e : {left_edge.get(), right_edge.get()}) e->start_color = e->end_color = edge;
   Hide();
 }
 
 void ReversingGuide::Hide() {
   showing_ = on_target_ = false;
   prediction_.clear();
-  for (auto* l : {left.get(), right.get()})
+  for (auto* l : {left.get(), right.get(), left_edge.get(), right_edge.get()})
     if (l) l->set_position_count(0);
 }
 
@@ -121,5 +123,6 @@ void ReversingGuide::on_frame() {
       const P2 q = at + P2(fwd.y, -fwd.x) * (static_cast<float>(side) * rig.trailer_half_track);
       l->set_position(static_cast<int>(i), {q.x, ground + line_height, q.y});
     }
+    if (eng::LineRenderer* e = (side < 0 ? left_edge : right_edge).get()) e->points = l->points;
   }
 }

@@ -25,7 +25,12 @@ class ReversingGuide : public eng::Component {
   int first_levels = 3;             // career levels 0.. below this show it whatever the setting
   eng::Color good{0.15f, 0.85f, 0.3f, 0.85f};
   eng::Color bad{0.95f, 0.2f, 0.15f, 0.85f};
+  // A dark edge under each track keeps it apart from the route's trail on the
+  // same strip of road, whatever the palette.
+  eng::Color edge{0.04f, 0.05f, 0.08f, 0.75f};
+  float edge_width = 0.42f;
   eng::Ref<eng::LineRenderer> left, right;  // made on first run when not set
+  eng::Ref<eng::LineRenderer> left_edge, right_edge;
 
   void on_first_run() override;
   void on_frame() override;

@@ -37,7 +37,11 @@ void CamAnimator::startAnimationAtIndex(int index) {
   const CamAnimationFrame* f = currentAnimationFrame();
   if (!f) return;
   disableRequiredScripts();
-  if (auto* start = f->startTransform.get()) object().set_position(start->position());
+  // Looking the way the first point looks, so the flight opens on its subject.
+  if (auto* start = f->startTransform.get()) {
+    object().set_position(start->position());
+    object().set_rotation(start->rotation());
+  }
   stop_routine(steps_);
   steps_ = 0;
   updateAnimation();

@@ -1,12 +1,12 @@
 #include "content/item_icons.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
 
 #include "content/status.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/decode.h"
 #include "platform/render/texture.h"
 
@@ -26,19 +26,13 @@ bool SafeName(const std::string& name) {
 
 // The picture as a texture (bottom row first), or the reason it was refused.
 eng::TexturePtr Load(const std::string& path, const std::string& name, std::string& reason) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    reason = "no file " + path;
-    return nullptr;
-  }
   std::vector<std::uint8_t> bytes;
-  char buf[16384];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + f.gcount());
-    if (bytes.size() > kMaxIconBytes) {
-      reason = path + " is larger than " + std::to_string(kMaxIconBytes) + " bytes";
-      return nullptr;
-    }
+  std::string why;
+  switch (eng::ReadRegularFile(path, kMaxIconBytes, bytes, why)) {
+    case eng::ReadStatus::Ok: break;
+    case eng::ReadStatus::CannotOpen: reason = "no file " + path; return nullptr;
+    case eng::ReadStatus::TooLarge: reason = path + " is larger than " + std::to_string(kMaxIconBytes) + " bytes"; return nullptr;
+    default: reason = why; return nullptr;
   }
   eng::ImageLimits limits;
   limits.max_width = limits.max_height = kMaxIconSide;
@@ -53,17 +47,16 @@ eng::TexturePtr Load(const std::string& path, const std::string& name, std::stri
 
 }  // namespace
 
-int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, const std::string& ui_dir_in) {
+int RegisterPictures(eng::Log& log, const std::vector<std::string>& names, const std::string& ui_dir_in) {
   const std::string ui_dir = ui_dir_in.empty() ? Dir() + "/ui" : ui_dir_in;
   static std::mutex mu;
   static std::set<std::string> done, refused;  // by full path: a test's folder is not the game's
   std::lock_guard<std::mutex> lock(mu);
   int available = 0;
-  for (const LevelsInfo& l : levels) {
-    const std::string& name = l.item_info.item_icon;
+  for (const std::string& name : names) {
     if (name.empty()) continue;
     if (!SafeName(name)) {
-      if (refused.insert("name:" + name).second) log.warning("Cargo picture refused: bad name \"" + name + "\"");
+      if (refused.insert("name:" + name).second) log.warning("Picture refused: bad name \"" + name + "\"");
       continue;
     }
     const std::string path = ui_dir + "/" + name + ".png";
@@ -79,10 +72,16 @@ int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, cons
       ++available;
     } else {
       refused.insert(path);
-      log.warning("Cargo picture refused: " + reason);
+      log.warning("Picture refused: " + reason);
     }
   }
   return available;
+}
+
+int RegisterItemIcons(eng::Log& log, const std::vector<LevelsInfo>& levels, const std::string& ui_dir) {
+  std::vector<std::string> names;
+  for (const LevelsInfo& l : levels) names.push_back(l.item_info.item_icon);
+  return RegisterPictures(log, names, ui_dir);
 }
 
 }  // namespace content

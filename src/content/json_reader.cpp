@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files/regular_file.h"
 
 namespace content {
 
@@ -100,24 +101,16 @@ Document Document::parse(std::string_view text, std::string file) {
 }
 
 Document Document::read(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  std::ifstream in(file, std::ios::binary);
-  if (ec || !in) {
+  std::string text, why;
+  const eng::ReadStatus read = eng::ReadRegularFile(file, kMaxFileBytes, text, why);
+  if (read != eng::ReadStatus::Ok) {
     Document d;
     d.state_->status.file = file.string();
-    d.state_->fail({}, "cannot be read");
+    d.state_->fail({}, read == eng::ReadStatus::TooLarge ? "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB"
+                       : read == eng::ReadStatus::NotRegular ? std::string("is not a regular file")
+                                                             : std::string("cannot be read"));
     return d;
   }
-  if (size > kMaxFileBytes) {
-    Document d;
-    d.state_->status.file = file.string();
-    d.state_->fail({}, "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-    return d;
-  }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
   return parse(text, file.string());
 }
 

@@ -1,5 +1,8 @@
 #include "content/scenery.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "content/json_reader.h"
 
 namespace content {
@@ -15,9 +18,11 @@ Loaded<SceneryTable> FromDocument(const Document& doc) {
     SceneryKind kind;
     kind.name = name;
     kind.model = k.text("model", 32);
-    if (kind.model != "tree" && kind.model != "lamp_post" && kind.model != "bush" && kind.model != "bench")
+    static const char* const kModels[] = {"tree", "lamp_post", "bush", "bench", "broadleaf", "fir", "poplar", "shrub"};
+    if (std::find(std::begin(kModels), std::end(kModels), kind.model) == std::end(kModels))
       k.fail("unknown model \"" + kind.model + "\"", "model");
     kind.spacing = k.number("spacing", 4.0, 1000.0);
+    kind.start = k.number_or("start", kind.spacing * 0.5f, 0.0, 1000.0);
     kind.offset = k.number_or("offset", 1.0f, -10.0, 20.0);
     kind.clear = k.number_or("clear", 18.0f, 0.0, 200.0);
     kind.scale = k.number_or("scale", 1.0f, 0.1, 10.0);

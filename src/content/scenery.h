@@ -13,8 +13,11 @@ namespace content {
 
 struct SceneryKind {
   std::string name;
-  std::string model;        // "tree", "lamp_post", "bush", "bench"
+  // "tree", "lamp_post", "bush", "bench", or a model of content/models/prop_<model>.glb:
+  // "broadleaf", "fir", "poplar", "shrub"
+  std::string model;
   float spacing = 30.0f;    // metres between two props along a road
+  float start = 15.0f;      // metres from a road's start to its first prop (half the spacing unless set)
   float offset = 1.0f;      // metres beyond the kerb (negative: toward the road)
   float clear = 18.0f;      // metres kept free around junctions
   float scale = 1.0f;

@@ -1,9 +1,10 @@
 #include "content/ui_content.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files/regular_file.h"
 
 namespace content {
 
@@ -11,6 +12,7 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kMaxUiFileBytes = 4u << 20;
 constexpr eng::Color kFallbackPlate{0.32f, 0.36f, 0.44f, 1.0f};
 
 // One refused entry: its dotted key and why.
@@ -224,6 +226,7 @@ class Reader {
         else if (k == "sprite") ok &= String(f, key, b.sprite);
         else if (k == "font_size") ok &= Number(f, key, b.font_size, 1);
         else if (k == "text_color") ok &= Colour(f, key, b.text_color);
+        else if (k == "icon") ok &= String(f, key, b.icon);
         else Fail(key, "unknown key"), ok = false;
       }
       if (ok) c_.buttons[id] = b;
@@ -248,12 +251,13 @@ class Reader {
 UiContentLoad LoadUiContent(const std::string& path) {
   UiContentLoad r;
   r.content.file = path;
-  std::ifstream in(path);
-  if (!in) {
-    r.errors.push_back(path + ": cannot be read");
+  std::string text, why;
+  const eng::ReadStatus read = eng::ReadRegularFile(path, kMaxUiFileBytes, text, why);
+  if (read != eng::ReadStatus::Ok) {
+    r.errors.push_back(path + (read == eng::ReadStatus::NotRegular ? ": is not a regular file" : ": cannot be read"));
     return r;
   }
-  json j = json::parse(in, nullptr, false);
+  json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     r.errors.push_back(path + ": not a JSON object");
     return r;

@@ -31,6 +31,7 @@ struct UiButtonLook {
   std::string sprite = "pill";
   float font_size = 24.0f;
   eng::Color text_color{1, 1, 1, 1};
+  std::string icon;  // a picture beside the label (a sprite name), or none
 };
 
 class UiContent {

@@ -64,7 +64,7 @@ TruckSpec ReadTruck(const Value& t) {
   const Value rents = t.find("rent_packages");
   for (std::size_t i = 0, n = rents.elements(0, 16); i < n; ++i) {
     const Value r = rents[i];
-    s.rent_packages.push_back({r.text("time", 50), r.integer("time_in_hours", 1, 24 * 366), r.integer("price", 0, kMaxPrice)});
+    s.rent_packages.push_back({r.text("time", 50), r.integer("time_in_hours", 1, kLongestRentHours), r.integer("price", 0, kMaxPrice)});
   }
   const Value steer = t.get("steering_values");
   s.steering_values.low_speed_angle = steer.number("low_speed_angle", 0.0, 90.0);

@@ -22,6 +22,7 @@ struct ItemInfo {
   eng::ObjectRef arrow_2d_parking;
   eng::ObjectRef parking;
   eng::ObjectRef extra_visible_item;
+  eng::ObjectRef delivery_flight;  // the camera's points round the rig parked in the bay
 };
 
 struct LevelsInfo {

@@ -1,5 +1,6 @@
 #include "core/data_storage.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/device/device.h"
@@ -92,17 +93,44 @@ void DataStorage::LevelStatus(int level, int value) { prefs().set_int(level_key(
 float DataStorage::BestTime(int level) const { return prefs().get_float(level_key("BestTime", level), 0.0f, kLongestTime, 0.0f); }
 void DataStorage::BestTime(int level, float value) { prefs().set_float(level_key("BestTime", level), value); }
 int DataStorage::Cash() const { return prefs().get_int("TotalEarning"); }
-void DataStorage::Cash(int v) {
-  int before = Cash();
-  prefs().set_int("TotalEarning", v);
-  // The trace reports what the store holds once the write has settled: a
-  // failed write shows the old cash and no change.
-  prefs().when_settled([this, before] {
-    int stored = Cash();
-    world().trace().write("cash", "\"value\":" + std::to_string(stored) + ",\"change\":" +
-                                      std::to_string(static_cast<long long>(stored) - before));
-  });
+int DataStorage::CashFigure(long long amount) {
+  return static_cast<int>(std::clamp<long long>(amount, INT_MIN, INT_MAX));
 }
+
+void DataStorage::ChangeCash(long long amount) {
+  const int before = Cash();
+  const long long sum = static_cast<long long>(before) + std::clamp<long long>(amount, -(1LL << 40), 1LL << 40);
+  const int after = CashFigure(sum);
+  if (after != sum && !saturation_logged_) {
+    saturation_logged_ = true;
+    world().log().warning("Cash: " + std::to_string(before) + (amount < 0 ? " - " : " + ") +
+                          std::to_string(amount < 0 ? -amount : amount) + " is beyond the 32-bit limit; kept at " +
+                          std::to_string(after));
+  }
+  prefs().set_int("TotalEarning", after);
+  prefs().when_settled([this, before, after](bool committed) { TraceCash(before, after, committed); });
+}
+
+bool DataStorage::Pay(long long price) {
+  if (price < 0) {
+    world().log().error("Cash: refused a negative price " + std::to_string(price));
+    return false;
+  }
+  if (Cash() < price) return false;
+  ChangeCash(-price);
+  return true;
+}
+
+// The trace reports what the store holds once the write has settled: a
+// failed write shows the old cash and no change.
+void DataStorage::TraceCash(long long before, int written, bool committed) {
+  const long long value = committed ? written : Cash();
+  const long long change = value - (traced_cash_ ? last_traced_cash_ : before);
+  traced_cash_ = true;
+  last_traced_cash_ = value;
+  world().trace().write("cash", "\"value\":" + std::to_string(value) + ",\"change\":" + std::to_string(change));
+}
+
 int DataStorage::DailyRewardIndex() const { return prefs().get_int("DailyRewardIndex", 0, INT_MAX, 0); }
 void DataStorage::DailyRewardIndex(int v) { prefs().set_int("DailyRewardIndex", v); }
 int DataStorage::FirstCycleTest() const { return prefs().get_int("FirstCycleTest"); }

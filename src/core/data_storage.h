@@ -45,7 +45,17 @@ class DataStorage : public eng::Component {
   float BestTime(int level) const;
   void BestTime(int level, float value);
   int Cash() const;
-  void Cash(int v);
+  // The one door for cash: every change of the player's cash goes through it.
+  // Adds `amount` (negative pays); the sum saturates at the 32-bit limits
+  // (logged once per run) and never wraps. Each change writes a `cash` trace
+  // line once its write has settled, its change the difference from the line
+  // before, so the changes of a run sum to the change of the cash.
+  void ChangeCash(long long amount);
+  // Pays `price` out of the cash through ChangeCash; refuses (writes nothing,
+  // returns false) a price the cash does not cover or a negative one.
+  bool Pay(long long price);
+  // A sum of cash figures (pay-out items, prices) held to the 32-bit range.
+  static int CashFigure(long long amount);
   int DailyRewardIndex() const;
   void DailyRewardIndex(int v);
   int FirstCycleTest() const;
@@ -70,4 +80,9 @@ class DataStorage : public eng::Component {
   eng::PrefStore& prefs() const { return world().prefs(); }
   void WriteFirstRunDefaults();
   int MemoryTier() const;  // 0, 1 or 2 by device memory: the first-run quality level
+  void TraceCash(long long before, int written, bool committed);
+
+  bool saturation_logged_ = false;
+  bool traced_cash_ = false;   // a cash line was written this run
+  long long last_traced_cash_ = 0;
 };

@@ -29,6 +29,8 @@ class FreeModeTrailerSetting;
 class ShortestPathHandling;
 class FullScreenMapHandling;
 class ServiceStationHandling;
+class CamAnimator;
+class WeatherController;
 
 class GamePlayInfo : public eng::Component {
   ENG_COMPONENT(GamePlayInfo)
@@ -48,7 +50,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<FuelHandling> fuel_handling;
   eng::Ref<SteeringWheelRotation> steering_wheel_rotation;
   eng::Ref<LevelDesigning> levels_designing;
-  eng::Ref<eng::Component> weather_maker;  // the sky package's weather controller
+  eng::Ref<WeatherController> weather_maker;  // the sky package's weather controller
   eng::Ref<eng::MiniMap> map;              // the mini-map package's map
   eng::Ref<FreeModeHandling> free_mode;
   eng::ObjectRef truck;
@@ -58,6 +60,7 @@ class GamePlayInfo : public eng::Component {
   eng::Ref<DistanceCalculation> distance_calculate;
   eng::Ref<TaskHandling> task_handling;
   eng::Ref<ServiceStationHandling> workshop_handling;
+  eng::Ref<CamAnimator> cam_animator;  // the closing flight of a career delivery
   eng::Ref<TrailerLights> trailer_lights;
   eng::ObjectRef current_parking;
   eng::Ref<FreeModeTrailerSetting> free_mode_trailer;

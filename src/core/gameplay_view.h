@@ -28,6 +28,8 @@ class GameplayView : public eng::Component {
   virtual void DamageBarHandling(float value) = 0;
   virtual void MapTargetUpdate(int index, PromotType promot_type, bool value) = 0;
   virtual void AttachTrailer(float percent, int digit) = 0;
+  // The gauge's message: why the truck will not couple as it backs in now, or the usual one.
+  virtual void AttachTrailerAdvice(CouplingAdvice advice) = 0;
   virtual void DetachButton(bool value) = 0;
   virtual void JobTitle(const std::string& value) = 0;
   // A mode run: the free-roaming label in place of the job title and distance.
@@ -49,6 +51,8 @@ class GameplayView : public eng::Component {
 
   // The run's first dialogue (the delivery briefing gives way to the engine start).
   virtual void StartGame() = 0;
+  // A career level opens on its delivery card: who for, the cargo's picture, the pay and the time allowed.
+  virtual void DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) = 0;
 
   // The first level's tutorial: the gear was put in reverse; the trailer was reached.
   virtual void TutorialGearDone() = 0;

@@ -12,6 +12,9 @@ ENG_ENUM(DialogueType, MainMenu, Setting, Exit, Pause, TimeRewardedVideo, OutofF
 ENG_ENUM(PromotType, FreeCam, AttachTrailer, FuelBarRefill, MapTarget, TollTax, RedSignalViolation, GreenSignalReward,
          TurnSignalViolation, TurnSignalReward, TollPlazaNotification)
 
+// Why backing onto a trailer is not coupling it, told on the attach gauge.
+ENG_ENUM(CouplingAdvice, None, TooFast, OffLine)
+
 ENG_ENUM(ButtonName, HeadLight, Indicator, LeftIndicator, RightIndicator, Wiper, GearBox, HandBrake, AutoAcceleration)
 
 ENG_ENUM(RewardedVideo, FreeCash, ExtraTime, FuelRefill, ModeUnlock, LevelUnlock, StoreFreeCash, DoubleReward, HealthRefill, None)

@@ -13,6 +13,7 @@ void EngineSound::on_created() {
   s->min_distance = 4.0f;
   s->max_distance = 120.0f;
   s->volume = 0.0f;
+  s->mute = true;  // until the sound manager lets the truck be heard (its first dialogue)
   source_ = s;
 }
 

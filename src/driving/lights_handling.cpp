@@ -43,6 +43,14 @@ void LightsHandling::on_frame() {
   GamePlayInfo* h = hub();
   eng::VehicleController* vc = h ? h->truck_vehicle_controller.get() : nullptr;
   if (!vc) return;
+  if (const eng::SkyWeather* s = sky.get(); s && auto_headlights) {
+    const bool dark = s->lamps_lit();
+    if (dark && !was_dark_ && headlight_state == 0) {
+      HeadLights();
+      world().log().info("Headlights on: it is getting dark");
+    }
+    was_dark_ = dark;
+  }
   float vertical = vc->input().throttle();
   float forward = vc->forward_velocity();
   // Standing or coasting keeps the lamps as they were.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driving/steering_wheel_rotation.h"
+#include "platform/packages/sky_weather.h"
 #include "platform/scene/world.h"
 #include "platform/vehicle/vehicle.h"
 #include "vehicle/vehicles.h"
@@ -31,12 +32,17 @@ class LightsHandling : public eng::Component {
   eng::RoutineId right_routine = 0;
   float blink_seconds = 0.5f;         // each lit and each dark phase
   float headlight_intensity = 10.0f;  // of every headlight source (scene-set)
+  // The sky: when its lamps come on at dusk (or the run starts in the dark),
+  // the dipped headlights come on by themselves, once each evening; the
+  // player may switch them off again. Scene-set; none: no automatic lights.
+  eng::Ref<eng::SkyWeather> sky;
+  bool auto_headlights = true;
 
   bool Left_Indicator() const { return left_indicator; }
   bool Right_Indicator() const { return right_indicator; }
   bool Alert_Indicator() const { return alert; }
 
-  // The reverse lamps follow the gear actually driven.
+  // The reverse lamps follow the gear actually driven; the headlights come on at dusk.
   void on_frame() override;
 
   // off -> dipped -> full beam -> off, with the light bar when it is fitted.
@@ -65,4 +71,5 @@ class LightsHandling : public eng::Component {
   eng::Routine LeftBlink();
   eng::Routine RightBlink();
   std::vector<VehicleLights>* TruckLamps() const;
+  bool was_dark_ = false;  // the sky's lamps were lit last frame
 };

@@ -76,7 +76,19 @@ void MobileInputManager::on_first_run() {
   if (auto* ui = hud()) ui->SpeedLimitTextUpdate(static_cast<int>(kStartSpeedLimit * 3.0f));
 }
 
+void MobileInputManager::ShowSteeringControls() {
+  if (controls_placed_ && shown_mode_ == inputType) return;
+  controls_placed_ = true;
+  shown_mode_ = inputType;
+  for (auto* list : {&wheel_controls, &arrow_controls}) {
+    const bool want = list == &wheel_controls ? inputType == SteeringOptions::Steering : inputType == SteeringOptions::Buttons;
+    for (const eng::ObjectRef& r : *list)
+      if (eng::GameObject* o = r.get(); o && o->active_self() != want) o->set_active(want);
+  }
+}
+
 void MobileInputManager::UpdateSteering() {
+  ShowSteeringControls();
   eng::SteeringWheelWidget* wheel = steeringWheel.get();
   if (inputType == SteeringOptions::Tilt) {
     SetSteering(world().device().acceleration().x * tiltSensitivity);
@@ -85,6 +97,8 @@ void MobileInputManager::UpdateSteering() {
       SetSteering(wheel->value());
     else
       world().log().warning("Steering Wheel is selected as input but no Steering Wheel has been assigned.");
+  } else {
+    ArrowSteering();
   }
   if (wheel)
     if (eng::GameObject* graphic = wheel->graphic.get()) {
@@ -95,6 +109,7 @@ void MobileInputManager::UpdateSteering() {
 }
 
 void MobileInputManager::ThrottleDown() {
+  throttle_held_ = true;
   // The player's limit is lifted while the pedal is held.
   SetLimiter(engine_speed_capacity);
   if (Technique() == 0) {
@@ -106,26 +121,34 @@ void MobileInputManager::ThrottleDown() {
 }
 
 void MobileInputManager::ThrottleUp() {
+  throttle_held_ = false;
+  ReleaseThrottle();
+}
+
+void MobileInputManager::ReleaseThrottle() {
   SpeedLimitRestrict();
   SetThrottle(0.0f);
 }
 
+void MobileInputManager::PedalsFollowFingers() {
+  if (throttle_held_) ThrottleDown();
+}
+
 void MobileInputManager::BrakeDown() {
   if (Technique() == 0) {
-    HandBrakeDown();
-    return;
+    // The pedal is the service brake: it slows the truck and holds it once
+    // stopped; the hand brake keeps its own button.
+    if (auto* in = input()) in->set_brake(1.0f);
+  } else {
+    auto_gearbox = -1;
+    SetThrottle(-1.0f);
   }
-  auto_gearbox = -1;
-  SetThrottle(-1.0f);
   if (auto* ui = hud()) ui->HandBrakeSound();
 }
 
 void MobileInputManager::BrakeUp() {
-  if (Technique() == 0) {
-    HandBrakeUp();
-  } else {
-    SetThrottle(0.0f);
-  }
+  if (auto* in = input()) in->set_brake(0.0f);
+  if (Technique() != 0) SetThrottle(0.0f);
 }
 
 void MobileInputManager::HandBrakeDown() {
@@ -152,10 +175,27 @@ void MobileInputManager::HandBrake() {
     HandBrakeUp();
 }
 
-void MobileInputManager::LeftDown() { SetSteering(-1.0f); }
-void MobileInputManager::LeftUp() { SetSteering(0.0f); }
-void MobileInputManager::RightDown() { SetSteering(1.0f); }
-void MobileInputManager::RightUp() { SetSteering(0.0f); }
+// An arrow let go only straightens the wheels when it is the one held.
+void MobileInputManager::LeftDown() { arrow_ = -1; }
+void MobileInputManager::LeftUp() {
+  if (arrow_ < 0) arrow_ = 0;
+}
+void MobileInputManager::RightDown() { arrow_ = 1; }
+void MobileInputManager::RightUp() {
+  if (arrow_ > 0) arrow_ = 0;
+}
+
+void MobileInputManager::ArrowSteering() {
+  // Straight and untouched, the arrows leave the steering to whoever else sets it.
+  if (arrow_ == 0 && arrow_steering_ == 0.0f) return;
+  float dt = world().delta_time();
+  float target = static_cast<float>(arrow_);
+  // Towards the held side at the steering rate; back to the middle (or across it) faster.
+  bool returning = target == 0.0f || target * arrow_steering_ < 0.0f;
+  float step = (returning ? arrow_return_rate : arrow_steer_rate) * dt;
+  arrow_steering_ += std::clamp(target - arrow_steering_, -step, step);
+  SetSteering(arrow_steering_);
+}
 
 void MobileInputManager::GearValue() {
   if (auto* s = SoundManager::instance.get()) s->GearShift();

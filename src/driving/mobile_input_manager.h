@@ -49,6 +49,16 @@ class MobileInputManager : public eng::Component {
   std::array<float, 5> engine_limit{26.72f, 30.06f, 33.40f, 36.74f, 40.10f};
   float engine_speed_capacity = 26.72f;
   eng::Ref<ObjectSwitcher> cameraChanger;
+  // The on-screen steering of each kind (the HUD's and the tutorial's): only
+  // the kind of the steering mode shows, so a mode changed in the settings
+  // while driving swaps them at once.
+  std::vector<eng::ObjectRef> wheel_controls;
+  std::vector<eng::ObjectRef> arrow_controls;
+  // The steering arrows turn the wheels gradually: held, the steering grows
+  // at arrow_steer_rate (input units per second) to full lock; let go, it
+  // comes back to straight at arrow_return_rate.
+  float arrow_steer_rate = 1.6f;
+  float arrow_return_rate = 3.0f;
 
   void on_first_run() override;
   void on_frame() override { UpdateSteering(); }
@@ -57,6 +67,10 @@ class MobileInputManager : public eng::Component {
   void UpdateSteering();
   void ThrottleDown();
   void ThrottleUp();
+  // The truck held (a notice, a dialogue): the throttle off, though a finger may still hold GAS.
+  void ReleaseThrottle();
+  // Released again: the pedal takes the finger's state, so GAS held all along drives on.
+  void PedalsFollowFingers();
   void BrakeDown();
   void BrakeUp();
   void HandBrakeDown();
@@ -84,8 +98,15 @@ class MobileInputManager : public eng::Component {
 
  private:
   eng::VehicleInput* input() const;
+  bool throttle_held_ = false;  // a finger (or key) holds GAS
   void SetThrottle(float v);
   void SetSteering(float v);
   // The only writer of the controller's speed limiter.
   void SetLimiter(float limit);
+  void ShowSteeringControls();
+  SteeringOptions shown_mode_ = SteeringOptions::Steering;
+  bool controls_placed_ = false;
+  void ArrowSteering();
+  int arrow_ = 0;             // the arrow held: -1 left, +1 right, 0 none
+  float arrow_steering_ = 0;  // where the arrows have turned the steering so far
 };

@@ -1,5 +1,6 @@
 #include "frontend/level_selection.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/data_storage.h"
@@ -40,6 +41,16 @@ std::string LevelSelection::TimeText(float seconds) {
   return buf;
 }
 
+std::string LevelSelection::BestTimeText(float seconds) const {
+  return seconds > 0.0f && seconds < 1e9f ? best_time_label + TimeText(seconds) : std::string();
+}
+
+std::string LevelSelection::CargoName(ItemName item) const {
+  const auto i = static_cast<std::size_t>(item);
+  if (i < cargo_names.size() && !cargo_names[i].empty()) return cargo_names[i];
+  return Words(eng::enum_name(item));
+}
+
 void LevelSelection::on_shown() {
   if (!videos) SetUpVideos();
 }
@@ -69,15 +80,20 @@ void LevelSelection::on_first_run() {
   if (auto* s = SoundManager::instance.get()) s->BackGroundMusicChange(1);
   LevelDesigning* cat = levels_info.get();
   level_range = cat ? static_cast<int>(cat->levels.size()) : 0;
-  selected_level = 0;
+  // Back on the page of the level last started (or the one "Next" led on to).
+  DataStorage* store = DataStorage::instance.get();
+  const int last = std::clamp(store ? store->LastSelectedLevel() : 0, 0, std::max(level_range - 1, 0));
+  selected_level = last / kPageSize * kPageSize;
   LevelUpdate(0);
-  start_routine(SelectFirstLater());
+  start_routine(SelectLater(last - selected_level));
   if (auto* d = DataStorage::instance.get()) d->AdvanceFirstCycle(3, "LevelSelection_Scene");
 }
 
-eng::Routine LevelSelection::SelectFirstLater() {
+eng::Routine LevelSelection::SelectLater(int button) {
+  const int page = selected_level;
   co_await eng::wait_seconds(1.5f);
-  LevelStart(0);
+  // Unless the player picked a card or turned the page first: a second selection would start it.
+  if (prev_anim < 0 && selected_level == page) LevelStart(button);
 }
 
 void LevelSelection::LevelUpdate(int value) {
@@ -131,9 +147,9 @@ void LevelSelection::Redraw() {
       img->set_enabled(!img->sprite.empty());  // no picture rather than a blank square
       eng::GameObject* label = img->object().find_child("Name");
       if (auto* name = (label ? label : &img->object())->get<eng::ui::Text>())
-        name->text = Words(eng::enum_name(rec->item_info.item_name));
+        name->text = CargoName(rec->item_info.item_name);
     }
-    if (auto* t = b.time.get()) t->text = TimeText(store ? store->BestTime(i) : 0.0f);
+    if (auto* t = b.time.get()) t->text = BestTimeText(store ? store->BestTime(i) : 0.0f);
     if (auto* t = b.cash.get()) t->text = "$ " + std::to_string(rec->level_reward);
     bool unlocked = store && store->LevelStatus(i) == 1;
     set_shown(b.start_btn, unlocked);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/run.h"
 #include "core/ui_types.h"
 #include "platform/scene/world.h"
@@ -46,6 +47,10 @@ class LevelSelection : public eng::Component {
   int level_range = 0;
   int selected_level = 0;
   int prev_anim = -1;
+  // Scene-set texts: the cargo's name on the card, by ItemName (a missing one: the
+  // kind's own name in words), and the label before a best time.
+  std::vector<std::string> cargo_names;
+  std::string best_time_label = "Best ";
 
   static bool IsModeRun() { return run::IsModeRun(); }
 
@@ -62,10 +67,14 @@ class LevelSelection : public eng::Component {
 
   // Best time as "{0:00}:{1:00}": whole minutes and seconds.
   static std::string TimeText(float seconds);
+  // The card's best time: the label and the time, or nothing before a first finish.
+  std::string BestTimeText(float seconds) const;
+  std::string CargoName(ItemName item) const;
 
  private:
   void Redraw();
-  eng::Routine SelectFirstLater();
+  // Selects button `button` of this page a moment after the screen opens.
+  eng::Routine SelectLater(int button);
   void SetUpVideos();
   void GrantLevelUnlock();
 };

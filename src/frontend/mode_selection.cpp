@@ -12,9 +12,11 @@
 
 void ModeSelection::on_first_run() {
   DataStorage* store = DataStorage::instance.get();
+  // Open once levels 1 to 5 are, or earlier for a mode-unlock video watched while driving.
   bool free_open = LevelsUnlockingCheck(1, 5);
-  if (auto* lock = lock_free_mode.get()) lock->set_active(!free_open);
   if (free_open && store) store->FreeRoaming(1);
+  if (store && store->FreeRoaming() == 1) free_open = true;
+  if (auto* lock = lock_free_mode.get()) lock->set_active(!free_open);
   // A stored date that does not decode counts from now: the mode stays locked, never opens early.
   prev_time = world().device().utc_now();
   if (store) {

@@ -9,6 +9,7 @@
 #include "platform/vehicle/vehicle.h"
 #include "settings/sound_manager.h"
 #include "settings/weather_ambience.h"
+#include "settings/weather_controller.h"
 
 namespace {
 GamePlayInfo* hub() { return GamePlayInfo::instance.get(); }
@@ -38,9 +39,9 @@ void FreeModeHandling::on_first_run() {
 
   weather = static_cast<WeatherType>(world().random().range(0, kWeatherKinds));
   world().log().info("Free roaming: weather " + std::string(eng::enum_name(weather)));
-  // The sky takes it through whatever weather controller the hub has; the weather's sounds follow.
-  if (eng::Component* sky = h->weather_maker.get(); sky && sky->is_shown()) {
-    if (sky->has_operation("WeatherUpdate")) sky->invoke("WeatherUpdate", std::string(eng::enum_name(weather)));
+  // The sky takes it through the hub's weather controller; the weather's sounds follow.
+  if (WeatherController* sky = h->weather_maker.get(); sky && sky->is_shown()) {
+    sky->WeatherUpdate(weather);
     if (auto* ambience = sky->object().get<WeatherAmbience>()) {
       ambience->weather = weather;
       if (auto* truck = h->truck.get()) ambience->AttachTo(*truck);

@@ -80,12 +80,10 @@ void FuelHandling::ResetFuel(float meter) {
 void FuelHandling::FuelRefill() {
   if (refillbar) return;  // already filling: nothing more to pay for
   DataStorage* store = DataStorage::instance.get();
-  int cash = store ? store->Cash() : 0;
-  if (cash < fuel_cash) {
+  if (!store || !store->Pay(fuel_cash)) {
     if (auto* v = view()) v->Dialogue(DialogueType::NotEnoughCash, true);
     return;
   }
-  if (store) store->Cash(cash - fuel_cash);
   BarFill();
 }
 

@@ -19,13 +19,11 @@ void stop_truck() {
   if (auto* h = hub())
     if (auto* v = h->vehicle_setting.get()) v->StopVehicle();
 }
-// The cash figures are 32-bit ints that wrap like the store's own.
-int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
-int wrap_sub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
 }  // namespace
 
 int GameManager::CompletionTotal(int level_reward, const GamePlayInfo& h) {
-  return wrap_sub(wrap_add(wrap_add(level_reward, h.parking_bonus), h.reward_points), h.rule_violation_points);
+  return DataStorage::CashFigure(static_cast<long long>(level_reward) + h.parking_bonus + h.reward_points -
+                                 static_cast<long long>(h.rule_violation_points));
 }
 
 void GameManager::on_first_run() {
@@ -65,12 +63,12 @@ void GameManager::Fail(bool game_over) {
   GamePlayInfo* h = hub();
   int incentives = h ? h->reward_points : 0;
   int penalties = h ? h->rule_violation_points : 0;
-  int total = wrap_sub(incentives, penalties);
+  int total = DataStorage::CashFigure(static_cast<long long>(incentives) - penalties);
   // The run's writes land together, and analytics tells of them only once they are stored.
   {
     eng::PrefTransaction payout(world().prefs());
     if (first) d->FirstLevelFail(true);
-    if (d) d->Cash(wrap_add(d->Cash(), total));
+    if (d) d->ChangeCash(total);
     payout.commit();
   }
   if (first) analytics.log_event("LevelFailFirstTime" + std::to_string(level));
@@ -103,7 +101,7 @@ void GameManager::LevelComplete() {
       if (auto* t = h->time_system.get()) t->GameOverTime();
     int total = PresentCompletionPay();
     if (d && level != last) d->LevelStatus(level + 1, 1);
-    if (d) d->Cash(wrap_add(d->Cash(), total));
+    if (d) d->ChangeCash(total);
     payout.commit();
   }
   if (first) analytics.log_event("LevelCompleteFirstTime" + std::to_string(level));
@@ -132,7 +130,7 @@ void GameManager::JobComplete() {
   if (!MayEnd("JobComplete", true)) return;
   if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
   int total = PresentCompletionPay();
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), total));
+  if (auto* d = store()) d->ChangeCash(total);
   // Reported once the cash is stored.
   world().analytics().log_event("CompleteJob" + std::to_string(run::current_level + 1));
   if (auto* s = sound()) s->LevelComplete();

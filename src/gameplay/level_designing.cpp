@@ -68,7 +68,7 @@ void LevelDesigning::ItemActivate(int index) {
   if (hub)
     if (auto* ui = hub->view.get()) {
       ui->JobTitle(job.company_name);
-      ui->StartGame();
+      ui->DeliveryTask(job.company_name, item.item_icon, job.level_reward, job.time);
     }
   start_routine(WeatherSoundLater());
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cameras/cam_animator.h"
 #include "cameras/camera_control.h"
 #include "core/data_storage.h"
 #include "driving/distance_calculation.h"
@@ -38,10 +39,17 @@ eng::Routine ParkingHandling::HandBackFromWorkshop() {
   h->world().log().info("Workshop: no service station yet, the truck is handed back");
 }
 
+namespace {
+// The angle between two headings in degrees, 0 to 180, across 0/360 too.
+float HeadingGap(float a, float b) {
+  float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180.0f ? 360.0f - d : d;
+}
+}  // namespace
+
 bool ParkingHandling::Accepts(float s, float b, float t, float angle, float truck_speed, float max_speed) {
-  if (truck_speed > max_speed) return false;
-  if (b < s - angle || b > s + angle) return false;
-  return t >= b - angle && t <= b + angle;
+  if (!(truck_speed <= max_speed)) return false;
+  return HeadingGap(s, b) <= angle && HeadingGap(b, t) <= angle;
 }
 
 void ParkingHandling::on_shown() {
@@ -62,13 +70,19 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
   float truck = body->euler().y;
   float trailer = h->trailer ? h->trailer->euler().y : truck;
   if (!Accepts(spot, truck, trailer, angle, h->TruckSpeed(), speed)) return;
+  Park();
+}
+
+void ParkingHandling::Park() {
+  GamePlayInfo* h = hub();
+  if (accepted_ || !h) return;
   accepted_ = true;
 
   switch (parking_type) {
     case ParkingType::TaskParking:
       if (!h->assisted_park) h->parking_bonus += 500;
       stop_truck();
-      if (auto* g = game()) g->LevelComplete();
+      DeliveryFlightOrComplete(*h);
       break;
     case ParkingType::WorkShopParking:
       stop_truck();
@@ -98,6 +112,18 @@ void ParkingHandling::on_trigger_stay(const eng::CollisionInfo& other) {
     // A task spot or service bay succeeds once.
     world().destroy(spot_object);
   }
+}
+
+void ParkingHandling::DeliveryFlightOrComplete(GamePlayInfo& h) {
+  CamAnimator* flight = h.cam_animator.get();
+  if (!flight || flight->animations.empty()) {
+    if (auto* g = game()) g->LevelComplete();
+    return;
+  }
+  // The camera flies round the parked rig first; its end (or the skip button) completes the level.
+  if (auto* cam = h.camera_control.get()) cam->DashboardCommonTask(false);
+  if (auto* u = ui()) u->Dialogue(DialogueType::GamePlayUI, false);
+  flight->set_enabled(true);
 }
 
 // ---- ParkingColor ----

@@ -18,6 +18,8 @@ class Animator;
 ENG_ENUM(ParkingType, TaskParking, WorkShopParking, FreeModeParking)
 
 // A trigger volume inside a parking spot; its parent object is the spot.
+class GamePlayInfo;
+
 class ParkingHandling : public eng::Component {
   ENG_COMPONENT(ParkingHandling)
  public:
@@ -29,14 +31,19 @@ class ParkingHandling : public eng::Component {
   void on_shown() override;
   void on_trigger_stay(const eng::CollisionInfo& other) override;
 
-  // The acceptance test on headings (degrees 0..360, compared without wrapping) and speed.
+  // The acceptance test on headings (degrees, compared across 0/360) and speed.
   static bool Accepts(float spot_heading, float truck_heading, float trailer_heading, float angle, float truck_speed,
                       float max_speed);
 
   // How long the workshop camera shows the bay before the truck is handed back.
   static constexpr float kWorkshopViewSeconds = 3.0f;
 
+  // What the spot does once it has taken the truck (also for the offer to park
+  // automatically, at a service bay): ends the level or the job, or starts the service.
+  void Park();
+
  private:
+  void DeliveryFlightOrComplete(GamePlayInfo& h);
   static eng::Routine HandBackFromWorkshop();
   // Set the moment the spot accepts: a long frame runs several physics steps,
   // and the spot's removal waits for the end of the frame.

@@ -135,6 +135,24 @@ eng::Routine ServiceStationHandling::ReturnBack(std::size_t i) {
   }
 }
 
+void ServiceStationHandling::Skip() {
+  if (!serving_) return;
+  stop_all_routines();
+  for (auto& m : mechanic) {
+    Flag(m, m.task_name, false);
+    Flag(m, "Walk", false);
+    m.reach_at_target = true;
+    if (auto* figure = m.mechanic.get())
+      if (auto* home = m.return_back_target.get()) {
+        figure->set_position(home->position());
+        figure->set_rotation(home->rotation());
+      }
+  }
+  count = static_cast<int>(mechanic.size());
+  world().log().info("Service station: skipped");
+  Finish(true);
+}
+
 void ServiceStationHandling::Finish(bool next) {
   if (!serving_) return;
   serving_ = false;
@@ -165,5 +183,5 @@ void ServiceStationHandling::on_destroyed() {
 }
 
 eng::OperationTable ServiceStationHandling::describe_operations() {
-  return eng::OperationTable().add("StartService", &ServiceStationHandling::StartService);
+  return eng::OperationTable().add("StartService", &ServiceStationHandling::StartService).add("Skip", &ServiceStationHandling::Skip);
 }

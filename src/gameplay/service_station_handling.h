@@ -44,6 +44,9 @@ class ServiceStationHandling : public eng::Component {
 
   void StartService();
   bool serving() const { return serving_; }
+  // The skip button: the mechanics are back at their places at once and the
+  // service is over, as if they had walked it.
+  void Skip();
 
  private:
   void WaitForMoveToTarget();

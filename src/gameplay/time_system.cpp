@@ -35,7 +35,9 @@ void TimeSystem::on_first_run() {
 
 void TimeSystem::on_frame() {
   if (!time_resume) return;
-  time -= world().delta_time();
+  if (static_cast<float>(remaining_) != time) remaining_ = time;
+  remaining_ -= world().delta_time();
+  time = static_cast<float>(remaining_);
   if (auto* t = timer.get()) t->text = Format(time);
   if (time <= 0.0f) {
     if (auto* hub = GamePlayInfo::instance.get())
@@ -51,7 +53,8 @@ void TimeSystem::ResetTime(float t) {
 }
 
 void TimeSystem::GameOverTime() {
-  total_time -= time;
+  const double left = static_cast<float>(remaining_) == time ? remaining_ : time;
+  total_time = static_cast<float>(static_cast<double>(total_time) - left);
   if (auto* t = level_complete_time.get()) t->text = Format(total_time);
   DataStorage* store = DataStorage::instance.get();
   if (!store) return;

@@ -25,4 +25,9 @@ class TimeSystem : public eng::Component {
 
   // "{0:00}:{1:00}" of whole minutes and seconds, truncated toward zero.
   static std::string Format(float seconds);
+
+ private:
+  // `time` counted down in double: a float loses a frame's worth of seconds
+  // every few frames in a long level. Taken up again when `time` is set.
+  double remaining_ = 0.0;
 };

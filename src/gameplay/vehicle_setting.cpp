@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/data_storage.h"
+#include <glm/geometric.hpp>
 #include "driving/distance_calculation.h"
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
@@ -158,15 +159,20 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
   if (!th) return;
   eng::Ref<VehicleSetting> self(this);
   trailer_connections_.clear();
-  trailer_connections_.push_back(th->on_prompt.connect([](bool shown) {
+  trailer_connections_.push_back(th->on_prompt.connect([self](bool shown) {
+    if (auto* s = self.get()) s->ShowAdvice(CouplingAdvice::None);
     if (auto* ui = hud()) ui->Prompt(PromotType::AttachTrailer, shown);
   }));
   // The text shows whole metres; the fill empties as the truck backs in.
-  trailer_connections_.push_back(th->on_gauge.connect([](float d) {
+  trailer_connections_.push_back(th->on_gauge.connect([self](float d) {
     if (auto* ui = hud()) ui->AttachTrailer(d / 5.0f, static_cast<int>(d));
+    if (auto* s = self.get()) s->WatchCoupling(d);
   }));
   trailer_connections_.push_back(th->on_auto_coupled.connect([self] {
-    if (auto* s = self.get()) s->TrailerValuesSet();
+    if (auto* s = self.get()) {
+      s->ShowAdvice(CouplingAdvice::None);
+      s->TrailerValuesSet();
+    }
   }));
   trailer_connections_.push_back(th->on_uncoupled.connect([self](eng::TrailerHandler& handler) {
     if (auto* s = self.get()) s->ReattachOptionEnable(handler);
@@ -180,6 +186,40 @@ void VehicleSetting::WireTrailerHandler(eng::VehicleController& vc) {
     if (GamePlayInfo* h = hub())
       if (auto* lights = h->lights_handling.get()) lights->LightHandling(lit, VehicleLightType::BrakeLight);
   }));
+}
+
+void VehicleSetting::WatchCoupling(float distance) {
+  eng::VehicleController* vc = truck_controller();
+  eng::TrailerHandler* th = vc ? vc->trailer_handler() : nullptr;
+  if (!th || th->save_index() < 0 || th->save_index() >= static_cast<int>(th->trailer_objects().size())) return;
+  eng::GameObject* standing = th->trailer_objects()[static_cast<std::size_t>(th->save_index())].get();
+  auto* other = standing ? standing->get<eng::TrailerHandler>() : nullptr;
+  eng::GameObject* pin = other ? other->attachment_point.get() : nullptr;
+  eng::GameObject* fifth = th->attachment_point.get();
+  if (!pin || !fifth) return;
+  // Where the trailer stood when this approach began (or when the truck last pulled clear).
+  if (standing != advice_trailer_.get() || distance > coupling_hint_.clear) {
+    advice_trailer_ = standing;
+    trailer_rest_ = standing->position();
+  }
+  const eng::GameObject& truck = vc->object();
+  const eng::Vec3 rel = pin->position() - fifth->position();
+  CouplingHint::Approach a;
+  a.distance = distance;
+  a.aside = glm::dot(rel, truck.right());
+  a.behind = -glm::dot(rel, truck.forward());
+  a.speed = vc->speed();
+  const eng::Vec3 moved = standing->position() - trailer_rest_;
+  a.trailer_moved = glm::length(eng::Vec2(moved.x, moved.z));
+  ShowAdvice(coupling_hint_.Update(a));
+}
+
+void VehicleSetting::ShowAdvice(CouplingAdvice advice) {
+  if (advice == CouplingAdvice::None && advice_ != CouplingAdvice::None) coupling_hint_.Reset();
+  if (advice == advice_) return;
+  advice_ = advice;
+  if (advice != CouplingAdvice::None) world().log().info(std::string("Coupling: ") + std::string(eng::enum_name(advice)));
+  if (auto* ui = hud()) ui->AttachTrailerAdvice(advice);
 }
 
 void VehicleSetting::on_frame() {
@@ -246,13 +286,16 @@ void VehicleSetting::VehiclePositions(eng::GameObject* vehicle, eng::GameObject*
 void VehicleSetting::StopVehicle() {
   MobileInputManager* input = touch_input();
   if (!input) return;
-  input->ThrottleUp();
+  input->ReleaseThrottle();
   input->HandBrakeDown();
   if (input->auto_acceleration_on) input->AutoAcceleration();
 }
 
 void VehicleSetting::ResumeVehicle() {
-  if (MobileInputManager* input = touch_input()) input->HandBrakeUp();
+  if (MobileInputManager* input = touch_input()) {
+    input->HandBrakeUp();
+    input->PedalsFollowFingers();  // GAS held through the stop drives on
+  }
 }
 
 void VehicleSetting::TrailerValuesSet() {

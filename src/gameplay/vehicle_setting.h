@@ -7,6 +7,8 @@
 //
 // The truck is catalogue entry CurrentVehicle of Vehicles::instance, which
 // must exist (and be created) before this component is.
+#include "core/ui_types.h"
+#include "gameplay/coupling_hint.h"
 #include "platform/scene/world.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -49,4 +51,11 @@ class VehicleSetting : public eng::Component {
   eng::Connection trailer_lights_off_;                 // the coupled trailer's "lights off"
   // The coupled trailer's lamps copy the truck's and go dark when it stands alone.
   void FollowTrailerLights(eng::GameObject* coupled);
+  // Backing in: why it is not coupling, told on the gauge.
+  void WatchCoupling(float distance);
+  void ShowAdvice(CouplingAdvice advice);
+  CouplingHint coupling_hint_;
+  CouplingAdvice advice_ = CouplingAdvice::None;
+  eng::ObjectRef advice_trailer_;
+  eng::Vec3 trailer_rest_{0.0f};
 };

@@ -27,11 +27,17 @@ void DailyReward::ReadPrevTime() {
   if (!garage::ReadDate(text, prev_time)) {
     // Counting again from now never pays twice: the next reward waits a whole day.
     world().log().warning("DailyReward: the last claim's date \"" + text + "\" is not a date; counting from now");
-    prev_time = now;
-    world().prefs().set_string("Date", garage::DateText(now));
+    CountFrom(now);
+    return;
   }
   current_time = now;
   difference = current_time - prev_time;
+}
+
+void DailyReward::CountFrom(std::chrono::system_clock::time_point now) {
+  prev_time = current_time = now;
+  difference = {};
+  world().prefs().set_string("Date", garage::DateText(now));
 }
 
 void DailyReward::on_first_run() {
@@ -55,9 +61,11 @@ void DailyReward::on_frame() {
   }
   current_time = world().device().utc_now();
   difference = current_time - prev_time;
-  // A clock set back before the last claim shows a whole day to wait: the
-  // stored claim stays the only reference, so moving the clock never pays.
-  const long long left = std::min(kDaySeconds, kDaySeconds - duration_cast<seconds>(difference).count());
+  // The stored claim is the only reference, so moving the clock never pays. A
+  // claim that lies ahead of the clock (made while it ran ahead, or the clock
+  // was set back since) is a day after it: the countdown shows all of that
+  // time and runs, never standing at a whole day.
+  const long long left = kDaySeconds - duration_cast<seconds>(difference).count();
   if (garage::IsShown(daily_reward_dialogue)) SetText(next_reward_timer, garage::Countdown(left));
 }
 
@@ -117,7 +125,9 @@ void DailyReward::InfoUpdate() {
       SetText(cash_reward.item_name_text, daily_reward_info[kDays - 1].item_name);
       if (auto* img = cash_reward.item_image.get()) img->sprite = daily_reward_info[kDays - 1].item_sprite;
     }
-    Look(cash_reward, false, 1, true, true);
+    // Claimable only once it is due; until then it waits, as the seven days' cards do.
+    const bool due = !calculate_time;
+    Look(cash_reward, false, due ? 1 : 0, true, due);
     return;
   }
   SetShown(daily_reward_btns, true);
@@ -143,7 +153,9 @@ void DailyReward::InfoUpdate() {
     if (d < n) {
       Look(card, true, 2, true, false);
     } else if (d == n) {
-      Look(card, false, 1, true, true);
+      // The next card: lit and claimable once due, marked as next until then.
+      const bool due = !calculate_time;
+      Look(card, false, due ? 1 : 0, true, due);
       btn_reward_index = static_cast<int>(i);
     } else {
       Look(card, false, 0, false, false);
@@ -186,6 +198,7 @@ void DailyReward::ClaimReward() {
   SetShown(claim_reward_text, false);
   SetShown(remaining_timer, true);
   SetShown(cross_btn, true);
+  calculate_time = true;  // the next card shows as waiting
   if (n > kDays) {
     Look(cash_reward, true, 2, true, false);
     Interactable(cash_reward, false);
@@ -198,7 +211,6 @@ void DailyReward::ClaimReward() {
   world().log().info("DailyReward: claimed reward " + std::to_string(n));
   if (auto* reminders = object().get<LocalNotificationHandler>())
     reminders->Schedule(ReminderEntry(n, static_cast<int>(reminders->notify.size())));
-  calculate_time = true;
 }
 
 eng::Routine DailyReward::CloseLater(int card) {
@@ -220,9 +232,7 @@ int DailyReward::ReminderEntry(int n, int entries) {
 void DailyReward::DailyRewardUpdate(int n) {
   DataStorage* store = DataStorage::instance.get();
   auto add_cash = [&](int amount) {
-    if (!store) return;
-    long long c = static_cast<long long>(store->Cash()) + amount;
-    store->Cash(c > INT_MAX ? INT_MAX : static_cast<int>(c));
+    if (store) store->ChangeCash(amount);
   };
   // Trucks and parts are stored by their keys even where no catalogue is loaded.
   auto& prefs = world().prefs();

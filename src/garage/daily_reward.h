@@ -74,5 +74,7 @@ class DailyReward : public eng::Component {
   void Look(DailyRewardBtnInfo& card, bool claimed, int sprite, bool rays_shown, bool rays_running);
   void Interactable(DailyRewardBtnInfo& card, bool v);
   void ReadPrevTime();
+  // The last claim counts as made at `now` (stored), so the next is a day away.
+  void CountFrom(std::chrono::system_clock::time_point now);
   eng::Routine CloseLater(int card);
 };

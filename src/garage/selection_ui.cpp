@@ -1,11 +1,13 @@
 #include "garage/selection_ui.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "core/data_storage.h"
 #include "platform/device/device.h"
+#include "garage/store_manager.h"
+#include "platform/packages/camera_rig.h"
 #include "settings/sound_manager.h"
 
 namespace garage {
@@ -29,16 +31,14 @@ std::string Countdown(long long seconds_left) {
   return buf;
 }
 
-bool CashAfter(eng::World& world, int cash, int price, ArithmeticOperators op, int& result) {
+bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool write) {
   if (price < 0) {
-    world.log().error("Cash: refused a negative amount " + std::to_string(price));
+    store.world().log().error("Cash: refused a negative amount " + std::to_string(price));
     return false;
   }
-  long long a = cash;
-  if (op == ArithmeticOperators::Subtract) a -= price;
-  if (op == ArithmeticOperators::Add) a += price;
-  if (a < 0) return false;
-  result = a > INT_MAX ? INT_MAX : static_cast<int>(a);
+  if (op == ArithmeticOperators::Subtract && store.Cash() < price) return false;
+  if (!write || op == ArithmeticOperators::None) return true;
+  store.ChangeCash(op == ArithmeticOperators::Add ? price : -static_cast<long long>(price));
   return true;
 }
 
@@ -68,6 +68,30 @@ void EmptyBars(std::vector<VehiclePropertiesUI>& bars) {
 
 void ClickSound() {
   if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
+}
+
+bool DialogueFraming::StoreUp() {
+  StoreManager* s = StoreManager::instance.get();
+  return s && (IsShown(s->store_dialogue) || IsShown(s->connection_error));
+}
+
+bool DialogueFraming::Update(bool up, eng::GameObject* camera, const eng::GameObject* side_pose) {
+  if (up == framed_ || !camera || !side_pose) return false;
+  framed_ = up;
+  auto* rig = camera->get<eng::CameraRig>();
+  if (up) {
+    position_ = camera->position();
+    rotation_ = camera->rotation();
+    orbit_on_ = rig && rig->enabled();
+    if (rig) rig->set_enabled(false);
+    camera->set_position(side_pose->position());
+    camera->set_rotation(side_pose->rotation());
+    return true;
+  }
+  camera->set_position(position_);
+  camera->set_rotation(rotation_);
+  if (rig && orbit_on_) rig->set_enabled(true);
+  return false;
 }
 
 }  // namespace garage

@@ -9,6 +9,8 @@
 #include "platform/ui/widgets.h"
 #include "vehicle/vehicles.h"
 
+class DataStorage;
+
 ENG_ENUM(ArithmeticOperators, Add, Subtract, None)
 
 // One engine bar.
@@ -68,10 +70,11 @@ std::string CashText(long long amount);  // "$ 1500"
 // Hours, minutes and seconds of `seconds_left` (never below zero) as "HH:MM:SS".
 std::string Countdown(long long seconds_left);
 
-// Cash after applying `price` by `op`; false (with a logged error) for a
-// negative price, and false when the result would be below zero. A sum
-// beyond the int range saturates.
-bool CashAfter(eng::World& world, int cash, int price, ArithmeticOperators op, int& result);
+// The screens' cash step: `price` added to the cash, paid out of it, or (None)
+// only shown. False, with nothing written, for a price the cash does not cover
+// or a negative one (logged as an error). With `write` false it only checks.
+// Writes go through the store's ChangeCash.
+bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool write);
 
 // Stored dates: the decimal text of the device's 64-bit local-date value.
 std::string DateText(std::chrono::system_clock::time_point utc);
@@ -84,6 +87,28 @@ void StepBars(std::vector<VehiclePropertiesUI>& bars, bool texts);
 void EmptyBars(std::vector<VehiclePropertiesUI>& bars);
 
 void ClickSound();
+
+// How far right of the screen's middle a showroom's cards stand (reference units), the truck
+// framed on the left.
+inline constexpr float kCardBeside = 200.0f;
+
+// While a card is up over a showroom, the camera turns to frame the truck beside it (the
+// showrooms' cards stand to the right); once the card is gone it goes back to where it was,
+// the player's orbit with it.
+class DialogueFraming {
+ public:
+  // Every frame: `up` is whether a card is up now. True on the frame the camera turns to the side.
+  bool Update(bool up, eng::GameObject* camera, const eng::GameObject* side_pose);
+  // Whether the store or the no-network card is up (the app-wide ones), besides the screen's own.
+  static bool StoreUp();
+  bool framed() const { return framed_; }
+
+ private:
+  bool framed_ = false;
+  eng::Vec3 position_{0.0f};
+  eng::Quat rotation_{1, 0, 0, 0};
+  bool orbit_on_ = false;
+};
 
 }  // namespace garage
 

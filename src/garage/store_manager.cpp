@@ -1,9 +1,9 @@
 #include "garage/store_manager.h"
 
-#include <climits>
 
 #include "core/data_storage.h"
 #include "garage/selection_ui.h"
+#include "garage/truck_rent_handling.h"
 #include "garage/vehicle_selection.h"
 #include "platform/services/ads.h"
 #include "services/rewarded_video_handling.h"
@@ -77,7 +77,15 @@ void StoreManager::SetUpVideos() {
   videos = eng::Ref<RewardedVideoHandling>(v);
 }
 
+void StoreManager::StoreDialogueBeside(float x) {
+  card_place = {x, 0.0f};
+  StoreDialogue(true);
+}
+
 void StoreManager::StoreDialogue(bool value) {
+  if (!value) card_place = eng::Vec2(0.0f);
+  if (auto* c = card.get())
+    if (auto* rt = c->get<eng::ui::RectTransform>()) rt->anchored_position = card_place;
   SetShown(store_dialogue, value);
   world().trace().write("dialogue", std::string("\"name\":\"Store\",\"shown\":") + (value ? "true" : "false"));
   if (value) {
@@ -135,13 +143,16 @@ void StoreManager::VideoComplete() {
 }
 
 void StoreManager::GrantFreeCash() {
+  // Paid through the screen on show, so its cash plate shows the new sum at once.
   eng::GameObject* events = world().find("EventHandling");
   VehicleSelection* garage_screen = events ? events->get<VehicleSelection>() : nullptr;
+  TruckRentHandling* rent_screen = events ? events->get<TruckRentHandling>() : nullptr;
   if (garage_screen) {
     garage_screen->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add);
+  } else if (rent_screen) {
+    rent_screen->UpdateTotalEarning(kFreeCash, ArithmeticOperators::Add, true);
   } else if (auto* d = DataStorage::instance.get()) {
-    long long cash = static_cast<long long>(d->Cash()) + kFreeCash;
-    d->Cash(cash > INT_MAX ? INT_MAX : static_cast<int>(cash));
+    d->ChangeCash(kFreeCash);
   }
   world().log().info("Store: free cash paid");
 }

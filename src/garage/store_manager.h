@@ -23,6 +23,10 @@ class StoreManager : public eng::Component {
   std::vector<eng::ObjectRef> dialogue_batches;  // the three pages
   eng::ObjectRef next_btn, previous_btn;
   eng::ObjectRef connection_error;
+  eng::ObjectRef card;  // the dialogue's card
+  // Where the card stands, from the screen's middle in reference units: a showroom puts it
+  // aside (StoreDialogueBeside) so that its truck stays in view. Back in the middle on closing.
+  eng::Vec2 card_place{0.0f};
   int current_index = 0;
   RewardedVideo rewarded_video = RewardedVideo::None;
   eng::Ref<RewardedVideoHandling> videos;  // enabled only while its own offer is pending
@@ -33,6 +37,8 @@ class StoreManager : public eng::Component {
   void on_destroyed() override;
 
   void StoreDialogue(bool value);
+  // Opens the store with its card `x` units right of the middle (a showroom's truck on the left).
+  void StoreDialogueBeside(float x);
   void DialogueBatches(int value);
   void showRewardedVideo();
   void ShowConnectionError();

@@ -39,7 +39,10 @@ void TruckRentHandling::on_hidden() {}
 void TruckRentHandling::on_first_run() {
   UpdateTotalEarning(0, ArithmeticOperators::None, false);
   SetShown(rent_package, false);
-  if (auto* c = cat()) VehicleChange(c->CurrentVehicle());
+  if (auto* c = cat()) {
+    const int first = Rentable(c->CurrentVehicle(), 1);
+    VehicleChange(first >= 0 ? first : c->CurrentVehicle());
+  }
   if (auto* s = SoundManager::instance.get()) s->BackGroundMusicChange(2);
   if (auto* c = cat()) c->SetTextureColor(0.5f);
 }
@@ -47,9 +50,7 @@ void TruckRentHandling::on_first_run() {
 bool TruckRentHandling::UpdateTotalEarning(int price, ArithmeticOperators operators, bool update_cash) {
   DataStorage* d = DataStorage::instance.get();
   if (!d) return false;
-  int a = 0;
-  if (!garage::CashAfter(world(), d->Cash(), price, operators, a)) return false;
-  if (update_cash && operators != ArithmeticOperators::None) d->Cash(a);
+  if (!garage::UpdateCash(*d, price, operators, update_cash)) return false;
   SetText(selectionUI.total_earning, CashText(d->Cash()));
   return true;
 }
@@ -70,15 +71,23 @@ void TruckRentHandling::VehicleChange(int index) {
   garage::EmptyBars(selectionUI.propertiesUI);
 }
 
+int TruckRentHandling::Rentable(int from, int step) const {
+  Vehicles* c = cat();
+  if (!c || c->vehicleInfos.empty()) return -1;
+  const int n = static_cast<int>(c->vehicleInfos.size());
+  int v = ((from % n) + n) % n;
+  for (int i = 0; i < n; ++i, v = ((v + step) % n + n) % n)
+    if (c->VehicleState(v) != 1) return v;
+  return -1;
+}
+
 void TruckRentHandling::IndexChange(int value) {
   garage::ClickSound();
   Vehicles* c = cat();
   if (!c || c->vehicleInfos.empty()) return;
-  const int n = static_cast<int>(c->vehicleInfos.size());
-  current_vehicle += value;
-  if (current_vehicle >= n) current_vehicle = 0;
-  if (current_vehicle < 0) current_vehicle = n - 1;
-  VehicleChange(current_vehicle);
+  const int step = value < 0 ? -1 : 1;
+  const int next = Rentable(current_vehicle + step, step);
+  if (next >= 0) VehicleChange(next);
 }
 
 void TruckRentHandling::UpdateAllInfo() {
@@ -95,13 +104,15 @@ void TruckRentHandling::VehicleInfoUpdate() {
   Vehicles* c = cat();
   if (!c) return;
   const bool rented = c->VehicleRentState(current_vehicle) == 1;
+  const bool owned = c->VehicleState(current_vehicle) == 1;
   if (rented) {
     c->CurrentVehicle(current_vehicle);
     TimeCalculate();
   }
-  SetShown(rent_btn, !rented);
-  SetShown(timer, rented);
-  SetShown(selectionUI.next_btn, rented);
+  SetShown(rent_btn, !rented && !owned);
+  SetShown(owned_note, owned);
+  SetShown(timer, rented && !owned);
+  SetShown(selectionUI.next_btn, rented && !owned);
 }
 
 void TruckRentHandling::VehicleEngineProperties(int temp) {
@@ -192,6 +203,9 @@ void TruckRentHandling::TimeCalculate() {
 
 void TruckRentHandling::on_frame() {
   garage::StepBars(selectionUI.propertiesUI, true);
+  // A card over the showroom: the truck stays in view beside it.
+  framing_.Update(garage::IsShown(rent_package) || garage::DialogueFraming::StoreUp(), main_camera.get(),
+                  dialogue_camera_position.get());
   if (!garage::IsShown(timer)) return;
   Vehicles* c = cat();
   if (!c) return;
@@ -230,7 +244,7 @@ void TruckRentHandling::ControlHandlig(const std::string& name) {
     world().load_scene(here + 1);
   } else if (name == "Store") {
     garage::ClickSound();
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogue(true);
+    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
   }
 }
 

@@ -26,6 +26,9 @@ class TruckRentHandling : public eng::Component {
   eng::ObjectRef camera_position;
   eng::ObjectRef rent_btn;
   eng::ObjectRef timer;
+  // A truck the player owns is not offered: browsing passes it by. The note is
+  // shown in place of the rent button when every truck is owned.
+  eng::ObjectRef owned_note;
   eng::Ref<eng::ui::Text> rent_time;
   eng::ObjectRef rent_package;  // the package dialogue
   std::vector<RentPackageUI> rent_package_ui;
@@ -35,6 +38,7 @@ class TruckRentHandling : public eng::Component {
   std::chrono::system_clock::time_point prev_time{}, current_time{};
   std::chrono::system_clock::duration difference{};
   eng::ObjectRef main_camera;
+  eng::ObjectRef dialogue_camera_position;  // the truck framed beside a card
 
   void on_shown() override;
   void on_hidden() override;
@@ -44,6 +48,9 @@ class TruckRentHandling : public eng::Component {
   bool UpdateTotalEarning(int price, ArithmeticOperators operators, bool update_cash);
   void VehicleChange(int index);
   void IndexChange(int value);
+  // The first truck from `from` on, `step` (+1 or -1) at a time and wrapping, that
+  // the player does not own; -1 when they own them all.
+  int Rentable(int from, int step) const;
   void UpdateAllInfo();
   void VehicleInfoUpdate();
   void VehicleEngineProperties(int temp);
@@ -57,6 +64,7 @@ class TruckRentHandling : public eng::Component {
   void FreeCash();
 
  private:
+  garage::DialogueFraming framing_;
   void CameraSetting();
   void VideoComplete();
   eng::Ref<RewardedVideoHandling> videos;  // the protocol on this object; grants FreeCash

@@ -49,6 +49,16 @@ void VehicleSelection::OptionsSelect(int index) {
   if (!options.empty()) SetShown(options.back(), index > 0);
   ButtonSetting(index);
   recent_option = index;
+  // Each tab frames what it changes: the painted cab, the plain truck for its engine, the rims.
+  if (index == 1) PartsCamTarget(kPaintView);
+  if (index == 3) PartsCamTarget(kWheelView);
+  if (index == 2) {
+    stop_all_routines();
+    if (eng::GameObject* cam = main_camera.get(); cam && camera_position.get()) {
+      cam->set_position(camera_position->position());
+      cam->set_rotation(camera_position->rotation());
+    }
+  }
 }
 
 void VehicleSelection::RecentChangesReset(int value) {
@@ -98,6 +108,18 @@ void VehicleSelection::ButtonUnpressed(ButtonsPack& pack) {
   SetShown(pack.purchasing_ui.buy_btn, false);
   SetShown(pack.purchasing_ui.choose_btn, false);
   SetShown(pack.purchasing_ui.equiped_status, false);
+}
+
+void VehicleSelection::EmptyBasket() {
+  const VehicleInfo* info = cat() ? cat()->Info(current_vehicle) : nullptr;
+  parts_prices.assign(3 + (info ? info->wheels.size() : 3), 0);
+  total_parts_price = 0;
+  for (bool& b : accessories_values) b = false;
+  recent_index = -1;
+  recent_wheel = -1;
+  PurchasingUI& ui = selectionUI.parts_btn.purchasing_ui;
+  SetText(ui.price, CashText(0));
+  for (auto* o : {&ui.buy_btn, &ui.choose_btn, &ui.equiped_status}) SetShown(*o, false);
 }
 
 void VehicleSelection::UpdatePartsPrices() {
@@ -281,6 +303,7 @@ void VehicleSelection::WheelSelect(int value) {
   c->WheelApply(current_vehicle, value);
   current_asset_index = value + 3;
   recent_wheel = value;
+  if (recent_option == 3) PartsCamTarget(kWheelView);
 }
 
 void VehicleSelection::WheelBuy(int value) {
@@ -356,6 +379,7 @@ void VehicleSelection::AccessoriesApply(int value) {
   SetShown(slot.accessory_outline, shown);
   show_part(selectionUI.parts_btn, value, &ButtonInfo::press_state_action, shown);
   current_asset_index = value;
+  if (recent_option == 3) PartsCamTarget(kPartsView);
 }
 
 void VehicleSelection::AccessoriesBuy() {

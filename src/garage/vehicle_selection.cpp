@@ -56,6 +56,10 @@ void VehicleSelection::on_first_run() {
 void VehicleSelection::on_frame() {
   garage::StepBars(selectionUI.propertiesUI, true);
   garage::StepBars(selectionUI.engine_upgrades_properties, false);
+  // A card over the garage: the truck stays in view beside it (a close-up in hand ends).
+  if (framing_.Update(garage::IsShown(cash_dialogue) || garage::DialogueFraming::StoreUp(), main_camera.get(),
+                      dialogue_camera_position.get()))
+    stop_all_routines();
 }
 
 void VehicleSelection::ShowCashDialogue(bool v) {
@@ -66,19 +70,21 @@ void VehicleSelection::ShowCashDialogue(bool v) {
 bool VehicleSelection::UpdateTotalEarning(int price, ArithmeticOperators operators) {
   DataStorage* d = DataStorage::instance.get();
   if (!d) return false;
-  int a = 0;
-  if (!garage::CashAfter(world(), d->Cash(), price, operators, a)) {
+  if (!garage::UpdateCash(*d, price, operators, true)) {
     if (price >= 0) ShowCashDialogue(true);
     return false;
   }
-  SetText(selectionUI.total_earning, CashText(a));
-  if (operators != ArithmeticOperators::None) d->Cash(a);
+  SetText(selectionUI.total_earning, CashText(d->Cash()));
   return true;
 }
 
 void VehicleSelection::VehicleChange(int index) {
   Vehicles* c = cat();
   if (!c || !c->Info(index)) return;
+  // The basket belongs to the truck it was filled on: what it previewed goes back, and it empties.
+  if (c->Info(current_vehicle)) {
+    for (int option : {1, 2, 3}) RecentChangesReset(option);
+  }
   SetShown(particles, false);
   c->VehicleStatus(false, index, true);
   SetShown(particles, true);
@@ -87,6 +93,7 @@ void VehicleSelection::VehicleChange(int index) {
     if (auto* spot = vehicle_positions[static_cast<std::size_t>(index)].get())
       if (truck) truck->set_position(spot->position());
   current_vehicle = index;
+  EmptyBasket();
   VehicleEngineProperties(c->CurrentEngine(index));
   UpdateAllInfo();
   CameraSetting();
@@ -189,7 +196,7 @@ void VehicleSelection::ControlsHandling(const std::string& name) {
   } else if (name == "NotEnoughCash") {
     ShowCashDialogue(false);
   } else if (name == "Store") {
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogue(true);
+    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
   }
 }
 

@@ -21,6 +21,8 @@ class VehicleSelection : public eng::Component {
  public:
   static constexpr int kFreeCash = 1000;
   static constexpr int kVideoPlacement = 3;
+  // The close-ups, by their place in a truck's parts_camera_view.
+  static constexpr int kPaintView = 0, kWheelView = 1, kPartsView = 2;
 
   std::vector<eng::ObjectRef> vehicle_positions;
   SelectionUI selectionUI;
@@ -39,6 +41,7 @@ class VehicleSelection : public eng::Component {
   int recent_wheel = -1;
   eng::Vec3 cam_target{0.0f};
   eng::ObjectRef main_camera;
+  eng::ObjectRef dialogue_camera_position;  // the truck framed beside a card
 
   void on_shown() override;
   void on_hidden() override;
@@ -83,8 +86,11 @@ class VehicleSelection : public eng::Component {
   void PartsCamTarget(int index);
   void ButtonUnpressed(ButtonsPack& pack);
   void UpdatePartsPrices();
+  // The parts basket of the truck on display, empty (another truck's basket never carries over).
+  void EmptyBasket();
 
  private:
+  garage::DialogueFraming framing_;
   void WatchVideo();
   void VideoComplete();
   void ShowCashDialogue(bool v);

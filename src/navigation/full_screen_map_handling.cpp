@@ -43,12 +43,18 @@ void FullScreenMapHandling::MapOpenClose(bool value) {
   eng::Camera* cam = map_camera.get();
   if (!cam) world().log().warning("FullScreenMapHandling: no map camera, the map shows nothing");
   if (value && cam) {
-    // Opened fully zoomed out over the map's centre.
+    // Opened over the truck, where the player is; "-" zooms out to the whole world.
     cam->object().set_active(true);
-    SetSize(kMaxSize);
-    if (auto* s = camer_size_slider.get()) s->set_value_without_notify(kMaxSize / 100.0f);
+    SetSize(kOpenSize);
+    if (auto* s = camer_size_slider.get()) s->set_value_without_notify(kOpenSize / 100.0f);
     CalculateXPosition();
     CalculateZPosition();
+    if (const eng::GameObject* truck = h ? h->truck.get() : nullptr) {
+      if (auto* x = x_position.get()) x->set_value(truck->position().x);
+      if (auto* z = z_position.get()) z->set_value(truck->position().z);
+      CameraXPositon();
+      CameraZPosition();
+    }
   } else if (cam) {
     cam->object().set_active(false);
   }

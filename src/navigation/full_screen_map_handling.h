@@ -49,6 +49,8 @@ class FullScreenMapHandling : public eng::Component {
 
   static constexpr float kMinSize = 400.0f;
   static constexpr float kMaxSize = 4400.0f;
+  // Opened over the truck, zoomed in enough to read the streets around it.
+  static constexpr float kOpenSize = 1200.0f;
 
   void on_late_frame() override;
 

@@ -7,6 +7,7 @@
 #include "gameplay/cab_dials.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "scenes/scene_models.h"
 #include "vehicle/vehicles.h"
 
 namespace scenes {
@@ -42,17 +43,20 @@ GameObject* Child(eng::World& w, GameObject* parent, const std::string& name, Ve
 // The cab shell seen from inside (the outside model's faces point away from
 // the driver): floor, roof lining, back wall, doors, pillars, dashboard and
 // seats. Sub-mesh 0 is lit, 1 the glowing route screen.
-eng::MeshPtr CabShell(Vec3 eye) {
+// Laid out for a cab-over whose driver's eye is at z 3.0; `back` is how far behind the eye the
+// cab's back wall stands (a long-nose's cab is shorter).
+eng::MeshPtr CabShell(Vec3 eye, float back) {
   eng::MeshBuilder b("cab_interior");
   const float x = eye.x;
-  b.color(kTrim).box({0, 1.55f, 2.1f}, {2.3f, 0.08f, 2.3f});  // floor
-  b.color(kLining).box({0, 3.28f, 2.1f}, {2.4f, 0.06f, 2.4f});  // roof lining
-  b.color(kLining).box({0, 2.3f, 0.95f}, {2.4f, 2.6f, 0.06f});  // back wall
+  const float wall = std::max(0.95f, 3.0f - back + 0.06f);
+  b.color(kTrim).box({0, 1.55f, (3.25f + wall) / 2}, {2.3f, 0.08f, 3.25f - wall});  // floor
+  b.color(kLining).box({0, 3.28f, (3.3f + wall) / 2}, {2.4f, 0.06f, 3.3f - wall});  // roof lining
+  b.color(kLining).box({0, 2.3f, wall}, {2.4f, 2.6f, 0.06f});  // back wall
   for (float side : {-1.0f, 1.0f}) {
     b.color(kTrim).box({side * 1.2f, 1.85f, 2.1f}, {0.06f, 0.65f, 2.3f});   // door panel below the window
     b.color(kPlastic).box({side * 1.17f, 2.2f, 2.3f}, {0.08f, 0.06f, 1.6f});  // arm rest
     b.color(kLining).box({side * 1.2f, 3.18f, 2.1f}, {0.06f, 0.18f, 2.3f});  // above the window
-    b.color(kLining).box({side * 1.2f, 2.6f, 1.3f}, {0.06f, 1.2f, 0.8f});    // behind the window
+    b.color(kLining).box({side * 1.2f, 2.6f, (wall + 1.7f) / 2}, {0.06f, 1.2f, 1.7f - wall});  // behind the window
     // A-pillar, leaning back toward the roof.
     b.color(kPlastic).box({side * 1.12f, 2.7f, 3.18f}, {0.12f, 1.1f, 0.12f}, Pitch(-14.0f));
   }
@@ -206,21 +210,29 @@ content::CabView LoadCabView(eng::World& w) {
   return v.data;
 }
 
-void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 anchor, const content::CabView& view) {
+void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 anchor, const content::CabView& view,
+                      float cab_back) {
   const Vec3 eye = anchor + Vec3(view.eye_offset[0], view.eye_offset[1], view.eye_offset[2]);
-  // Always there: from outside the cab body hides it.
-  GameObject* cab = Child(w, truck, "CabInterior", Vec3(0.0f));
+  // Always there: from outside the cab body hides it. The shell is laid out round an eye at z 3
+  // (a cab-over's); a driver further back (a long-nose) takes it along.
+  const Vec3 shift{0.0f, 0.0f, anchor.z - 3.0f};
+  GameObject* cab = Child(w, truck, "CabInterior", shift);
   auto glow = eng::make_material({1, 1, 1, 1});
   glow->emission = {0.12f, 0.16f, 0.2f, 1};
-  Model(cab, CabShell(eye), {Plain(), glow});
-  Cluster(w, cab, eye, 17.0f);
+  Model(cab, CabShell(eye - shift, anchor.z - cab_back), {Plain(), glow});
+  Cluster(w, cab, eye - shift, 17.0f);
   // The cab's windows are see-through tinted glass, so the road shows from the seat.
+  bool own_mirrors = false;
   if (GameObject* body = truck->find_child("Model"))
-    if (auto* r = body->get<eng::MeshRenderer>(); r && r->materials.size() > 1 && r->materials[1]) {
-      eng::Material& glass = *r->materials[1];
-      glass.transparent = true;
-      glass.color.a = 0.35f;
-      glass.smoothness = 0.9f;
+    if (auto* r = body->get<eng::MeshRenderer>(); r && r->materials.size() > 1) {
+      eng::MaterialPtr glass = ModelMaterial(r, "Glass");
+      own_mirrors = static_cast<bool>(glass);  // a truck model brings its mirrors
+      if (!glass) glass = r->materials[1];
+      if (glass) {
+        glass->transparent = true;
+        glass->color.a = 0.35f;
+        glass->smoothness = 0.9f;
+      }
     }
 
   GameObject* pivot = Child(w, truck, "CabinPivot", eye);
@@ -249,6 +261,10 @@ void BuildCabInterior(eng::World& w, GameObject* truck, VehicleInfo& info, Vec3 
   for (GameObject* mirror : {info.side_mirrors_left.get(), info.side_mirrors_right.get()}) {
     if (mirror) {
       MirrorView(w, mirror, eye, static_cast<float>(side));
+      if (own_mirrors) {
+        side = 1;
+        continue;
+      }
       // The housing and arm stay on the truck in every view.
       Vec3 at = mirror->local_position();
       GameObject* housing = Child(w, truck, mirror->name() + "Housing", at);

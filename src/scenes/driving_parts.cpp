@@ -5,11 +5,14 @@
 #include <iterator>
 #include <string>
 
+#include "driving/wipers.h"
 #include "gameplay/collision_damage.h"
 #include "gameplay/fuel_station.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/render/texture.h"
+#include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "world/world_service.h"
 
@@ -95,61 +98,105 @@ GameObject* BuildFuelStations(eng::World& w, GameObject* parent) {
   return holder;
 }
 
-GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string& name, const std::string& model,
-                          eng::Color color, int count) {
-  // Cross-section of a piece (width, height) and whether it is round.
+GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string& name, const std::string& model, int count) {
+  // How a kind's pieces lie: in a row along the deck (each stretched to its share of it), stacked
+  // the deck's whole length (logs nest into the layer below), or on the carrier's two decks.
+  enum class Lay { Row, Stack, Decks };
   struct Kind {
     const char* model;
-    float width, height;
-    bool round;
+    Lay lay;
+    float step;  // of a piece's height, from one layer to the next
   };
-  static const Kind kKinds[] = {{"crates", 2.2f, 1.6f, false},  {"cars", 2.0f, 1.5f, false},
-                                {"pipes", 1.8f, 1.8f, true},    {"logs", 1.8f, 1.8f, true},
-                                {"tank", 1.8f, 1.8f, true},     {"drums", 1.8f, 1.8f, true},
-                                {"panels", 2.3f, 0.6f, false},  {"container", 2.45f, 2.5f, false},
-                                {"beams", 2.0f, 0.8f, false},   {"machine", 2.2f, 2.0f, false}};
-  Kind kind = kKinds[std::size(kKinds) - 1];
+  static const Kind kKinds[] = {{"logs", Lay::Stack, 0.86f}, {"beams", Lay::Stack, 1.0f}, {"cars", Lay::Decks, 0.0f}};
+  Kind kind{"", Lay::Row, 1.0f};
   for (const Kind& k : kKinds)
     if (model == k.model) kind = k;
   constexpr float kLoadLength = 10.5f;  // of the 12 m deck, clear of its ends
+  constexpr float kUpperDeck = 2.0f;    // the car carrier's upper deck above the trailer's
   constexpr float kGap = 0.08f;
   constexpr float kPieceMass = 200.0f;
   constexpr float kPieceFriction = 0.85f;  // loose on the deck's 0.7: it slides beyond about 0.6 g
-  // The stability aid keeps the truck under 5 m/s^2 (the trailer swings a little more); straps give beyond this.
-  constexpr float kBreakAcceleration = 8.5f;
+  // Straps of different strength: abuse loosens the weakest first (not always the front piece).
+  constexpr float kWeakestStrap = 0.9f, kStrapStep = 1.4f;
   const int n = std::max(count, 1);
-  const float length = kLoadLength / static_cast<float>(n) - kGap;
+  const std::string file = "cargo_" + model;
+  Vec3 lo{-1.1f, 0.0f, -0.7f}, hi{1.1f, 1.6f, 0.7f};  // a plain crate when the model is missing
+  const bool has_model = ModelBounds(w, file, lo, hi);
+  const Vec3 size = hi - lo;
+  static const eng::MeshPtr kFallback = eng::meshes::box({1, 1, 1});
+  static const eng::MaterialPtr kFallbackMat = eng::make_material({0.65f, 0.5f, 0.3f, 1});
 
   GameObject* load = w.create(name, parent);
   load->set_active(false);
-  auto mat = eng::make_material(color);
+  const int per_deck = kind.lay == Lay::Decks ? (n + 1) / 2 : n;
   for (int i = 0; i < n; ++i) {
-    float z = -kLoadLength * 0.5f + (static_cast<float>(i) + 0.5f) * (kLoadLength / static_cast<float>(n));
-    GameObject* piece = w.create("Piece" + std::to_string(i), load);
-    piece->set_local_position({0.0f, kind.height * 0.5f + 0.01f, z});
-    GameObject* look = w.create("Model", piece);
-    look->set_local_position({0.0f, -kind.height * 0.5f, 0.0f});
-    auto* r = look->add<eng::MeshRenderer>();
-    if (kind.round) {
-      r->mesh = eng::meshes::cylinder(kind.width * 0.5f, length, 16);
-      look->set_local_position(Vec3(0.0f));
-      look->set_local_euler({0.0f, 90.0f, 0.0f});  // the cylinder's axis along the deck
-    } else if (model == "crates") {
-      r->mesh = eng::meshes::cargo_crate({kind.width, kind.height, length});
-    } else {
-      r->mesh = eng::meshes::box({kind.width, kind.height, length});
-      look->set_local_position(Vec3(0.0f));
+    float length = kLoadLength / static_cast<float>(per_deck) - kGap;
+    float z = -kLoadLength * 0.5f + (static_cast<float>(i % per_deck) + 0.5f) * (kLoadLength / static_cast<float>(per_deck));
+    float base = 0.0f, x = 0.0f;
+    if (kind.lay == Lay::Stack) {
+      length = kLoadLength;
+      z = 0.0f;
+      base = static_cast<float>(i) * size.y * kind.step;
+      if (kind.step < 1.0f) x = (i % 2 ? 0.5f : -0.5f) * size.x / 8.0f;  // a layer sits in the hollows of the one below
+    } else if (kind.lay == Lay::Decks && i >= per_deck) {
+      base = kUpperDeck;
     }
-    r->set_material(mat);
-    auto* box = piece->add<eng::BoxCollider>(Vec3(kind.width, kind.height, length));
-    box->friction = kPieceFriction;
-    // Strapped down: part of the trailer until a hard jolt; the straps do not all give at once.
+    // Pieces as long as the model's own stay as they are; a row's pieces stretch to their share.
+    const float stretch = kind.lay == Lay::Decks ? 1.0f : length / std::max(size.z, 0.1f);
+    const Vec3 box{size.x, size.y, kind.lay == Lay::Decks ? std::min(size.z, length) : length};
+    GameObject* piece = w.create("Piece" + std::to_string(i), load);
+    piece->set_local_position({x, base + box.y * 0.5f + 0.01f, z});
+    GameObject* look = w.create("Model", piece);
+    look->set_local_position({-(lo.x + hi.x) * 0.5f, -box.y * 0.5f - lo.y, -(lo.z + hi.z) * 0.5f * stretch});
+    look->set_local_scale({1.0f, 1.0f, stretch});
+    if (has_model) {
+      AddModel(look, file, {}, nullptr, 35.0f);
+    } else {
+      look->set_local_position(Vec3(0.0f));
+      look->set_local_scale(box);
+      auto* r = look->add<eng::MeshRenderer>();
+      r->mesh = kFallback;
+      r->set_material(kFallbackMat);
+    }
+    auto* collider = piece->add<eng::BoxCollider>(box);
+    collider->friction = kPieceFriction;
+    // Strapped down: part of the trailer until its straps give; they do not all give at once.
     auto* lashing = piece->add<CargoLashing>();
     lashing->piece_mass = kPieceMass;
-    lashing->break_acceleration = kBreakAcceleration + 0.4f * static_cast<float>(i % 3);
+    lashing->strap_strength = kWeakestStrap + kStrapStep * static_cast<float>((i * 3 + 1) % n);
     piece->add<ItemDamageHandling>();
   }
   return load;
+}
+
+void CabWipers(eng::World& w, GameObject* wipers) {
+  if (!wipers) return;
+  static auto rubber = eng::make_material({0.04f, 0.04f, 0.045f, 1});
+  // The glass leans back about 12 degrees from upright; the blades lie on its outer face.
+  GameObject* glass = w.create("WiperPlane", wipers);
+  glass->set_local_euler({-12.0f, 0.0f, 0.0f});
+  auto* blades = wipers->add<WiperBlades>();
+  blades->animator = wipers->get<eng::ui::Animator>();
+  for (float x : {-0.62f, 0.36f}) {
+    GameObject* pivot = w.create("WiperPivot", glass);
+    pivot->set_local_position({x, 0.03f, 0.07f});
+    Part(w, pivot, "Arm", {0.0f, 0.36f, 0.0f}, eng::meshes::box({0.025f, 0.72f, 0.02f}), rubber);
+    Part(w, pivot, "Blade", {0.0f, 0.4f, 0.015f}, eng::meshes::box({0.035f, 0.7f, 0.025f}), rubber);
+    blades->blades.push_back(pivot);
+  }
+  // Inside the glass, so the driver sees the drops over the road.
+  static eng::TexturePtr drop_picture = eng::textures::raindrops(512, 168);
+  auto drops = eng::make_material({1, 1, 1, 0}, drop_picture);
+  drops->transparent = true;
+  drops->unlit = true;
+  drops->double_sided = true;
+  GameObject* layer = Part(w, glass, "RainDrops", {0.0f, 0.37f, -0.05f}, eng::meshes::box({2.15f, 0.7f, 0.004f}), drops);
+  auto* r = layer->get<eng::MeshRenderer>();
+  r->cast_shadows = false;
+  r->set_enabled(false);
+  auto* rain = layer->add<WindscreenRain>();
+  rain->drops = r;
+  rain->wipers = blades;
 }
 
 void CabSteeringWheel(eng::World& w, GameObject* steering_wheel) {

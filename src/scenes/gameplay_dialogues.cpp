@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/data_storage.h"
 #include "core/game_play_info.h"
+#include "core/run.h"
 #include "scenes/gameplay_ui.h"
 #include "services/ad_placements.h"
 #include "settings/sound_manager.h"
@@ -37,7 +39,7 @@ const std::vector<Command>& Commands(DialogueType t) {
       {DialogueType::NotEnoughCash, {{"FreeCashVideoButton", "ControlsHandling", "FreeCashVideo"}, {"NotEnoughCashButton", "ControlsHandling", "NotEnoughCash"}}},
       {DialogueType::ModeVideoDialogue, {{"ModeVideoButton", "ControlsHandling", "ModeVideo"}, {"ModeCrossButton", "ControlsHandling", "ModeCross"}}},
       {DialogueType::ParkingDialogue, {{"trueButton", "AutoParking", "true"}, {"falseButton", "AutoParking", "false"}}},
-      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}}},
+      {DialogueType::DoubleRewardPanel, {{"DoubleRewardButton", "ControlsHandling", "DoubleReward"}, {"DoubleRewardCloseButton", "ControlsHandling", "DoubleRewardClose"}}},
       {DialogueType::JobSelection, {{"CrossJobButton", "ControlsHandling", "CrossJob"}}},
       {DialogueType::QuitJob, {{"DetachButton", "ControlsHandling", "Detach"}, {"DetachCancelButton", "ControlsHandling", "DetachCancel"}}},
       {DialogueType::SetTarget, {{"SetTargetButton", "SetTarget", ""}, {"CancelSetTargetButton", "ControlsHandling", "CancelSetTarget"}}},
@@ -183,6 +185,24 @@ void PauseCard(const UiBuild& b, GameObject* card) {
     u.music_slider->set_value_without_notify(sound->Music());
     u.sound_slider->set_value_without_notify(sound->Sound());
   }
+  // A driving tip, another each time the card opens.
+  auto* tips = b.Widget(card, "Tip", "PauseTip")->add<RandomInstructions>();
+  tips->instruction_text = tips->object().get<ui::Text>();
+  for (const auto& [id, text] : b.looks.texts)
+    if (id.rfind("PauseTip", 0) == 0) tips->instructions.push_back(text);
+  // While free roaming is still locked, a career run offers it for a video.
+  DataStorage* store = DataStorage::instance.get();
+  if (run::IsModeRun() || (store && store->FreeRoaming() == 1)) return;
+  ui::Binding open;
+  open.operation = "ModeVideoOffer";
+  open.fn = [ref] {
+    UIManager* m = ref.get();
+    if (!m) return;
+    if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
+    m->Dialogue(DialogueType::Pause, false);
+    m->Dialogue(DialogueType::ModeVideoDialogue, true);
+  };
+  b.CommandButton(card, "FreeRoamingOfferButton", &u, "", "")->get<ui::Button>()->on_click = {open};
 }
 
 void FuelCard(const UiBuild& b, GameObject* card) {
@@ -202,11 +222,27 @@ void DoubleRewardCard(const UiBuild& b, GameObject* card) {
   b.ui.double_reward_timer = b.Widget(card, "DoubleRewardTimer")->get<ui::Text>();
 }
 
+// The job under the card's text: the cargo's picture beside who it is for, the pay and the time allowed.
+void DeliveryCard(const UiBuild& b, GameObject* card) {
+  UIManager& u = b.ui;
+  u.delivery_cargo = b.Widget(card, "Cargo", "DeliveryCargo")->get<ui::Image>();
+  u.delivery_company = b.Widget(card, "Company", "DeliveryCompany")->get<ui::Text>();
+  b.Widget(card, "RewardCaption", "DeliveryRewardCaption");
+  u.delivery_reward = b.Widget(card, "Reward", "DeliveryReward")->get<ui::Text>();
+  b.Widget(card, "TimeCaption", "DeliveryTimeCaption");
+  u.delivery_time = b.Widget(card, "Time", "DeliveryTime")->get<ui::Text>();
+}
+
 void JobCard(const UiBuild& b, GameObject* card) {
   for (int i = 0; i < 3; ++i) {
     GameObject* option = b.Widget(card, "JobOption" + std::to_string(i), "JobOption");
     option->get<ui::RectTransform>()->anchored_position.x = static_cast<float>(i - 1) * 360.0f;
-    option->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(&b.ui), "JobSelect", std::to_string(i), {}});
+    auto* button = option->add<ui::Button>();
+    button->on_click.push_back({eng::Ref<eng::Component>(&b.ui), "JobSelect", std::to_string(i), {}});
+    // Its frame lights up under the finger.
+    auto* glow = b.Widget(option, "Frame", "JobOptionFrame")->add<HighLightUI>();
+    button->on_press.push_back({eng::Ref<eng::Component>(glow), "HighlightOn", "", {}});
+    button->on_release.push_back({eng::Ref<eng::Component>(glow), "HighlightOff", "", {}});
     b.ui.job_options_ui.push_back({option, b.Widget(option, "Title", "JobOptionTitle")->get<ui::Text>(),
                                    b.Widget(option, "Cargo", "JobOptionCargo")->get<ui::Image>()});
     option->set_active(false);
@@ -236,6 +272,7 @@ void BuildDialogueCards(const UiBuild& b, TimeSystem* timer) {
         break;
       case DialogueType::DoubleRewardPanel: DoubleRewardCard(b, card); break;
       case DialogueType::JobSelection: JobCard(b, card); break;
+      case DialogueType::DeliveryTaskOption: DeliveryCard(b, card); break;
       default: break;
     }
     ui::button_row(Buttons(b, card, d.dialogue_name, Commands(d.dialogue_name)), width, Row(b));

@@ -94,6 +94,23 @@ void VehicleInfo(const UiBuild& b, GameObject* hud, MobileInputManager* input) {
   u.attach_trailer = b.Widget(hud, "AttachTrailerPanel");
 }
 
+}  // namespace
+
+GameObject* HudSwitch(const UiBuild& b, GameObject* parent, ButtonName name, const char* id, eng::Component* target,
+                      const char* op) {
+  GameObject* o = b.Widget(parent, id);
+  std::string base = std::string(id).substr(0, std::string(id).size() - 6);
+  auto* img = o->get<ui::Image>();
+  if (!img) img = o->add<ui::Image>();
+  // The gear starts in drive, which its "On" sprite shows.
+  img->sprite = base + (name == ButtonName::GearBox ? "On" : "Off");
+  b.ui.onOffButtons.push_back({name, img, base + "Off", base + "On"});
+  if (target) o->add<ui::Button>()->on_click.push_back(Op(target, op));
+  return o;
+}
+
+namespace {
+
 // Bottom right: pedals, and the switches the right thumb reaches above them.
 void RightCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) {
   UIManager& u = b.ui;
@@ -101,29 +118,10 @@ void RightCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) 
     Hold(b.Widget(hud, "ThrottlePedal"), input, "ThrottleDown", "ThrottleUp");
     Hold(b.Widget(hud, "BrakePedal"), input, "BrakeDown", "BrakeUp");
   }
-  struct Switch {
-    ButtonName name;
-    const char* id;  // object name; its sprites are the id less "Button" + Off / On
-    eng::Component* target;
-    const char* op;
-  };
-  eng::Component* in = input;
-  const Switch switches[] = {
-      {ButtonName::HandBrake, "HandBrakeButton", in, "HandBrake"},
-      {ButtonName::GearBox, "GearBoxButton", in, "GearValue"},
-      {ButtonName::AutoAcceleration, "CruiseButton", in, "AutoAcceleration"},
-      {ButtonName::Wiper, "WiperButton", &u, "WiperHandling"},
-  };
-  for (const Switch& s : switches) {
-    GameObject* o = b.Widget(hud, s.id);
-    std::string base = std::string(s.id).substr(0, std::string(s.id).size() - 6);
-    auto* img = o->get<ui::Image>();
-    if (!img) img = o->add<ui::Image>();
-    // The gear starts in drive, which its "On" sprite shows.
-    img->sprite = base + (s.name == ButtonName::GearBox ? "On" : "Off");
-    u.onOffButtons.push_back({s.name, img, base + "Off", base + "On"});
-    if (s.target) o->add<ui::Button>()->on_click.push_back(Op(s.target, s.op));
-  }
+  HudSwitch(b, hud, ButtonName::HandBrake, "HandBrakeButton", input, "HandBrake");
+  HudSwitch(b, hud, ButtonName::GearBox, "GearBoxButton", input, "GearValue");
+  HudSwitch(b, hud, ButtonName::AutoAcceleration, "CruiseButton", input, "AutoAcceleration");
+  HudSwitch(b, hud, ButtonName::Wiper, "WiperButton", &u, "WiperHandling");
   b.CommandButton(hud, "HornButton", &u, "Horn");
 
   GameObject* detach = b.Widget(hud, "DetachButton");
@@ -151,11 +149,13 @@ void LeftCluster(const UiBuild& b, GameObject* hud, MobileInputManager* input) {
   wheel->object().set_active(!use_buttons);
   b.hub.steering_wheel = wheel;
   if (input) {
+    input->wheel_controls.push_back(&wheel->object());
     for (auto [id, down, up] : {std::tuple{"SteerLeftButton", "LeftDown", "LeftUp"},
                                 std::tuple{"SteerRightButton", "RightDown", "RightUp"}}) {
       GameObject* o = b.Widget(hud, id);
       Hold(o, input, down, up);
       o->set_active(use_buttons);
+      input->arrow_controls.push_back(o);
     }
   }
   struct Light {

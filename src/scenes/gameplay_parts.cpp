@@ -8,8 +8,10 @@
 #include "navigation/show_path.h"
 #include "platform/packages/minimap.h"
 #include "platform/render/components.h"
+#include "platform/render/texture.h"
 #include "platform/ui/widgets.h"
 #include "settings/weather_ambience.h"
+#include "settings/weather_controller.h"
 #include "ui/ui_manager.h"
 
 namespace scenes {
@@ -92,7 +94,8 @@ void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* 
     int lvl = run::current_level;
     if (lv && !run::IsModeRun() && lvl >= 0 && lvl < static_cast<int>(lv->levels.size()))
       ambience->weather = lv->levels[static_cast<std::size_t>(lvl)].weather_type;
-    hub.weather_maker = ambience;
+    // The sky's weather controller beside them: the world gives it its sky.
+    hub.weather_maker = holder->add<WeatherController>();
     holder->set_active(true);
   }
 
@@ -103,15 +106,28 @@ void BuildRunParts(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* 
   // The route line on the road to the drop point of a career level.
   GameObject* line = w.create("RoutePath", root);
   auto* show = line->add<ShowPath>();
+  // A slim glowing guide above the road, chevrons every 12.5 m (the line's texture scale): wide
+  // enough to follow from the cab, narrow enough not to hide the road under it.
   show->lineRendererTemplate = {"RoutePathLine", [](GameObject& o) {
                                   auto* r = o.add<eng::LineRenderer>();
-                                  r->start_color = r->end_color = {0.2f, 0.75f, 1.0f, 0.55f};
+                                  r->start_color = r->end_color = {0.25f, 0.8f, 1.0f, 0.6f};
+                                  r->start_width = r->end_width = 0.12f;  // x the ShowPath's width multiplier
                                   r->alignment = eng::LineAlignment::TransformZ;
+                                  r->texture_mode = eng::LineTextureMode::Tile;
+                                  eng::Material& m = r->own_material();
+                                  m.unlit = true;
+                                  m.transparent = true;
+                                  static const eng::TexturePtr arrows = eng::textures::arrows();
+                                  m.texture = arrows;
                                 }};
   LevelDesigning* levels = hub.levels_designing.get();
   int level = run::current_level;
-  if (levels && !run::IsModeRun() && level >= 0 && level < static_cast<int>(levels->levels.size()))
+  if (levels && !run::IsModeRun() && level >= 0 && level < static_cast<int>(levels->levels.size())) {
     show->endTransform = levels->levels[static_cast<std::size_t>(level)].item_info.parking;
+    // It comes with the drop point, once the trailer is coupled: before that the trail leads to the
+    // trailer, and a second line off to the drop point would point the other way.
+    if (GameObject* parking = show->endTransform.get()) line->set_parent(parking, false);
+  }
 }
 
 }  // namespace scenes

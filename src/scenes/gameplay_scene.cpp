@@ -1,4 +1,6 @@
 // The gameplay scene: the hub and every gameplay component, wired.
+#include <memory>
+
 #include "cameras/camera_control.h"
 #include "platform/audio/audio_source.h"
 #include "platform/packages/camera_rig.h"
@@ -15,6 +17,7 @@
 #include "content/item_icons.h"
 #include "content/levels.h"
 #include "content/vehicle_catalogue.h"
+
 #include "scenes/gameplay_ui.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/driving_parts.h"
@@ -100,6 +103,7 @@ void BuildGameplayInterface(World& w, UIManager& ui, GamePlayInfo& hub, TimeSyst
     ui.prompts.push_back({t, p, PromptTime(t)});
   }
   BuildPrompts(b);
+  BuildFlightSkip(b, canvas);
   for (DialogueType t : eng::enum_values<DialogueType>()) {
     if (t == DialogueType::MainMenu || t == DialogueType::Setting || t == DialogueType::Exit ||
         t == DialogueType::RentPackage)
@@ -123,9 +127,10 @@ CameraControl* BuildGameplayCamera(World& w, GameObject* root) {
   return cam->add<CameraControl>();
 }
 
-eng::GameObject* PausePanel(const UIManager& ui) {
+eng::GameObject* PauseCard(const UIManager& ui) {
   for (const auto& d : ui.dialogues)
-    if (d.dialogue_name == DialogueType::Pause) return d.dialogue.get();
+    if (d.dialogue_name == DialogueType::Pause)
+      if (GameObject* panel = d.dialogue.get()) return panel->find_child("Card");
   return nullptr;
 }
 
@@ -133,68 +138,98 @@ eng::GameObject* PausePanel(const UIManager& ui) {
 
 void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
-  GameObject* world_root = BuildWorld(w);
-  GameObject* root = w.create("GamePlay");
-  BuildFuelStations(w, root);
-  auto* hub = root->add<GamePlayInfo>();
-  hub->damage_ratio = 0.1f;
-  hub->game_manager = root->add<GameManager>();
+  // Built a part a frame, so that the loading screen's bar moves as it goes: the world's
+  // geometry and meshes, the world, the run's parts, the truck and its job, the world's life,
+  // and the road navigation mesh (read from the cache, or baked on a first run), which is ready
+  // before the scene appears so that the route's first frame only searches.
+  struct Parts {
+    GameObject* world_root = nullptr;
+    GameObject* root = nullptr;
+    GamePlayInfo* hub = nullptr;
+    UIManager* ui = nullptr;
+    GameObject* canvas = nullptr;
+    content::CameraFlight workshop_flight;
+  };
+  auto p = std::make_shared<Parts>();
+  loader.stage([](World& world) { world.service<world::WorldService>().geometry(); });
+  loader.stage([](World& world) { world.service<world::WorldService>().render_chunks(); });
+  loader.stage([p](World& world) {
+    p->world_root = BuildWorld(world);
+    p->root = world.create("GamePlay");
+    BuildFuelStations(world, p->root);
+  });
+  loader.stage([p](World& world) {
+    GameObject* root = p->root;
+    auto* hub = root->add<GamePlayInfo>();
+    p->hub = hub;
+    hub->damage_ratio = 0.1f;
+    hub->game_manager = root->add<GameManager>();
 
-  auto* levels = w.create("LevelsDesigning", root)->add<LevelDesigning>();
-  levels->levels = content::LoadLevels(w.log()).data.levels;
-  content::RegisterItemIcons(w.log(), levels->levels);  // the cards' cargo pictures
-  BuildLevelMarkers(w, *levels);
-  hub->levels_designing = levels;
+    auto* levels = world.create("LevelsDesigning", root)->add<LevelDesigning>();
+    levels->levels = content::LoadLevels(world.log()).data.levels;
+    content::RegisterItemIcons(world.log(), levels->levels);  // the cards' cargo pictures
+    const content::CameraFlights flights = content::LoadCameraFlights(world.log()).data;
+    BuildLevelMarkers(world, *levels, flights.delivery);
+    p->workshop_flight = flights.workshop;
+    hub->levels_designing = levels;
 
-  auto* timer_obj = w.create("TimeSystem", root);
-  auto* timer = timer_obj->add<TimeSystem>();
-  hub->time_system = timer;
+    auto* timer_obj = world.create("TimeSystem", root);
+    auto* timer = timer_obj->add<TimeSystem>();
+    hub->time_system = timer;
 
-  // The camera before the truck set-up, which hands it the truck's views when created.
-  hub->camera_control = BuildGameplayCamera(w, root);
-  hub->vehicle_setting = w.create("VehicleSetting", root)->add<VehicleSetting>();
-  hub->fuel_handling = w.create("FuelHandling", root)->add<FuelHandling>();
-  hub->fuel_handling->fuel_cash = 500;
-  hub->fuel_handling->required_distance = 5.0f;
-  hub->lights_handling = w.create("LightsHandling", root)->add<LightsHandling>();
-  hub->lights_handling->headlight_intensity = 3.0f;  // our lights add to the sun: 10 washes the road out
-  // The cab view turns it on.
-  hub->steering_wheel_rotation = w.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
-  hub->steering_wheel_rotation->set_enabled(false);
-  // Collaborators that come with later parts of the game answer "not available yet".
-  hub->full_screen_map = w.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
+    // The camera before the truck set-up, which hands it the truck's views when created.
+    hub->camera_control = BuildGameplayCamera(world, root);
+    BuildDeliveryFlight(*hub, flights.delivery);
+    hub->vehicle_setting = world.create("VehicleSetting", root)->add<VehicleSetting>();
+    hub->fuel_handling = world.create("FuelHandling", root)->add<FuelHandling>();
+    hub->fuel_handling->fuel_cash = 500;
+    hub->fuel_handling->required_distance = 5.0f;
+    hub->lights_handling = world.create("LightsHandling", root)->add<LightsHandling>();
+    hub->lights_handling->headlight_intensity = 3.0f;  // our lights add to the sun: 10 washes the road out
+    // The cab view turns it on.
+    hub->steering_wheel_rotation = world.create("SteeringWheelRotation", root)->add<SteeringWheelRotation>();
+    hub->steering_wheel_rotation->set_enabled(false);
+    // Collaborators that come with later parts of the game answer "not available yet".
+    hub->full_screen_map = world.create("FullScreenMapHandling", root)->add<FullScreenMapHandling>();
 
-  // The interface.
-  GameObject* canvas_obj = w.create("GamePlayCanvas", root);
-  auto* ui = canvas_obj->add<UIManager>();
-  hub->ui_manager = ui;
-  hub->view = ui;
-  ui->gameplay_canvas = canvas_obj->add<eng::ui::Canvas>();
-  ui->gameplay_canvas->sorting_order = 1;
+    // The interface.
+    GameObject* canvas_obj = world.create("GamePlayCanvas", root);
+    p->canvas = canvas_obj;
+    auto* ui = canvas_obj->add<UIManager>();
+    p->ui = ui;
+    hub->ui_manager = ui;
+    hub->view = ui;
+    ui->gameplay_canvas = canvas_obj->add<eng::ui::Canvas>();
+    ui->gameplay_canvas->sorting_order = 1;
 
-  hub->mobile_Input = w.create("MobileInput", canvas_obj)->add<MobileInputManager>();
-  w.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
+    hub->mobile_Input = world.create("MobileInput", canvas_obj)->add<MobileInputManager>();
+    world.create("KeyboardDriving", canvas_obj)->add<KeyboardDriving>();
 
-  BuildGameplayInterface(w, *ui, *hub, timer);
-  SaveBanner(w, canvas_obj);
-  // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
-  BuildVehicles(w, *hub, root, content::LoadVehicleCatalogue(w.log()).data);
-  // A mode run's start markers and job spots (after the trucks: the spots make their trailers).
-  BuildFreeMode(w, *hub, root, run::IsModeRun() ? content::LoadFreeMode(w.log()).data : content::FreeModeLayout{});
-
-  // Past the HUD: the no-network card on top, and the run's own parts.
-  BuildConnectionError(w, *ui);
-  BuildRunParts(w, *hub, *ui, root);
-  BuildServiceStation(w, *hub, root);
-  BuildTraffic(w, *hub, root, hub->camera_control ? &hub->camera_control->object() : nullptr);
-  BuildGameplaySettings(w, canvas_obj, PausePanel(*ui));
-  BuildQualitySetting(w, root, world_root ? world_root->find_child("Sun") : nullptr);
-  BuildMaps(w, *hub, *ui, root);
-  BuildAssists(w, *hub, *ui, root);
-
-  // The road navigation mesh (read from the cache, or baked on a first run) is
-  // ready before the scene appears, so the route's first frame only searches.
-  loader.stage([](World& world) { world.service<world::WorldService>().navmesh(); });
+    BuildGameplayInterface(world, *ui, *hub, timer);
+    SaveBanner(world, canvas_obj);
+  });
+  loader.stage([p](World& world) {
+    GamePlayInfo& hub = *p->hub;
+    // Trucks, trailer template, keyboard input (vehicles_scene.cpp).
+    BuildVehicles(world, hub, p->root, content::LoadVehicleCatalogue(world.log()).data);
+    // A mode run's start markers and job spots (after the trucks: the spots make their trailers).
+    BuildFreeMode(world, hub, p->root,
+                  run::IsModeRun() ? content::LoadFreeMode(world.log()).data : content::FreeModeLayout{});
+    // Past the HUD: the no-network card on top, and the run's own parts.
+    BuildConnectionError(world, *p->ui);
+    BuildRunParts(world, hub, *p->ui, p->root);
+  });
+  loader.stage([p](World& world) {
+    GamePlayInfo& hub = *p->hub;
+    BuildTraffic(world, hub, p->root, hub.camera_control ? &hub.camera_control->object() : nullptr);
+    BuildServiceStation(world, hub, p->root, p->workshop_flight);  // after the sky, which lights its lamp at night
+    BuildGameplaySettings(world, p->canvas, PauseCard(*p->ui));
+    BuildQualitySetting(world, p->root, p->world_root ? p->world_root->find_child("Sun") : nullptr);
+    BuildMaps(world, hub, *p->ui, p->root);
+    BuildAssists(world, hub, *p->ui, p->root);
+  });
+  loader.stage_until([](World& world) { return world.service<world::WorldService>().prepare_navmesh(world.load_slice_seconds()); },
+                     [&w] { return w.service<world::WorldService>().navmesh_progress(); });
 }
 
 }  // namespace scenes

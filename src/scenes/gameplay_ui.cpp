@@ -88,12 +88,39 @@ void RegisterInterfaceSprites() {
   done = true;
   RegisterSwitchSprites();
   eng::register_sprite("pill", PillSprite());
+  // The one look of cards and panels: rounded corners that keep their size on any card, and a
+  // lighter rim; tinted by the card's colour.
+  using eng::sprites::Shape;
+  eng::TexturePtr card = eng::sprites::make("card", Shape::RoundedBox, {{0.86f, 0.86f, 0.86f, 1}, {1, 1, 1, 1}, 2.5f, 64});
+  card->slice = 0.3f;
+  card->slice_px = 26.0f;
+  eng::register_sprite("card", card);
+  // A shade over the bottom of a screen: clear at its top, solid at its foot.
+  auto shade = std::make_shared<eng::Texture>();
+  shade->name = "shade";
+  shade->width = 4;
+  shade->height = 64;
+  shade->repeat = false;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const float t = 1.0f - static_cast<float>(y) / 63.0f;  // row 0 is the bottom
+      shade->rgba.insert(shade->rgba.end(), {255, 255, 255, static_cast<std::uint8_t>(255.0f * std::sqrt(t) + 0.5f)});
+    }
+  eng::register_sprite("shade", shade);
+  // A paint chip: a disc with a bright rim.
+  eng::sprites::make_and_register("chip", Shape::Disc, {{1, 1, 1, 1}, {0.75f, 0.78f, 0.85f, 1}, 5.0f, 64});
 }
 
 eng::GameObject* UiBuild::Widget(eng::GameObject* parent, const std::string& id) const { return Widget(parent, id, id); }
 
 eng::GameObject* UiBuild::Widget(eng::GameObject* parent, const std::string& id, const std::string& look_id) const {
-  return eng::ui::make_widget(w, parent, id, looks.Widget(look_id));
+  eng::GameObject* o = eng::ui::make_widget(w, parent, id, looks.Widget(look_id));
+  CabPlace(o, look_id);
+  return o;
+}
+
+void UiBuild::CabPlace(eng::GameObject* o, const std::string& look_id) const {
+  if (looks.HasWidget(look_id + "Cab")) ui.cab_placements.push_back({o, looks.Widget(look_id), looks.Widget(look_id + "Cab")});
 }
 
 eng::GameObject* UiBuild::CommandButton(eng::GameObject* parent, const std::string& id, eng::Component* target,

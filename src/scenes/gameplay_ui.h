@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/ui_content.h"
+#include "core/ui_types.h"
 #include "platform/ui/look.h"
 
 namespace eng {
@@ -37,14 +38,22 @@ struct UiBuild {
   // "buttons" entry `id`, its call `op`(`arg`) on `target`.
   eng::GameObject* CommandButton(eng::GameObject* parent, const std::string& id, eng::Component* target,
                                  const std::string& op, const std::string& arg = {}) const;
+  // Where the content has a "<look_id>Cab" entry, `o` moves there in the cab view.
+  void CabPlace(eng::GameObject* o, const std::string& look_id) const;
 };
 
 // The procedural sprites the interface names (switch states, map targets, pill buttons).
 void RegisterInterfaceSprites();
 
 void BuildHud(const UiBuild& b, eng::GameObject* hud, TimeSystem* timer);
+// One of the HUD's on/off switches (`id` ends in "Button"; its sprites are the id less
+// "Button" with "Off" / "On"), bound to `op` of `target`.
+eng::GameObject* HudSwitch(const UiBuild& b, eng::GameObject* parent, ButtonName name, const char* id,
+                           eng::Component* target, const char* op);
 void BuildPrompts(const UiBuild& b);
 void BuildDialogueCards(const UiBuild& b, TimeSystem* timer);
 void BuildTutorial(const UiBuild& b, eng::GameObject* canvas);
+// The camera flights' skip button, over the HUD (which the flights hide).
+void BuildFlightSkip(const UiBuild& b, eng::GameObject* canvas);
 
 }  // namespace scenes

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "content/item_icons.h"
 #include "content/ui_content.h"
 #include "content/vehicle_catalogue.h"
+#include "cameras/cam_animator.h"
 #include "garage/daily_reward.h"
 #include "garage/rotate_3d_object.h"
 #include "garage/store_manager.h"
@@ -20,8 +22,10 @@
 #include "platform/ui/look.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scene_list.h"
+#include "scenes/scene_models.h"
 #include "scenes/screen_builder.h"
 #include "scenes/vehicles_scene.h"
+#include "vehicle/vehicles.h"
 #include "services/start_up.h"
 
 namespace scenes {
@@ -51,37 +55,72 @@ struct Showroom {
   GameObject* table = nullptr;
   GameObject* camera = nullptr;
   GameObject* camera_pose = nullptr;
+  GameObject* dialogue_pose = nullptr;
   std::vector<eng::ObjectRef> spots;
   Vehicles* vehicles = nullptr;
 };
 
+// While a card stands on the right, the showroom camera steps back (kBackForCard times as far)
+// and turns right (degrees): the truck, a little smaller, stands in the free left part of the
+// screen (42 degrees of view, 16:9).
+constexpr float kBackForCard = 1.35f;
+constexpr float kTurnForCard = 23.0f;
+
 Showroom BuildShowroom(World& w, const char* name) {
   Showroom s;
   GameObject* root = w.create(name);
+  // A workshop: lit from its roof lamps, its walls and ceiling what smooth paint and chrome mirror.
   auto& look = eng::RenderSettings::get(w);
   look.fog = false;
-  look.sky_top = {0.08f, 0.12f, 0.2f, 1};
-  look.sky_horizon = {0.22f, 0.27f, 0.36f, 1};
-  look.sky_ground = {0.12f, 0.12f, 0.14f, 1};
+  look.sky_top = {0.78f, 0.78f, 0.76f, 1};
+  look.sky_horizon = {0.58f, 0.6f, 0.63f, 1};
+  look.sky_ground = {0.3f, 0.32f, 0.31f, 1};
+  look.ambient_sky = {0.72f, 0.73f, 0.76f, 1};
+  look.ambient_ground = {0.34f, 0.34f, 0.33f, 1};
   GameObject* sun = w.create("Light", root);
-  sun->set_euler({45.0f, -30.0f, 0.0f});
+  sun->set_euler({62.0f, -30.0f, 0.0f});
   auto* light = sun->add<eng::Light>();
   light->type = eng::LightType::Directional;
-  light->intensity = 1.2f;
+  light->intensity = 0.75f;
+  // The roof lamps over the bay fill the truck's sides.
+  int n = 0;
+  for (Vec3 at : {Vec3(-7.0f, 8.4f, -4.0f), Vec3(7.0f, 8.4f, -4.0f), Vec3(0.0f, 8.4f, 7.0f)}) {
+    GameObject* lamp = w.create("RoofLamp" + std::to_string(n++), root);
+    lamp->set_position(at);
+    auto* l = lamp->add<eng::Light>();
+    l->type = eng::LightType::Point;
+    l->color = {1.0f, 0.96f, 0.88f, 1};
+    l->intensity = 0.7f;
+    l->range = 22.0f;
+  }
+  // A soft lamp on the camera's side, as a photographer sets one, so the side seen is not dark.
+  GameObject* fill = w.create("FillLamp", root);
+  fill->set_position(eng::euler_degrees({0.0f, 200.0f, 0.0f}) * Vec3(6.0f, 5.0f, 9.0f));
+  auto* fl = fill->add<eng::Light>();
+  fl->type = eng::LightType::Point;
+  fl->color = {0.95f, 0.97f, 1.0f, 1};
+  fl->intensity = 2.2f;
+  fl->range = 32.0f;
 
   GameObject* floor = w.create("Floor", root);
-  auto* fr = floor->add<eng::MeshRenderer>();
-  fr->mesh = eng::meshes::plane({80, 80});
-  fr->materials = {Mat({0.22f, 0.23f, 0.26f, 1})};
+  if (eng::MeshRenderer* hall = AddModel(floor, "garage_workshop")) {
+    hall->cast_shadows = false;  // the roof and walls would shade the whole bay
+  } else {
+    auto* fr = floor->add<eng::MeshRenderer>();
+    fr->mesh = eng::meshes::plane({80, 80});
+    fr->materials = {Mat({0.22f, 0.23f, 0.26f, 1})};
+  }
   // The turntable: a disc flush with the floor that the trucks stand on.
   GameObject* table = w.create("RotateWheel", root);
   table->set_local_euler({0.0f, 200.0f, 0.0f});
   GameObject* disc = w.create("Disc", table);
-  disc->set_local_euler({0.0f, 0.0f, 90.0f});
-  disc->set_local_position({0.0f, 0.05f, 0.0f});
-  auto* dr = disc->add<eng::MeshRenderer>();
-  dr->mesh = eng::meshes::cylinder(5.2f, 0.1f, 48);
-  dr->materials = {Mat({0.45f, 0.46f, 0.5f, 1})};
+  if (!AddModel(disc, "garage_turntable")) {
+    disc->set_local_euler({0.0f, 0.0f, 90.0f});
+    disc->set_local_position({0.0f, 0.05f, 0.0f});
+    auto* dr = disc->add<eng::MeshRenderer>();
+    dr->mesh = eng::meshes::cylinder(5.2f, 0.1f, 48);
+    dr->materials = {Mat({0.45f, 0.46f, 0.5f, 1})};
+  }
   table->add<Rotate>();
   s.table = table;
 
@@ -101,6 +140,11 @@ Showroom BuildShowroom(World& w, const char* name) {
   pose->set_position(at);
   pose->set_rotation(glm::quatLookAtLH(glm::normalize(target - at), eng::kUp));
   s.camera_pose = pose;
+  // With a card up on the right, the same view turned right: the truck stands in the left third.
+  GameObject* aside = w.create("DialogueCameraPosition", root);
+  aside->set_position(target + (at - target) * kBackForCard);
+  aside->set_rotation(glm::angleAxis(glm::radians(kTurnForCard), eng::kUp) * pose->rotation());
+  s.dialogue_pose = aside;
   GameObject* cam = w.create("Main Camera", root);
   cam->set_tag("MainCamera");
   auto* c = cam->add<eng::Camera>();
@@ -108,7 +152,14 @@ Showroom BuildShowroom(World& w, const char* name) {
   c->far_clip = 300.0f;
   cam->set_position(pose->position());
   cam->set_rotation(pose->rotation());
-  cam->add<eng::CameraRig>()->set_enabled(false);
+  // "Look around": the player's orbit keeps round the truck's middle, outside it and above the floor.
+  auto* rig = cam->add<eng::CameraRig>();
+  rig->look_at_offset = {0.0f, 1.6f, 0.0f};
+  rig->orbit_min_distance = 9.0f;
+  rig->orbit_max_distance = 24.0f;
+  rig->min_pitch = 6.0f;
+  rig->max_pitch = 55.0f;
+  rig->set_enabled(false);
   s.camera = cam;
   return s;
 }
@@ -146,18 +197,28 @@ void Bars(const Screen& b, GameObject* canvas, SelectionUI& ui, bool upgrades) {
   }
 }
 
-// An option button with its pressed highlight (first child) and fitted mark.
+// An option button with its pressed highlight (first child) and fitted mark; `picture` (a sprite
+// registered from content/ui/) shows what it fits, its label a caption under it.
 ButtonInfo Option(const Screen& b, GameObject* panel, const std::string& name, eng::Component* target,
-                  const std::string& op, int arg, int slot, eng::Color color, const std::string& label) {
+                  const std::string& op, int arg, int slot, eng::Color color, const std::string& label,
+                  const std::string& picture = {}) {
   GameObject* o = b.Widget(panel, name, "GarageOption");
   auto* rect = o->get<ui::RectTransform>();
   rect->anchored_position = {24.0f + 82.0f * static_cast<float>(slot), -16.0f};
   if (auto* img = o->get<ui::Image>()) img->color = color;
+  if (!picture.empty()) {
+    GameObject* pic = b.Widget(o, "Picture", "GarageOptionPicture");
+    auto* img = pic->get<ui::Image>() ? pic->get<ui::Image>() : pic->add<ui::Image>();
+    img->sprite = picture;
+    img->color = {1, 1, 1, 1};
+  }
   if (!label.empty()) {
-    ui::Look caption = b.looks.Widget("GarageOption");
-    caption.stretch = true;
-    caption.sprite.clear();
-    caption.color = {0, 0, 0, 0};
+    ui::Look caption = b.looks.Widget(picture.empty() ? "GarageOption" : "GarageOptionCaption");
+    if (picture.empty()) {
+      caption.stretch = true;
+      caption.sprite.clear();
+      caption.color = {0, 0, 0, 0};
+    }
     caption.label = label;
     ui::make_widget(b.w, o, "Label", caption);
   }
@@ -185,6 +246,35 @@ PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* targ
   return p;
 }
 
+// A truck just bought is presented: the turntable stands and the camera
+// glides to the truck's "SelectionView". The tabs (which frame what they
+// change), the close-ups, looking round and another truck end the glide first.
+struct Presentation {
+  ui::Binding glide, stop;
+  Presentation(GameObject* camera, VehicleSelection* garage) {
+    eng::Ref<CameraAnim> anim(camera->add<CameraAnim>());
+    eng::Ref<VehicleSelection> sel(garage);
+    glide.operation = "StartViewAnim";
+    glide.fn = [anim, sel] {
+      CameraAnim* a = anim.get();
+      VehicleSelection* s = sel.get();
+      Vehicles* trucks = Vehicles::instance.get();
+      if (!a || !s || !trucks || trucks->VehicleState(s->current_vehicle) != 1) return;  // not bought
+      s->RotatingWheel(false);
+      a->StartViewAnim(s->current_vehicle);
+    };
+    stop.operation = "StopView";
+    stop.fn = [anim] {
+      if (CameraAnim* a = anim.get()) a->StopView();
+    };
+  }
+  void Glide(GameObject* button) const { button->get<ui::Button>()->on_click.push_back(glide); }
+  void StopFirst(GameObject* button) const {
+    auto& calls = button->get<ui::Button>()->on_click;
+    calls.insert(calls.begin(), stop);
+  }
+};
+
 }  // namespace
 
 void BuildGarage(World& w, eng::SceneLoader&) {
@@ -201,6 +291,7 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   g->vehicle_positions = room.spots;
   g->rotate_wheel = room.table;
   g->camera_position = room.camera_pose;
+  g->dialogue_camera_position = room.dialogue_pose;
   g->main_camera = room.camera;
   g->particles = w.create("Particles", room.table);
   const VehicleInfo* first = room.vehicles->Info(0);
@@ -215,43 +306,58 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   b.Button(canvas, "BackButton", g, "ControlsHandling", "Back", {0, 0}, {24, 24}, {200, 64});
   b.Button(canvas, "StoreButton", g, "ControlsHandling", "Store", {1, 1}, {-24, -100}, {220, 64});
   b.Button(canvas, "FreeCashButton", g, "FreeCash", {}, {1, 1}, {-24, -176}, {220, 64});
-  b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110});
-  b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110});
+  const Presentation present(room.camera, g);
+  present.StopFirst(b.Button(canvas, "PreviousTruckButton", g, "IndexChange", "-1", {0, 0.5f}, {390, 40}, {76, 110}));
+  present.StopFirst(b.Button(canvas, "NextTruckButton", g, "IndexChange", "1", {1, 0.5f}, {-240, 40}, {76, 110}));
   s.buy_button = b.Button(canvas, "BuyTruckButton", g, "BuyVehicle", {}, {1, 0}, {-24, 24}, {300, 100});
+  present.Glide(s.buy_button.get());
   s.next_btn = b.Button(canvas, "SelectButton", g, "ControlsHandling", "Select", {1, 0}, {-24, 24}, {300, 100});
 
   // Tabs down the left, their panels along the bottom.
   const char* tabs[] = {"TabTruck", "TabPaint", "TabEngine", "TabParts"};
-  for (int i = 0; i < 4; ++i)
-    b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+  for (int i = 0; i < 4; ++i) {
+    GameObject* tab =
+        b.Button(canvas, tabs[i], g, "OptionsSelect", std::to_string(i), {0, 0}, {24, 104 + 64.0f * static_cast<float>(3 - i)}, {180, 56});
+    present.StopFirst(tab);
+  }
   s.options.push_back(b.Widget(canvas, "TruckTab", "GarageTruckView"));
   const VehicleInfo* info = first;
   GameObject* paint = b.Widget(canvas, "PaintTab", "GarageTabPanel");
   GameObject* engine = b.Widget(canvas, "EngineTab", "GarageTabPanel");
   GameObject* parts = b.Widget(canvas, "PartsTab", "GarageTabPanel");
   if (info) {
+    // What each part looks like: pictures the game's models were rendered into.
+    std::vector<std::string> pictures;
+    for (std::size_t r = 0; r < info->wheels.size(); ++r) pictures.push_back("icons/Rim" + std::to_string(r));
+    for (std::size_t a = 0; a < info->accessories.size(); ++a) pictures.push_back("icons/Accessory" + std::to_string(a));
+    for (std::size_t k = 1; k < info->engine.size(); ++k) pictures.push_back("icons/EngineKit" + std::to_string(k - 1));
+    content::RegisterPictures(w.log(), pictures);
+    auto picture = [](const std::string& name) { return eng::find_sprite(name)->name == name ? name : std::string(); };
     for (std::size_t t = 0; t < info->customizations.size(); ++t) {
       eng::TexturePtr tex = eng::find_sprite(info->customizations[t].texture);
       eng::Color c = tex && tex->rgba.size() >= 4
                          ? eng::Color{tex->rgba[0] / 255.0f, tex->rgba[1] / 255.0f, tex->rgba[2] / 255.0f, 1}
                          : eng::Color{1, 1, 1, 1};
-      s.customization_buttons.buttons_info.push_back(
-          Option(b, paint, "Paint" + std::to_string(t), g, "TextureSelect", static_cast<int>(t), static_cast<int>(t), c, ""));
+      ButtonInfo chip = Option(b, paint, "Paint" + std::to_string(t), g, "TextureSelect", static_cast<int>(t), static_cast<int>(t), c, "");
+      if (auto* img = chip.btn->get<ui::Image>()) img->sprite = "chip";  // a paint chip in its colour
+      s.customization_buttons.buttons_info.push_back(chip);
     }
     for (std::size_t k = 1; k < info->engine.size(); ++k)
       s.engine_buttons.buttons_info.push_back(Option(b, engine, "Kit" + std::to_string(k - 1), g, "EngineSelect",
                                                      static_cast<int>(k) - 1, static_cast<int>(k) - 1,
-                                                     looks.Colour("tile"), "Kit " + std::to_string(k)));
+                                                     looks.Colour("tile"), "Kit " + std::to_string(k),
+                                                     picture("icons/EngineKit" + std::to_string(k - 1))));
     const char* rim_labels[] = {"Star", "Spoke", "Gold", "Rim 4", "Rim 5", "Rim 6"};
     for (std::size_t r = 0; r < info->wheels.size() && r < 6; ++r)
       s.wheel_buttons.buttons_info.push_back(Option(b, parts, "Rim" + std::to_string(r), g, "WheelSelect",
-                                                    static_cast<int>(r), static_cast<int>(r), looks.Colour("neutral"),
-                                                    rim_labels[r]));
+                                                    static_cast<int>(r), static_cast<int>(r), looks.Colour("tile"),
+                                                    rim_labels[r], picture("icons/Rim" + std::to_string(r))));
     const char* acc_labels[] = {"Horns", "Lights", "Stacks"};
     for (std::size_t a = 0; a < info->accessories.size() && a < 3; ++a)
       s.parts_btn.buttons_info.push_back(Option(b, parts, "Accessory" + std::to_string(a), g, "AccessoriesApply",
-                                                static_cast<int>(a), static_cast<int>(a + info->wheels.size()) ,
-                                                looks.Colour("video"), acc_labels[a]));
+                                                static_cast<int>(a), static_cast<int>(a + info->wheels.size()),
+                                                looks.Colour("tile"), acc_labels[a],
+                                                picture("icons/Accessory" + std::to_string(a))));
   }
   s.customization_buttons.purchasing_ui = Purchasing(b, paint, g, "TextureBuy", "TextureInstall");
   s.engine_buttons.purchasing_ui = Purchasing(b, engine, g, "EngineBuy", "EngineInstall");
@@ -262,12 +368,14 @@ void BuildGarage(World& w, eng::SceneLoader&) {
   GameObject* closeups = b.Widget(canvas, "CloseUps", "CloseUpPanel");
   b.Widget(closeups, "CloseUpTitle");
   const char* views[] = {"CloseUpEngine", "CloseUpWheels", "CloseUpRoof"};
-  for (int i = 0; i < 3; ++i) b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48});
+  for (int i = 0; i < 3; ++i)
+    present.StopFirst(b.Button(closeups, views[i], g, "PartsCamTarget", std::to_string(i), {0.5f, 1}, {0, -70 - 56.0f * i}, {160, 48}));
   // Tab 0 can hand the camera to the player's drag, round the truck.
   auto* look = room.camera->add<Rotate3DObject>();
   look->vehicleSelection = g;
-  b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60});
+  present.StopFirst(b.Button(s.options[0].get(), "LookAroundButton", look, "UpdateFunctionality", {}, {0.5f, 0}, {0, 24}, {220, 60}));
   s.options.push_back(closeups);
+
   s.item_buy_state = b.Widget(canvas, "ItemBuyState", "ItemBuyNotice");
   s.item_buy_state->set_active(false);
 
@@ -293,6 +401,7 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->vehicle_positions = room.spots;
   r->rotate_wheel = room.table;
   r->camera_position = room.camera_pose;
+  r->dialogue_camera_position = room.dialogue_pose;
   r->main_camera = room.camera;
   r->particles = w.create("Particles", room.table);
   SelectionUI& s = r->selectionUI;
@@ -311,6 +420,9 @@ void BuildTruckRent(World& w, eng::SceneLoader&) {
   r->rent_time = b.Widget(timer, "Time", "RentTimerText")->get<ui::Text>();
   timer->set_active(false);
   r->timer = timer;
+  GameObject* owned = b.Text(canvas, "OwnedNote", "RentOwnedNote", "RentOwnedNote");
+  owned->set_active(false);
+  r->owned_note = owned;
 
   GameObject* card = nullptr;
   GameObject* packages = b.CardPanel(canvas, "RentPackages", "RentCard", "RentPackagesTitle", "", &card);
@@ -347,6 +459,15 @@ eng::ObjectTemplate StoreManagerTemplate() {
       GameObject* page = b.Widget(card, "Page" + std::to_string(i), "StorePage");
       b.Text(page, "Title", "StorePageTitle", "StorePage" + std::to_string(i) + "Title");
       b.Text(page, "Body", "StorePageBody", "StorePage" + std::to_string(i) + "Body");
+      // The page's picture, from the game's own models.
+      const std::string pic = looks.Text("StorePage" + std::to_string(i) + "Picture");
+      if (!pic.empty() && content::RegisterPictures(w.log(), {pic}) > 0) {
+        GameObject* p = b.Widget(page, "Picture", "StorePagePicture");
+        auto* img = p->get<ui::Image>() ? p->get<ui::Image>() : p->add<ui::Image>();
+        img->sprite = pic;
+        img->color = {1, 1, 1, 1};
+        img->blocks_pointer = false;
+      }
       GameObject* number = b.Widget(page, "Number", "StorePageNumber");
       number->get<ui::Text>()->text = std::to_string(i + 1) + " / 3";
       if (i == 0) b.Button(page, "StoreVideoButton", store, "showRewardedVideo", {}, {0.5f, 0}, {0, 170}, {420, 80});
@@ -357,6 +478,7 @@ eng::ObjectTemplate StoreManagerTemplate() {
     store->next_btn = b.Button(card, "StoreNextButton", "NextPageButton", store, "DialogueBatches", "1", {1, 0.5f}, {-44, 0}, {64, 140});
     b.Button(card, "StoreCloseButton", store, "StoreDialogue", "false", {0.5f, 0}, {0, 30}, {240, 64});
     store->store_dialogue = dialogue;
+    store->card = card;
     GameObject* offline_card = nullptr;
     GameObject* offline = b.CardPanel(&root, "ConnectionError", "Card", "ConnectionTitle", "ConnectionBody", &offline_card);
     b.Button(offline_card, "MessageOkButton", store, "CloseConnectionError", {}, {0.5f, 0}, {0, 30}, {280, 84});
@@ -402,7 +524,7 @@ DailyRewardBtnInfo DayCard(const Screen& b, GameObject* parent, const std::strin
 
 }  // namespace
 
-void BuildDailyReward(World& w, GameObject* canvas) {
+GameObject* BuildDailyReward(World& w, GameObject* canvas) {
   content::UiContent looks = Looks(w);
   Screen b{w, looks};
   RegisterClaimSprites();
@@ -418,10 +540,14 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   reward->claim_sprites = {"ClaimLater", "ClaimNow", "ClaimDone"};
   const char* colours[] = {"cash", "go", "cash", "title", "go", "muted", "cash"};
   for (int d = 1; d <= DailyReward::kDays; ++d) {
-    // The card's picture is a sprite of its own, tinted like the reward.
-    std::string sprite = "DailyItem" + std::to_string(d);
-    eng::Color c = looks.Colour(colours[d - 1]);
-    eng::sprites::make_and_register(sprite, eng::sprites::Shape::RoundedBox, {c, {1, 1, 1, 1}});
+    // The card's picture: the reward rendered from the game's own models (content/ui/icons/), or a
+    // sprite of its own tinted like the reward when the picture is missing.
+    std::string sprite = looks.Text("DailyPicture" + std::to_string(d));
+    if (sprite.empty() || content::RegisterPictures(w.log(), {sprite}) == 0) {
+      sprite = "DailyItem" + std::to_string(d);
+      eng::Color c = looks.Colour(colours[d - 1]);
+      eng::sprites::make_and_register(sprite, eng::sprites::Shape::RoundedBox, {c, {1, 1, 1, 1}});
+    }
     reward->daily_reward_info.push_back({looks.Text("DailyItem" + std::to_string(d)), sprite, looks.Text("DailyTruck" + std::to_string(d))});
   }
   GameObject* card = nullptr;
@@ -443,6 +569,7 @@ void BuildDailyReward(World& w, GameObject* canvas) {
   reward->next_btn = b.Button(card, "DailyNextButton", "NextPageButton", reward, "IndexChange", "4", {1, 0.5f}, {-40, 20}, {60, 140});
   reward->cross_btn = b.Button(card, "DailyCloseButton", reward, "DailyRewardDialogue", "false", {0.5f, 0}, {0, 24}, {220, 56});
   reward->daily_reward_dialogue = dialogue;
+  return holder;
 }
 
 }  // namespace scenes

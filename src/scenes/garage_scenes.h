@@ -10,6 +10,7 @@ void BuildTruckRent(eng::World& world, eng::SceneLoader& loader);
 // The app-wide store dialogue (created by the main menu when none exists).
 eng::ObjectTemplate StoreManagerTemplate();
 // The daily-reward dialogue under the main menu's canvas.
-void BuildDailyReward(eng::World& world, eng::GameObject* canvas);
+// Returns the object holding the dialogue (the menu's button that reopens it sits on `canvas`).
+eng::GameObject* BuildDailyReward(eng::World& world, eng::GameObject* canvas);
 
 }  // namespace scenes

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include "cameras/cam_animator.h"
+#include "cameras/camera_control.h"
+#include "core/game_play_info.h"
+#include "core/run.h"
+#include "gameplay/game_manager.h"
 #include "gameplay/parking.h"
 #include "platform/packages/minimap.h"
 #include "platform/physics/physics.h"
@@ -38,6 +43,47 @@ eng::GameObject* MapArrow(eng::World& w, eng::GameObject* parent, const std::str
 }
 
 }  // namespace
+
+std::vector<eng::ObjectRef> FlightPoints(eng::World& w, eng::GameObject* parent, const content::CameraFlight& flight) {
+  std::vector<eng::ObjectRef> out;
+  for (std::size_t i = 0; i < flight.points.size(); ++i) {
+    eng::GameObject* p = w.create("FlightPoint" + std::to_string(i), parent);
+    p->set_local_position(flight.points[i]);
+    const eng::Vec3 at = parent->position() + parent->rotation() * flight.look_at;
+    p->look_at(at);
+    out.push_back(p);
+  }
+  return out;
+}
+
+void BuildDeliveryFlight(GamePlayInfo& hub, const content::CameraFlight& flight) {
+  CameraControl* cam = hub.camera_control.get();
+  LevelDesigning* levels = hub.levels_designing.get();
+  const int level = run::current_level;
+  if (!cam || !levels || run::IsModeRun() || level < 0 || level >= static_cast<int>(levels->levels.size())) return;
+  eng::GameObject* points = levels->levels[static_cast<std::size_t>(level)].item_info.delivery_flight.get();
+  if (!points || points->child_count() < 2) return;
+  auto* animator = cam->object().add<CamAnimator>();
+  animator->set_enabled(false);
+  animator->framesPerSecond = 1.0f / 60.0f;  // a step each frame: a smooth glide, not ten hops a second
+  CamAnimation a;
+  for (int i = 0; i + 1 < points->child_count(); ++i) {
+    CamAnimationFrame f;
+    f.startTransform = points->child(i);
+    f.endTransform = points->child(i + 1);
+    f.animationSpeed = flight.speed;
+    // The player's camera keeps off the camera while it flies; it takes the result's view after.
+    f.disableAtStart = {"CameraRig", "CameraControl"};
+    if (i + 2 == points->child_count()) f.enableAtEnd = {"CameraControl"};
+    a.animationFrames.push_back(f);
+  }
+  animator->animations.push_back(a);
+  eng::Ref<GameManager> game = hub.game_manager;
+  animator->level_complete = [game] {
+    if (GameManager* g = game.get()) g->LevelComplete();
+  };
+  hub.cam_animator = animator;
+}
 
 eng::GameObject* BuildParking(eng::World& w, eng::GameObject* parent, const std::string& name, eng::Vec3 position,
                               float heading, eng::Vec2 spot_size, int parking_type) {
@@ -82,7 +128,7 @@ eng::GameObject* BuildParking(eng::World& w, eng::GameObject* parent, const std:
   return parking;
 }
 
-void BuildLevelMarkers(eng::World& w, LevelDesigning& levels) {
+void BuildLevelMarkers(eng::World& w, LevelDesigning& levels, const content::CameraFlight& flight) {
   const world::RoadNetwork* net = w.service<world::WorldService>().network();
   eng::GameObject* root = w.create("LevelMarkers", &levels.object());
   for (auto& level : levels.levels) {
@@ -103,6 +149,10 @@ void BuildLevelMarkers(eng::World& w, LevelDesigning& levels) {
         BuildParking(w, holder, "DropParking", spot.position, spot.heading, spot.size, 0 /* TaskParking */);
     parking->set_active(false);
     item.parking = parking;
+    // Beside the bay, not in it: the bay goes once it has taken the rig.
+    eng::GameObject* flight_points = Marker(w, holder, "DeliveryFlight", spot.position, spot.heading);
+    FlightPoints(w, flight_points, flight);
+    item.delivery_flight = flight_points;
     eng::GameObject* arrow = Marker(w, holder, "ArrowToTrailer", trailer->position + eng::Vec3(0, 6.0f, 0), 0.0f);
     auto* ar = arrow->add<eng::MeshRenderer>();
     ar->mesh = eng::meshes::box({0.6f, 2.0f, 0.6f});

@@ -1,6 +1,10 @@
 #pragma once
 // The career levels' places in the world: truck and trailer start markers,
 // the drop-point parkings with their spots, and the guiding arrows.
+#include <vector>
+
+#include "content/camera_flights.h"
+#include "core/game_play_info.h"
 #include "gameplay/level_designing.h"
 #include "platform/scene/world.h"
 
@@ -15,7 +19,17 @@ inline constexpr float kTruckAheadOfBayCentre = 4.5f;
 // Fills the markers of every level record from the world's named anchors
 // ("truck_start_NN", "trailer_spot_NN", "drop_parking_NN" for level NN).
 // Records whose anchors are missing keep empty markers (and a logged warning).
-void BuildLevelMarkers(eng::World& world, LevelDesigning& levels);
+// Each level's drop bay also gets its delivery flight (`flight`, in the bay's
+// space) as the children of `item_info.delivery_flight`.
+void BuildLevelMarkers(eng::World& world, LevelDesigning& levels, const content::CameraFlight& flight = {});
+
+// The points of a camera flight under `parent` (in its space), each turned to
+// look at the flight's `look_at`.
+std::vector<eng::ObjectRef> FlightPoints(eng::World& world, eng::GameObject* parent, const content::CameraFlight& flight);
+
+// The career level's closing flight on the gameplay camera: round the rig once
+// the drop bay has taken it, then the result. Off until a bay starts it.
+void BuildDeliveryFlight(GamePlayInfo& hub, const content::CameraFlight& flight);
 
 // One drop-point parking with a spot: a marking that changes colour, the
 // trigger that accepts the truck, and the map marker. Returns the parking.

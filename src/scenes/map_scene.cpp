@@ -274,11 +274,10 @@ void BuildMaps(eng::World& w, GamePlayInfo& hub, UIManager& ui, GameObject* root
     r->cast_shadows = r->receive_shadows = false;
   }
 
-  // The player's camera never sees the maps' layers.
+  // The player's camera never sees the maps' layers; it does see the route line on the road.
   if (CameraControl* control = hub.camera_control.get())
     if (auto* main = control->object().get<eng::Camera>())
-      main->culling_mask &=
-          ~(Bit(maps::kMapLayer) | Bit(kLayerMiniMapIcons) | Bit(kLayerFullMapIcons) | Bit(kLayerRouteLine));
+      main->culling_mask &= ~(Bit(maps::kMapLayer) | Bit(kLayerMiniMapIcons) | Bit(kLayerFullMapIcons));
   BuildMiniMap(w, hub, root);
   BuildFullScreenMap(w, hub, ui, root);
 }

@@ -15,6 +15,7 @@
 #include "frontend/mode_selection.h"
 #include "frontend/splash_screen.h"
 #include "scenes/garage_scenes.h"
+#include "scenes/menu_backdrop.h"
 #include "gameplay/level_designing.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/look.h"
@@ -134,6 +135,7 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   content::UiContent looks = FrontEndLooks(w);
   Screen s{w, looks};
   w.create("CPPluginInitializer")->add<CPPluginInitializer>();  // app-wide: a later copy removes itself
+  BuildMenuBackdrop(w);  // the world behind the menu, live
   GameObject* canvas = s.Canvas("MainMenu");
   canvas->add<Banner>()->isBanner = false;  // the gameplay banner goes with the run
   auto* menu = canvas->add<MainMenu>();
@@ -141,10 +143,10 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->sound_template = ::SoundManagerTemplate();
   menu->store_manager = StoreManagerTemplate();
   menu->menu_animator = canvas->add<ui::Animator>();
-  s.Backdrop(canvas);
+  s.Widget(canvas, "MenuShade");  // the buttons read over the street
   GameObject* logo = s.Widget(canvas, "Logo");
   s.Widget(logo, "LogoTitle");
-  s.Widget(logo, "GameTagline");
+  s.Widget(logo, "GameTagline", "MenuTagline");
   menu->logo = logo;
 
   GameObject* main = s.Widget(canvas, "MainMenuPanel");
@@ -171,8 +173,11 @@ void BuildMainMenu(World& w, eng::SceneLoader&) {
   menu->dialogues.push_back({DialogueType::Exit, exit, {}});
   setting->set_active(false);
   exit->set_active(false);
-  BuildDailyReward(w, canvas);
+  GameObject* daily = BuildDailyReward(w, canvas);
   CrossPromotionButton(s, canvas, canvas->find("MainMenuPanel/MoreAppButton"));
+  // The panels over every button of the menu, the daily reward's and the promotion's
+  // included: an open panel is all a finger can reach.
+  for (GameObject* panel : {setting, exit, daily}) panel->set_as_last_sibling();
   SaveBanner(s, canvas);
 }
 
@@ -193,6 +198,14 @@ void BuildModeSelection(World& w, eng::SceneLoader&) {
     GameObject* highlight = s.Widget(tile, "Highlight", "TileHighlight");  // first child
     highlight->set_active(false);
     s.Text(tile, "Name", "TileName", std::string("Mode") + names[i] + "Name");
+    // What the mode is, as a picture from the game's own models.
+    const std::string pic = looks.Text(std::string("Mode") + names[i] + "Picture");
+    if (!pic.empty() && content::RegisterPictures(w.log(), {pic}) > 0) {
+      GameObject* p = s.Widget(tile, "Picture", "TilePicture");
+      auto* img = p->get<ui::Image>() ? p->get<ui::Image>() : p->add<ui::Image>();
+      img->sprite = pic;
+      img->color = {1, 1, 1, 1};
+    }
     s.Text(tile, "Body", "TileBody", std::string("Mode") + names[i] + "Body");
     s.Widget(tile, "Hint", "TileHint");
     tile->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(modes), "ModeSelectBtn", std::to_string(i), {}});
@@ -232,6 +245,9 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
   catalogue->levels = content::LoadLevels(w.log()).data.levels;
   content::RegisterItemIcons(w.log(), catalogue->levels);  // the cards' cargo pictures
   select->levels_info = catalogue;
+  for (ItemName item : eng::enum_values<ItemName>())
+    select->cargo_names.push_back(s.looks.Text("Cargo" + std::string(eng::enum_name(item))));
+  select->best_time_label = s.looks.Text("LevelBestTime") + " ";
   s.Text(canvas, "Title", "ScreenTitle", "LevelTitle");
   for (int i = 0; i < LevelSelection::kPageSize; ++i) {
     LevelButton b;
@@ -245,9 +261,17 @@ void BuildLevelSelection(World& w, eng::SceneLoader&) {
     b.highlight = highlight;
     b.title = s.Widget(card, "Title", "LevelTitle")->get<ui::Text>();
     GameObject* weather = s.Widget(card, "Weather", "LevelWeather");
+    std::vector<std::string> symbols;
+    for (WeatherType t : eng::enum_values<WeatherType>()) symbols.push_back("icons/Weather" + std::string(eng::enum_name(t)));
+    content::RegisterPictures(w.log(), symbols);
     for (WeatherType t : eng::enum_values<WeatherType>()) {
       GameObject* icon = s.Widget(weather, std::string(eng::enum_name(t)), "WeatherIcon");
       icon->get<ui::Text>()->text = std::string(eng::enum_name(t));
+      // The weather's symbol at the pill's left.
+      GameObject* sym = s.Widget(icon, "Symbol", "WeatherSymbol");
+      auto* img = sym->get<ui::Image>() ? sym->get<ui::Image>() : sym->add<ui::Image>();
+      img->sprite = "icons/Weather" + std::string(eng::enum_name(t));
+      img->color = {1, 1, 1, 1};
     }
     b.weather = weather;
     GameObject* cargo = s.Widget(card, "Cargo", "LevelCargo");

@@ -12,6 +12,7 @@
 #include "platform/render/mesh.h"
 #include "settings/quality_setting.h"
 #include "world/road_network.h"
+#include "scenes/scene_models.h"
 #include "world/world_service.h"
 
 namespace scenes {
@@ -85,6 +86,27 @@ std::vector<eng::MaterialPtr> PropMaterials(const std::string& model) {
   return {mat({0.2f, 0.2f, 0.22f, 1}), mat({0.55f, 0.38f, 0.2f, 1})};
 }
 
+// A prop from content/models/prop_<model>.glb with its far version; its leaves take the snow.
+struct PropModel {
+  eng::MeshPtr mesh, far;
+  std::vector<eng::MaterialPtr> materials;
+};
+const PropModel* PropFromFile(eng::World& w, const std::string& model) {
+  if (model == "tree" || model == "lamp_post" || model == "bush" || model == "bench") return nullptr;
+  static std::map<std::string, PropModel> cache;
+  if (auto it = cache.find(model); it != cache.end()) return &it->second;
+  PropModel p;
+  std::vector<eng::MaterialPtr> mats;
+  if (!ModelMeshes(w, "prop_" + model, p.mesh, p.far, mats)) return nullptr;
+  if (!p.far) p.far = p.mesh;
+  for (const eng::MaterialPtr& m : mats) {
+    auto own = std::make_shared<eng::Material>(*m);
+    if (own->name == "Leaves") own->snow_response = 0.75f;
+    p.materials.push_back(own);
+  }
+  return &cache.emplace(model, std::move(p)).first->second;
+}
+
 bool TakesRoad(const content::SceneryKind& k, world::RoadKind kind) {
   static const char* const kNames[] = {"Highway", "Ramp", "Arterial", "Street", "Industrial", "Port", "Driveway"};
   if (k.roads.empty()) return true;
@@ -110,7 +132,7 @@ std::vector<Prop> Places(const content::SceneryKind& k, const world::RoadNetwork
     std::vector<glm::vec2> ends;
     for (int n : {s.from, s.to})
       if (n >= 0 && n < static_cast<int>(nodes.size())) ends.push_back(nodes[static_cast<std::size_t>(n)].pos);
-    float carry = k.spacing * 0.5f;  // the first prop half a spacing in
+    float carry = std::fmod(k.start, k.spacing);  // where the first prop stands
     for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
       glm::vec2 a = s.points[i], b = s.points[i + 1];
       float len = glm::length(b - a);
@@ -137,10 +159,19 @@ std::vector<Prop> Places(const content::SceneryKind& k, const world::RoadNetwork
 // The props of a cell drawn as copies of one model: a few matrices each in place of a merged mesh,
 // and a cheaper model for cells far off.
 void BuildKind(eng::GameObject& root, const content::SceneryKind& k, const std::vector<Prop>& props) {
-  eng::MeshPtr model = PropMesh(k.model);
-  eng::MeshPtr far_model = PropLodMesh(k.model);
-  model->keep_cpu_copy = far_model->keep_cpu_copy = false;
-  std::vector<eng::MaterialPtr> mats = PropMaterials(k.model);
+  // Trees and bushes of the model files, the street furniture made here.
+  eng::MeshPtr model, far_model;
+  std::vector<eng::MaterialPtr> mats;
+  if (const PropModel* m = PropFromFile(root.world(), k.model)) {
+    model = m->mesh;
+    far_model = m->far;
+    mats = m->materials;
+  } else {
+    model = PropMesh(k.model);
+    far_model = PropLodMesh(k.model);
+    model->keep_cpu_copy = far_model->keep_cpu_copy = false;
+    mats = PropMaterials(k.model);
+  }
   std::map<std::pair<int, int>, std::shared_ptr<eng::InstanceSet>> cells;
   for (const Prop& p : props) {
     auto key = std::make_pair(static_cast<int>(std::floor(p.at.x / kCell)), static_cast<int>(std::floor(p.at.z / kCell)));

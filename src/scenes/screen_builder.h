@@ -1,8 +1,10 @@
 #pragma once
 // What every front-end screen builder works with: the looks of the screens, and widgets,
 // texts, buttons and cards made from them.
+#include <algorithm>
 #include <string>
 
+#include "content/item_icons.h"
 #include "content/ui_content.h"
 #include "platform/scene/world.h"
 #include "platform/ui/look.h"
@@ -25,21 +27,53 @@ struct Screen {
     if (auto* t = o->get<eng::ui::Text>()) t->text = looks.Text(text_id);
     return o;
   }
-  // A button named `name`, styled by the "buttons" entry `id`, calling `op`(`arg`) on `target`.
+  // A button named `name`, styled by the "buttons" entry `id`, calling `op`(`arg`) on `target`;
+  // placed by the "widgets" entry `name` when there is one, else at `anchor`, `at`, `size`. A
+  // button with an icon shows it before its label (the label moves over to make room).
   eng::GameObject* Button(eng::GameObject* parent, const std::string& name, const std::string& id,
                           eng::Component* target, const std::string& op, const std::string& arg, eng::Vec2 anchor,
                           eng::Vec2 at, eng::Vec2 size) const {
     const content::UiButtonLook& l = looks.Button(id);
     eng::ui::Look look;
-    look.anchor = anchor;
-    look.position = at;
-    look.size = size;
+    if (looks.HasWidget(name)) {
+      look = looks.Widget(name);
+    } else {
+      look.anchor = anchor;
+      look.position = at;
+      look.size = size;
+    }
     look.sprite = l.sprite;
     look.color = l.color;
-    look.label = l.label;
     look.font_size = l.font_size;
     look.text_color = l.text_color;
+    const bool with_icon = !l.icon.empty() && content::RegisterPictures(w.log(), {l.icon}) > 0;
+    look.label = with_icon ? "" : l.label;
     eng::GameObject* o = eng::ui::make_widget(w, parent, name, look);
+    if (with_icon) {
+      const float side = std::min(look.size.y * 0.45f, 38.0f), pad = look.size.y * 0.25f;
+      const bool alone = l.label.empty();
+      eng::ui::Look icon;
+      icon.anchor = alone ? eng::Vec2(0.5f, 0.5f) : eng::Vec2(0.0f, 0.5f);
+      icon.position = alone ? eng::Vec2(0.0f) : eng::Vec2(pad + side * 0.5f, 0.0f);
+      icon.size = {side, side};
+      icon.sprite = l.icon;
+      icon.color = l.text_color;
+      icon.has_image = true;
+      eng::ui::make_widget(w, o, "Icon", icon)->get<eng::ui::Image>()->blocks_pointer = false;
+      if (!alone) {
+        eng::ui::Look text;
+        text.stretch = true;
+        text.label = l.label;
+        text.font_size = l.font_size;
+        text.text_color = l.text_color;
+        eng::GameObject* label = eng::ui::make_widget(w, o, "Label", text);
+        // The label centred in the room right of the icon.
+        auto* rect = label->get<eng::ui::RectTransform>();
+        const float left = pad + side + 4.0f, right = pad * 0.6f;
+        rect->size.x = -(left + right);
+        rect->anchored_position.x = (left - right) * 0.5f;
+      }
+    }
     o->add<eng::ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(target), op, arg, {}});
     return o;
   }

@@ -7,7 +7,9 @@
 #include "core/run.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
+#include "cameras/camera_control.h"
 #include "gameplay/service_station_handling.h"
+#include "platform/packages/sky_weather.h"
 #include "navigation/show_path.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
@@ -17,7 +19,7 @@
 
 namespace scenes {
 
-void BuildServiceStation(eng::World& w, GamePlayInfo& hub, eng::GameObject* root) {
+void BuildServiceStation(eng::World& w, GamePlayInfo& hub, eng::GameObject* root, const content::CameraFlight& flight) {
   const world::RoadNetwork* net = w.service<world::WorldService>().network();
   const world::Anchor* anchor = net ? net->anchor("service_station") : nullptr;
   if (!anchor || anchor->spots.empty()) {
@@ -53,6 +55,21 @@ void BuildServiceStation(eng::World& w, GamePlayInfo& hub, eng::GameObject* root
     service->mechanic.push_back(m);
     ++i;
   }
+
+  // The camera's way round the truck while the mechanics work, and a lamp over
+  // the bay for a service after dark.
+  if (auto* cam = hub.camera_control.get()) cam->workshop_view = FlightPoints(w, station, flight);
+  eng::GameObject* lamp = w.create("BayLamp", station);
+  lamp->set_local_position({0.0f, 7.0f, 2.0f});
+  lamp->set_local_euler({90.0f, 0.0f, 0.0f});
+  auto* light = lamp->add<eng::Light>();
+  light->type = eng::LightType::Spot;
+  light->range = 22.0f;
+  light->spot_angle = 100.0f;
+  light->intensity = 2.5f;
+  light->color = {1.0f, 0.92f, 0.78f, 1.0f};
+  if (eng::GameObject* sky = w.find("Sky"))
+    if (auto* weather = sky->get<eng::SkyWeather>()) weather->night_lights.push_back(light);
 
   // The bay shows once a level calls at the station.
   eng::GameObject* bay = BuildParking(w, station, "WorkshopBay", spot.position, spot.heading, spot.size, 1 /* WorkShopParking */);

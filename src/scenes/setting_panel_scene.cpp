@@ -155,6 +155,7 @@ void ResolutionPanel(const Builder& b, GameObject* panel, GameObject* card) {
   GameObject* res_card = b.Widget(res_panel, "ResolutionCard", "ResolutionCard");
   b.Widget(res_card, "Title", "ResolutionTitle");
   res->screen_resolution = b.Widget(res_card, "Facts", "ResolutionFacts")->get<ui::Text>();
+  res->screen_label = b.looks.Text("ResolutionScreen");
   struct Axis {
     const char* name;
     float lo, hi;
@@ -333,24 +334,21 @@ SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const 
   return handling;
 }
 
-SettingPanelHandling* BuildGameplaySettings(eng::World& w, GameObject* canvas, GameObject* pause_panel) {
+SettingPanelHandling* BuildGameplaySettings(eng::World& w, GameObject* canvas, GameObject* pause_card) {
   GameObject* panel = w.create("SettingPanel", canvas);
   panel->add<ui::RectTransform>();
   SettingPanelHandling* handling = BuildSettingPanel(w, panel, {});
   panel->set_active(false);
-  if (pause_panel) {
+  if (pause_card) {
     content::UiContent looks = SettingLooks(w);
-    ui::Look at;
-    at.anchor = {1, 1};
-    at.position = {-150, -60};
-    at.size = {240, 76};
+    ui::Look at = looks.Widget("PauseSettingButton");  // on the pause card, under its sliders
     const content::UiButtonLook& bl = looks.Button("SettingButton");
     at.sprite = bl.sprite;
     at.color = bl.color;
     at.label = bl.label;
     at.font_size = bl.font_size;
     at.text_color = bl.text_color;
-    GameObject* open = ui::make_widget(w, pause_panel, "SettingButton", at);
+    GameObject* open = ui::make_widget(w, pause_card, "SettingButton", at);
     open->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(handling), "PanelState", "true", {}});
   }
   return handling;

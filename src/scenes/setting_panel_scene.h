@@ -25,6 +25,6 @@ std::vector<SettingToggle> ExtraSettingToggles();
 
 // The gameplay scene's panel on the interface canvas, over every dialogue,
 // opened by a Settings button on the pause screen.
-SettingPanelHandling* BuildGameplaySettings(eng::World& w, eng::GameObject* canvas, eng::GameObject* pause_panel);
+SettingPanelHandling* BuildGameplaySettings(eng::World& w, eng::GameObject* canvas, eng::GameObject* pause_card);
 
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/game_play_info.h"
+#include "driving/lights_handling.h"
 #include "core/run.h"
 #include "gameplay/level_designing.h"
 #include "platform/audio/audio_clip.h"
@@ -20,16 +21,19 @@
 #include "scenes/scene_models.h"
 #include "scenes/world_scene.h"
 #include "traffic/activation_zones.h"
+#include "traffic/junction_hurdles.h"
 #include "traffic/junction_streamer.h"
 #include "traffic/lane_graph.h"
+#include "traffic/pavement_routes.h"
 #include "traffic/pedestrians.h"
 #include "traffic/signals_and_turn_rules.h"
 #include "traffic/signals_handling.h"
 #include "traffic/toll_plaza.h"
 #include "traffic/traffic_groups.h"
+#include "traffic/traffic_lamps.h"
 #include "traffic/traffic_setup.h"
 #include "traffic/vehicle_junction_setup.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "vehicle/vehicles.h"
 #include "world/collider_streamer.h"
 #include "world/world_service.h"
@@ -172,7 +176,8 @@ void BuildSignals(eng::World& w, const world::RoadNetwork& net, int node, const 
 }
 
 // A toll plaza across the road at `a`: a wide pad, booths and a canopy beside the lanes, and per
-// direction an approach notice, a barrier with its arm, lamps and signs, and the closing volume.
+// direction a barrier with its arm, lamps and signs, the notice at the booth before it, and the
+// closing volume beyond it.
 void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, const Looks& k,
                     std::vector<MaterialPtr>&) {
   GameObject* root = w.create("TollPlaza " + a.name, parent);
@@ -200,14 +205,18 @@ void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, c
     vec2 mid = c + right * (half * 0.5f);  // middle of this direction's half
     const std::string tag = way == 0 ? "A" : "B";
 
-    GameObject* notice = Volume(w, root, "TollNotice " + tag, V3(mid - dir * 48.0f, 2.0f), {half, 4.0f, 6.0f}, yaw, "Untagged");
+    // The notice at the booth, inside the barrier's opening volume: the truck stops there, pays,
+    // and is released as the arm comes up, so a throttle held throughout drives on through it.
+    GameObject* notice = Volume(w, root, "TollNotice " + tag, V3(mid - dir * 9.0f, 2.0f), {half, 4.0f, 8.0f}, yaw, "Untagged");
     notice->add<TollPlazaNotification>();
 
     GameObject* gate = w.create("Barrier " + tag, root);
     gate->set_position(V3(mid, 0.0f));
     gate->set_rotation(eng::euler_degrees({0, yaw, 0}));
-    gate->add<eng::BoxCollider>(Vec3(half + 2.0f, 4.0f, 14.0f), Vec3(0, 2, -8.0f), true);   // opening volume
-    gate->add<eng::BoxCollider>(Vec3(half + 2.0f, 4.0f, 8.0f), Vec3(0, 2, 28.0f), true);    // closing volume
+    // Each over this direction's half alone: a truck keeping to its side never opens (and pays at)
+    // the other direction's barrier too.
+    gate->add<eng::BoxCollider>(Vec3(half, 4.0f, 14.0f), Vec3(0, 2, -8.0f), true);   // opening volume
+    gate->add<eng::BoxCollider>(Vec3(half, 4.0f, 8.0f), Vec3(0, 2, 28.0f), true);    // closing volume
     auto* barrier = gate->add<EnteranceHandling>();
     barrier->enterance_state = EnteranceState::Both;
 
@@ -245,6 +254,80 @@ void BuildTollPlaza(eng::World& w, const world::Anchor& a, GameObject* parent, c
   reveal->add<ActiveObject>()->active_object = welcome->ref();
 }
 
+// A yard's gate: a rod across the driveway at the yard's entrance that lifts as the truck comes up
+// to it from either side and drops once it is well past, with a red lamp lit while it is down.
+// Each side has a near volume that lifts it and a far one that drops it; the rod has no collider
+// (a truck that outruns it is not stopped dead in the gate).
+void BuildYardGate(eng::World& w, const world::Lot& lot, GameObject* parent, const Looks& k) {
+  GameObject* gate = w.create("YardGate " + lot.id, parent);
+  const vec2 f = world::heading_direction(lot.heading), r(f.y, -f.x);
+  const vec2 at = lot.entrance;
+  constexpr float kHalf = 4.8f;  // the driveway's half width and a little
+  vec2 post = at + r * (kHalf + 0.4f);
+  Block(w, gate, "GatePost", k, V3(post, 0.6f), {0.35f, 1.2f, 0.35f}, k.metal, lot.heading);
+  // As a toll barrier's arm: the hinge faces the way in, the rod along its left, turning up about it.
+  GameObject* hinge = w.create("RodHinge", gate);
+  hinge->set_position(V3(post, 1.05f));
+  hinge->set_rotation(eng::euler_degrees({0, lot.heading, 0}));
+  auto* rod = hinge->add<BarrierArm>();
+  rod->open_angle = -84.0f;
+  rod->speed = 120.0f;
+  GameObject* arm = w.create("Rod", hinge);
+  arm->set_local_position({-(kHalf + 0.2f), 0.0f, 0.0f});
+  Block(w, arm, "RodLook", k, arm->position(), {2.0f * kHalf + 0.4f, 0.16f, 0.16f}, k.stripes, lot.heading);
+  GameObject* lamp = Block(w, gate, "GateLamp", k, V3(post, 1.4f), Vec3(0.3f), k.red_on, lot.heading);
+  // Near volumes lift it (trigger_state false), far ones drop it again and light the lamp.
+  struct Place {
+    float along, depth;
+    bool drops;
+  };
+  for (const Place& p : {Place{-8.0f, 14.0f, false}, Place{8.0f, 14.0f, false}, Place{-24.0f, 6.0f, true},
+                         Place{26.0f, 8.0f, true}}) {
+    GameObject* v = Volume(w, gate, p.drops ? "RodDrop" : "RodLift", V3(at + f * p.along, 2.0f),
+                           {2.0f * kHalf + 2.0f, 4.0f, p.depth}, lot.heading, "Untagged");
+    auto* trigger = v->add<EnteranceRodTrigger>();
+    trigger->animator = rod;
+    trigger->anim_name = "IsOpen";
+    trigger->other_trigger = lamp->ref();
+    trigger->trigger_state = p.drops;
+  }
+}
+
+// Road blocks round a junction: a striped barricade with a cone at each end across the lanes that
+// leave it by each road, all open (hidden) until the truck drives in; then the roads away from
+// where the route leads close. They only show the way: nothing in them is solid.
+void BuildRoadBlocks(eng::World& w, const world::RoadNetwork& net, int node, GameObject* parent, const Looks& k,
+                     eng::TrafficSpawner* spawner) {
+  const std::vector<traffic::RoadBlockPlace> places = traffic::RoadBlockPlaces(net, node);
+  if (places.size() < 3) return;
+  const world::Node& n = net.nodes()[static_cast<std::size_t>(node)];
+  GameObject* root = w.create("RoadBlocks " + n.id, parent);
+  auto* blocks = root->add<JunctionHurdles>();
+  static const MaterialPtr cone = [] {
+    auto m = eng::make_material({1.0f, 0.45f, 0.05f, 1});
+    m->smoothness = 0.4f;
+    return m;
+  }();
+  for (const traffic::RoadBlockPlace& p : places) {
+    GameObject* block = w.create("Barricade", root);
+    block->set_position(V3(p.at));
+    block->set_rotation(eng::euler_degrees({0, p.heading, 0}));
+    const vec2 dir = world::heading_direction(p.heading), right{dir.y, -dir.x};
+    Block(w, block, "Board", k, V3(p.at, 1.0f), {p.width - 0.6f, 0.32f, 0.08f}, k.stripes, p.heading);
+    for (float side : {-1.0f, 1.0f}) {
+      const vec2 at = p.at + right * (side * (p.width * 0.5f - 0.5f));
+      Block(w, block, "Leg", k, V3(at, 0.5f), {0.08f, 1.0f, 0.5f}, k.paint, p.heading);
+      Block(w, block, "Cone", k, V3(at + dir * 0.9f, 0.35f), {0.4f, 0.7f, 0.4f}, cone, p.heading);
+    }
+    block->set_active(false);
+    blocks->dynamic_hurdles.push_back(block->ref());
+    if (spawner) spawner->closures.push_back(block->ref());
+  }
+  const float r = net.junction_radius(node);
+  GameObject* volume = Volume(w, root, "JunctionVolume", V3(n.pos, 3.0f), {2.0f * r + 6.0f, 6.0f, 2.0f * r + 6.0f}, 0.0f, "Untagged");
+  volume->add<JunctionHandling>()->junction = blocks;
+}
+
 }  // namespace
 
 // The AI car: body collider (tag "Traffic"), front volume with the car stop (child 0), wheels
@@ -263,7 +346,14 @@ eng::ObjectTemplate TrafficCarTemplate() {
             rb->mass = 1200.0f;
             rb->use_gravity = false;
             rb->never_sleep = true;
-            auto* body_col = root.add<eng::BoxCollider>(Vec3(1.8f, 1.3f, 4.3f), Vec3(0, 1.0f, 0));
+            // The body type and paint of this car, and its solid box from the type's model.
+            static const char* const kTypes[] = {"hatchback", "saloon", "van", "pickup"};
+            const int n = (*counter)++;
+            const std::string model = std::string("car_") + kTypes[(n / 7 + n) % 4];
+            Vec3 lo{-0.9f, 0.35f, -2.15f}, hi{0.9f, 1.65f, 2.15f};
+            ModelBounds(w, model, lo, hi);
+            auto* body_col = root.add<eng::BoxCollider>(Vec3(hi.x - lo.x, hi.y - 0.3f, hi.z - lo.z),
+                                                        Vec3(0, (hi.y + 0.3f) * 0.5f, (lo.z + hi.z) * 0.5f));
             body_col->friction = 0.3f;
             root.add<eng::TrafficCar>();
             root.add<TrafficCollision>();
@@ -275,40 +365,69 @@ eng::ObjectTemplate TrafficCarTemplate() {
             hum->rolloff = eng::AudioRolloff::Linear;
             hum->min_distance = 5.0f;
             hum->max_distance = 20.0f;
-            hum->volume = 0.3f;
+            hum->volume = TrafficPathsHandling::HumVolume();
             hum->play_on_awake = true;
 
             GameObject* front = w.create("FrontVolume", &root);
             front->set_layer(kLayerTraffic);
-            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, 7.3f), true);
+            front->add<eng::BoxCollider>(Vec3(1.6f, 1.4f, 10.0f), Vec3(0, 1.0f, std::max(hi.z, 2.15f) + 5.15f), true);
             front->add<TrafficStop>();
-
+            // Child 1, the wheels the car stop turns: pivots at the model's wheels (its tyres are part
+            // of the body's model, so nothing visible spins; a model with loose wheels hangs them here).
             GameObject* wheels = w.create("Wheels", &root);
-            const Vec3 at[] = {{-0.82f, 0.33f, 1.35f}, {0.82f, 0.33f, 1.35f}, {-0.82f, 0.33f, -1.35f}, {0.82f, 0.33f, -1.35f}};
-            for (const Vec3& p : at) {
-              GameObject* wh = w.create("Wheel", wheels);
-              wh->set_local_position(p);
-              auto* r = wh->add<eng::MeshRenderer>();
-              r->mesh = k.wheel;
-              r->materials = {k.black, k.metal};
-            }
-            const eng::Color paint = kPaint[(*counter)++ % 7];
-            auto body_mat = eng::make_material(paint);
-            body_mat->smoothness = 0.6f;
-            GameObject* shape = w.create("Body", &root);
-            GameObject* lower = w.create("Lower", shape);
-            lower->set_local_position({0, 0.75f, 0});
-            lower->set_local_scale({1.8f, 0.7f, 4.3f});
-            auto* lr = lower->add<eng::MeshRenderer>();
-            lr->mesh = k.cube;
-            lr->set_material(body_mat);
-            GameObject* cabin = w.create("Cabin", shape);
-            cabin->set_local_position({0, 1.38f, -0.2f});
-            cabin->set_local_scale({1.6f, 0.6f, 2.2f});
-            auto* cr = cabin->add<eng::MeshRenderer>();
-            cr->mesh = k.cube;
-            cr->set_material(k.glass);
+            for (float x : {lo.x + 0.3f, hi.x - 0.3f})
+              for (float z : {hi.z - 0.8f, lo.z + 0.8f}) w.create("Wheel", wheels)->set_local_position({x, 0.33f, z});
 
+            // The body in the car's own paint, its lamps its own to switch.
+            const eng::Color paint = kPaint[n % 7];
+            auto body_mat = eng::make_material(paint);
+            body_mat->name = "Paint";
+            body_mat->smoothness = 0.7f;
+            GameObject* shape = w.create("Body", &root);
+            GameObject* look = w.create("Model", shape);
+            MaterialOverrides own{{"Paint", body_mat}};
+            for (const char* lamp : {"HeadLamp", "TailLamp", "BrakeLamp", "IndicatorLeft", "IndicatorRight"})
+              if (eng::MaterialPtr m = ModelMaterial(w, model, lamp)) own[lamp] = std::make_shared<eng::Material>(*m);
+            eng::MeshRenderer* lr = AddModel(look, model, own, nullptr, 30.0f);
+            if (!lr) {  // no model file: a box of the car's size
+              look->set_local_position({0, 0.75f, 0});
+              look->set_local_scale({1.8f, 0.9f, 4.3f});
+              lr = look->add<eng::MeshRenderer>();
+              lr->mesh = k.cube;
+              lr->set_material(body_mat);
+            }
+
+            // Each lamp's glow, seen from afar at night: a soft additive patch over the lamp glass.
+            auto* lamps = root.add<TrafficCarLamps>();
+            GameObject* glows = w.create("LampGlows", &root);
+            auto flare = [&]() {
+              auto m = eng::make_material({0, 0, 0, 1});
+              m->transparent = m->additive = m->unlit = true;
+              return m;
+            };
+            lamps->head_flare = flare();
+            lamps->tail_flare = flare();
+            lamps->brake_flare = flare();
+            lamps->left_flare = flare();
+            lamps->right_flare = flare();
+            static const eng::MeshPtr kGlow = eng::meshes::box({0.42f, 0.26f, 0.04f});
+            auto glow = [&](const char* name, Vec3 at, const MaterialPtr& m) {
+              GameObject* o = w.create(name, glows);
+              o->set_local_position(at);
+              auto* r = o->add<eng::MeshRenderer>();
+              r->mesh = kGlow;
+              r->set_material(m);
+              r->cast_shadows = r->receive_shadows = false;
+            };
+            const float side = (hi.x - lo.x) * 0.5f - 0.32f, y = lo.y + 0.35f;
+            for (float x : {-side, side}) {
+              glow("HeadGlow", {x, y, hi.z + 0.03f}, lamps->head_flare);
+              glow("TailGlow", {x, y + 0.12f, lo.z - 0.03f}, lamps->tail_flare);
+              glow("BrakeGlow", {x * 0.8f, y + 0.12f, lo.z - 0.05f}, lamps->brake_flare);
+              for (float z : {hi.z + 0.04f, lo.z - 0.06f})
+                glow(x < 0 ? "IndicatorGlowLeft" : "IndicatorGlowRight", {x + (x < 0 ? -0.12f : 0.12f), y + 0.05f, z},
+                     x < 0 ? lamps->left_flare : lamps->right_flare);
+            }
             auto* fade = root.add<TV_Deactive>();
             fade->body_colliders = {body_col};
             fade->meshes = {lr};
@@ -320,46 +439,71 @@ eng::ObjectTemplate TrafficCarTemplate() {
 
 namespace {
 
-// Walkers on the pavement round a city block, half each way.
+// A walker: legs, torso and head in its clothes, solid (a kinematic body on the traffic layer: a
+// truck that hits it is hurt as by a car). Cars stop for it while it is out on a crossing.
+GameObject* Walker(eng::World& w, GameObject* parent, const Looks& k, Vec3 at, const MaterialPtr& cloth) {
+  static const MaterialPtr skin = eng::make_material({0.85f, 0.68f, 0.55f, 1});
+  GameObject* walker = w.create("Pedestrian", parent);
+  walker->set_position(at);
+  walker->set_tag("Pedestrian");
+  walker->set_layer(kLayerTraffic);
+  auto* rb = walker->add<eng::Rigidbody>();
+  rb->is_kinematic = true;
+  rb->mass = 70.0f;
+  walker->add<eng::BoxCollider>(Vec3(0.5f, 1.8f, 0.4f), Vec3(0, 0.9f, 0));
+  Block(w, walker, "Legs", k, at + Vec3(0, 0.45f, 0), {0.36f, 0.9f, 0.25f}, k.black);
+  Block(w, walker, "Torso", k, at + Vec3(0, 1.2f, 0), {0.46f, 0.62f, 0.28f}, cloth);
+  Block(w, walker, "Head", k, at + Vec3(0, 1.66f, 0), {0.24f, 0.26f, 0.24f}, skin);
+  return walker;
+}
+
+// Walkers round a city block on the middle of its pavements, half each way, and a few who cross
+// its corners' zebras to and fro, waiting at the kerb for the road to be clear.
 void BuildPedestrians(eng::World& w, const world::RoadNetwork& net, const world::Block& b, GameObject* parent,
-                      const Looks& k, int& seed) {
-  // How far out from the block's edge the pavement runs: probe outwards at each side's middle.
-  vec2 mid = (b.min + b.max) * 0.5f;
-  auto out_to_pavement = [&](vec2 edge, vec2 out) {
-    for (float o = 0.5f; o < 9.0f; o += 0.5f)
-      if (net.distance_to_pavement(edge + out * o) <= 0.0f) return o + 1.2f;
-    return 1.0f;
-  };
-  float west = out_to_pavement({b.min.x, mid.y}, {-1, 0}), east = out_to_pavement({b.max.x, mid.y}, {1, 0});
-  float south = out_to_pavement({mid.x, b.min.y}, {0, -1}), north = out_to_pavement({mid.x, b.max.y}, {0, 1});
-  const vec2 corners[] = {{b.min.x - west, b.min.y - south},
-                          {b.max.x + east, b.min.y - south},
-                          {b.max.x + east, b.max.y + north},
-                          {b.min.x - west, b.max.y + north}};
+                      const Looks& k, eng::TrafficSpawner* spawner, int& seed) {
+  const traffic::WalkRoutes routes = traffic::PavementRoutes(net, b);
+  if (routes.ring.size() < 3) return;
   GameObject* ring = w.create("Waypoints", parent);
   std::vector<eng::ObjectRef> points;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < routes.ring.size(); ++i) {
     GameObject* p = w.create("Corner " + std::to_string(i), ring);
-    p->set_position(V3(corners[i]));
+    p->set_position(V3(routes.ring[i]));
     points.push_back(p->ref());
   }
   static const eng::Color kCloth[] = {{0.2f, 0.3f, 0.6f, 1}, {0.6f, 0.2f, 0.2f, 1}, {0.25f, 0.5f, 0.3f, 1},
                                       {0.8f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.32f, 1}};
-  static const MaterialPtr skin = eng::make_material({0.85f, 0.68f, 0.55f, 1});
+  const int n = static_cast<int>(routes.ring.size());
   for (int i = 0; i < 12; ++i) {
-    GameObject* walker = w.create("Pedestrian", parent);
-    const int start = i % 4;
-    vec2 a = corners[start], bnext = corners[(start + 1) % 4];
-    walker->set_position(V3(a + (bnext - a) * (0.15f + 0.23f * static_cast<float>(i / 4))));
+    const int start = (i * n / 4) % n;
+    const vec2 a = routes.ring[static_cast<std::size_t>(start)], bnext = routes.ring[static_cast<std::size_t>((start + 1) % n)];
+    GameObject* walker = Walker(w, parent, k, V3(a + (bnext - a) * (0.15f + 0.23f * static_cast<float>(i / 4))),
+                                eng::make_material(kCloth[seed++ % 5]));
     auto* walk = walker->add<PedestrainsHandling>();
     walk->targets = points;
     walk->speed = 1.1f + 0.1f * static_cast<float>(seed % 5);
     walk->add_index = i % 2 == 0;
-    walk->current_index = walk->add_index ? (start + 1) % 4 : start;
-    auto cloth = eng::make_material(kCloth[seed++ % 5]);
-    Block(w, walker, "Legs", k, walker->position() + Vec3(0, 0.45f, 0), {0.36f, 0.9f, 0.25f}, k.black);
-    Block(w, walker, "Torso", k, walker->position() + Vec3(0, 1.2f, 0), {0.46f, 0.62f, 0.28f}, cloth);
-    Block(w, walker, "Head", k, walker->position() + Vec3(0, 1.66f, 0), {0.24f, 0.26f, 0.24f}, skin);
+    walk->current_index = walk->add_index ? (start + 1) % n : start;
+    walk->y_position = 0.15f;  // on the pavement, a kerb's height up
+    walk->traffic = spawner;
+  }
+  // Two crossers a block, on different zebras.
+  for (std::size_t c = 0; c < 2 && c < routes.crossings.size(); ++c) {
+    const traffic::WalkRoutes::Crossing& x = routes.crossings[(static_cast<std::size_t>(seed) * 3 + c * 5) % routes.crossings.size()];
+    GameObject* kerbs = w.create("Crossing " + std::to_string(c), parent);
+    std::vector<eng::ObjectRef> ends;
+    for (vec2 e : {x.near_kerb, x.far_kerb}) {
+      GameObject* o = w.create("Kerb", kerbs);
+      o->set_position(V3(e));
+      ends.push_back(o->ref());
+    }
+    GameObject* walker = Walker(w, parent, k, V3(x.near_kerb), eng::make_material(kCloth[seed++ % 5]));
+    auto* walk = walker->add<PedestrainsHandling>();
+    walk->targets = ends;
+    walk->kerbs = {0, 1};
+    walk->speed = 1.2f;
+    walk->current_index = 1;
+    walk->y_position = 0.05f;  // between the kerbs' height and the road's
+    walk->traffic = spawner;
   }
 }
 
@@ -492,15 +636,15 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   // The sky and weather: the package on its own object, the controller beside the ambience.
   GameObject* sky_obj = w.create("Sky", traffic_root);
   auto* sky = sky_obj->add<eng::SkyWeather>();
+  if (auto* lamps = hub.lights_handling.get()) lamps->sky = sky;  // its headlights come on at dusk
   // The world's sun, beside this scene's root: still being built, so not found among the active.
   GameObject* sun = root->parent() ? root->parent()->find("World/Sun") : nullptr;
   if (!sun) sun = w.find("Sun");
   if (sun) sky->sun = sun->ref();
-  GameObject* weather_obj = hub.weather_maker ? &hub.weather_maker->object() : w.create("WeatherMaker", root);
-  // The hub keeps its weather holder (the ambience on it); the controller sits beside it.
-  auto* weather = weather_obj->add<WeatherController>();
+  // The hub's weather controller (beside the weather's sounds) drives this sky.
+  if (!hub.weather_maker) hub.weather_maker = w.create("WeatherMaker", root)->add<WeatherController>();
+  WeatherController* weather = hub.weather_maker.get();
   weather->sky = sky;
-  if (!hub.weather_maker) hub.weather_maker = weather;
 
   auto* setup = traffic_root->add<TrafficSetup>();
   setup->weather = weather;
@@ -564,6 +708,19 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
   std::vector<MaterialPtr> unused;
   GameObject* plazas = w.create("TollPlazas", traffic_root);
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::TollPlaza)) BuildTollPlaza(w, *a, plazas, k, unused);
+  GameObject* gates = w.create("YardGates", traffic_root);
+  for (const world::Lot& lot : net->lots())
+    if (lot.kind == world::LotKind::Yard) BuildYardGate(w, lot, gates, k);
+  // Road blocks at the junctions by the yards, where a rig leaving with its trailer picks its way.
+  GameObject* road_blocks = w.create("RoadBlocks", traffic_root);
+  std::vector<int> blocked;
+  for (const world::Lot& lot : net->lots())
+    if (lot.kind == world::LotKind::Yard)
+      for (int node : traffic::LotRoadJunctions(*net, lot))
+        if (std::find(blocked.begin(), blocked.end(), node) == blocked.end()) {
+          blocked.push_back(node);
+          BuildRoadBlocks(w, *net, node, road_blocks, k, setup->spawner.get());
+        }
 
   // Station zones: the station's sign and pointer show while the truck is at it.
   for (const world::Anchor* a : net->anchors_of(world::AnchorKind::ServiceStation)) {
@@ -578,13 +735,13 @@ void BuildTraffic(eng::World& w, GamePlayInfo& hub, GameObject* root, GameObject
     assets->assets_list = {sign->ref(), pointer->ref()};
   }
 
-  // Pedestrians round the city blocks, shown near the truck.
+  // Pedestrians round the city blocks and over their zebras, shown near the truck.
   GameObject* people = w.create("Pedestrians", traffic_root);
   int seed = 0;
   for (const world::Block& b : net->blocks()) {
     if (b.district != "city") continue;
     GameObject* block = w.create("Block " + b.id, people);
-    BuildPedestrians(w, *net, b, block, k, seed);
+    BuildPedestrians(w, *net, b, block, k, setup->spawner.get(), seed);
     block->set_active(false);
     streamer->items.push_back({(b.min + b.max) * 0.5f, block->ref()});
   }

@@ -12,6 +12,7 @@
 
 #include "cargo/trailer_items.h"
 #include "driving/mobile_input_manager.h"
+#include "navigation/map_geometry.h"
 #include "navigation/shortest_path_handling.h"
 #include "platform/packages/minimap.h"
 #include "platform/render/components.h"
@@ -54,7 +55,9 @@ void RouteFinder(eng::World& w, GameObject* truck) {
   for (int i = 0; i < 2; ++i) {
     GameObject* o = w.create(i == 0 ? "RouteTrail" : "RouteMapLine");
     o->set_euler({90.0f, 0.0f, 0.0f});  // lying flat, facing up
-    if (i == 1) o->set_layer(12);
+    // The map line is only read by the mini-map (which copies its points): on the maps' layer it is
+    // never drawn under the road by the player's camera.
+    if (i == 1) o->set_layer(maps::kMapLayer);
     auto* line = o->add<eng::LineRenderer>();
     line->alignment = eng::LineAlignment::TransformZ;
     line->use_world_space = true;
@@ -141,7 +144,8 @@ VehicleLights Lamps(eng::World& w, GameObject* parent, VehicleLightType type, st
   eng::MaterialPtr off = mats[static_cast<std::size_t>(type)].light_off_material;
   for (std::size_t i = 0; i < points.size(); ++i) {
     GameObject* lens = Child(w, holder, "Lens" + std::to_string(i), points[i]);
-    group.renderers.push_back(Model(lens, eng::meshes::box({0.3f, 0.2f, 0.06f}), {off}));
+    static const eng::MeshPtr kLens = eng::meshes::box({0.3f, 0.2f, 0.06f});
+    group.renderers.push_back(Model(lens, kLens, {off}));
     GameObject* light_obj = Child(w, lens, "Light", Vec3(0.0f), false);
     auto* l = light_obj->add<eng::Light>();
     l->type = spot ? eng::LightType::Spot : eng::LightType::Point;
@@ -155,11 +159,17 @@ VehicleLights Lamps(eng::World& w, GameObject* parent, VehicleLightType type, st
   return group;
 }
 
+// A lamp's glow over the model's own lamp when it is on; when off the lens draws nothing (a black
+// additive glow is skipped), and the model's lamp glass shows as it is.
 std::vector<LightMaterials> LampMaterials() {
   std::vector<LightMaterials> out;
   for (VehicleLightType t : eng::enum_values<VehicleLightType>()) {
     eng::Color c = LampColor(t);
-    out.push_back({t, Mat(c, c), Mat({c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 1})});
+    auto off = Mat({0, 0, 0, 1});
+    off->transparent = true;
+    off->additive = true;
+    off->unlit = true;
+    out.push_back({t, Mat(c, c), off});
   }
   return out;
 }
@@ -169,17 +179,6 @@ eng::TexturePtr PaintTexture(const PaintSpec& p) {
   tex->name = p.texture;
   if (!p.texture.empty()) eng::register_sprite(p.texture, tex);
   return tex;
-}
-
-eng::Color CargoColor(const std::string& model) {
-  if (model == "logs") return {0.45f, 0.3f, 0.15f, 1};
-  if (model == "pipes") return {0.6f, 0.6f, 0.58f, 1};
-  if (model == "machine") return {0.9f, 0.7f, 0.1f, 1};
-  if (model == "tank") return {0.85f, 0.86f, 0.88f, 1};
-  if (model == "drums") return {0.15f, 0.3f, 0.6f, 1};
-  if (model == "beams") return {0.35f, 0.36f, 0.4f, 1};
-  if (model == "cars") return {0.7f, 0.1f, 0.12f, 1};
-  return {0.65f, 0.5f, 0.3f, 1};
 }
 
 }  // namespace
@@ -198,7 +197,7 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
     physics.build(root);
     eng::World& w = root.world();
     AddModel(Child(w, &root, "Model"), "trailer_chassis", {{"Paint", Mat({0.55f, 0.56f, 0.6f, 1})}},
-             eng::meshes::trailer(12.0f, 2.5f, false));
+             eng::meshes::trailer(12.0f, 2.5f, false), 50.0f);
     if (GameObject* legs = root.find_child("LandingLegs"))
       AddModel(Child(w, legs, "Model"), "landing_legs", {}, eng::meshes::box({2.0f, 1.2f, 0.3f}));
     // Tyres on the trailer's wheels, hub outwards.
@@ -207,7 +206,9 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
         if (GameObject* m = wheel->find_child("Model")) {
           GameObject* tyre = Child(w, m, "Tyre");
           if (wheel->local_position().x < 0.0f) tyre->set_local_euler({0, 180, 0});
-          AddModel(tyre, "wheel_disc", {{"Rim", Mat({0.7f, 0.7f, 0.72f, 1})}});
+          AddModel(tyre, "tyre", {}, nullptr, 25.0f);
+          static const eng::MaterialPtr steel = Mat({0.62f, 0.63f, 0.66f, 1});
+          AddModel(Child(w, tyre, "Rim"), "wheel_disc", {{"Rim", steel}}, nullptr, 25.0f);
         }
 
     // Cargo: every model hidden until the job's kind is chosen.
@@ -215,19 +216,24 @@ eng::ObjectTemplate GameTrailerTemplate(const TrailerSpec& catalogue_entry) {
     TrailerCameraAnchors(w, &root);
     root.add<TargetSet>();  // the distance read-out leads to the trailer first
     root.add<TruckCollision>();
+    root.add<TrailerCollisionDamage>();
     auto* items = root.add<TrailerItems>();
     for (const CargoSpec& c : catalogue_entry.cargo) {
       TrailerItemInfo info;
       info.item_name = c.item_name;
       // Loose pieces, enough that losing the cargo's limit of them leaves some aboard.
       info.item = BuildCargoLoad(w, cargo, c.model + std::to_string(static_cast<int>(c.item_name)), c.model,
-                                 CargoColor(c.model), std::clamp(c.damage_limit + 1, 2, 8));
+                                 std::clamp(c.damage_limit + 1, 2, 8));
       if (c.rod) {
+        // What holds the load: the car carrier's upper deck, or stakes in the rails' pockets.
         GameObject* rod = Child(w, cargo, "Stakes" + std::to_string(static_cast<int>(c.item_name)), Vec3(0.0f), false);
-        for (int i = 0; i < 4; ++i)
-          for (float side : {-1.2f, 1.2f})
-            Model(Child(w, rod, "Stake", {side, 1.0f, -4.5f + 3.0f * static_cast<float>(i)}),
-                  eng::meshes::box({0.12f, 2.0f, 0.12f}), {Mat({0.2f, 0.2f, 0.2f, 1})});
+        if (c.model != "cars" || !AddModel(rod, "cargo_car_deck", {}, nullptr, 50.0f)) {
+          static const eng::MeshPtr kStake = eng::meshes::box({0.1f, 2.0f, 0.1f});
+          static const eng::MaterialPtr kSteel = Mat({0.22f, 0.22f, 0.24f, 1});
+          for (int i = 0; i < 4; ++i)
+            for (float side : {-1.25f, 1.25f})
+              Model(Child(w, rod, "Stake", {side, 1.0f, -4.5f + 3.0f * static_cast<float>(i)}), kStake, {kSteel});
+        }
         info.rod = rod;
       }
       if (c.has_container_color) info.container_texture = eng::textures::solid(c.container_color);
@@ -276,6 +282,8 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   eng::TruckParams p;
   p.name = "Truck" + std::to_string(index);
   p.mass = s.mass;
+  // The same service-brake deceleration whatever the truck weighs.
+  p.max_brake_force = eng::TruckParams{}.max_brake_force * s.mass / eng::TruckParams{}.mass;
   if (!s.engine.empty() && !s.engine[0].property.empty()) p.max_engine_power = s.engine[0].property[0].physics_value;
   p.low_speed_steer_angle = s.steering_values.low_speed_angle;
   p.high_speed_steer_angle = s.steering_values.high_speed_angle;
@@ -305,7 +313,7 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   // Each truck its own cab (content/models/truck_N.glb); the paint is the body material.
   eng::MeshRenderer* body =
       AddModel(Child(w, truck, "Model"), "truck_" + std::to_string(index % 5), {{"Paint", info.body_material}},
-               eng::meshes::truck_cab(6.6f, 2.5f, 3.6f));
+               eng::meshes::truck_cab(6.6f, 2.5f, 3.6f), 50.0f);
   if (body && body->materials.size() == 1)  // the procedural fallback: paint, glass, trim, chrome
     body->materials = {info.body_material, Mat({0.15f, 0.2f, 0.25f, 1}),
                        Mat({0.1f, 0.1f, 0.1f, 1}), Mat({0.8f, 0.8f, 0.82f, 1})};
@@ -317,7 +325,11 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     for (GameObject* wheel : holder->children())
       if (GameObject* m = wheel->find_child("Model")) wheel_models.push_back(m);
   // Every wheel shows its tyre; a chosen rim set draws over it.
-  for (GameObject* m : wheel_models) AddModel(Child(w, m, "Tyre"), "tyre");
+  for (GameObject* m : wheel_models) {
+    GameObject* tyre = Child(w, m, "Tyre");
+    if (m->parent() && m->parent()->local_position().x < 0.0f) tyre->set_local_euler({0, 180, 0});
+    AddModel(tyre, "tyre", {}, nullptr, 25.0f);
+  }
   static const char* const kRimModels[] = {"wheel_star", "wheel_spoke", "wheel_disc"};
   for (std::size_t ri = 0; ri < s.wheels.size(); ++ri) {
     const TruckRims& r = s.wheels[ri];
@@ -325,11 +337,12 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     set.price = r.price;
     eng::MaterialPtr rim_paint = Mat(r.color);
     rim_paint->smoothness = 0.8f;
+    rim_paint->metallic = 0.5f;  // polished metal in the set's colour
     for (GameObject* m : wheel_models) {
       GameObject* rim = Child(w, m, "Rim " + r.name, Vec3(0.0f), false);
       // The hub faces outwards on both sides.
       if (m->parent() && m->parent()->local_position().x < 0.0f) rim->set_local_euler({0, 180, 0});
-      if (!AddModel(rim, kRimModels[ri % 3], {{"Rim", rim_paint}}))
+      if (!AddModel(rim, kRimModels[ri % 3], {{"Rim", rim_paint}}, nullptr, 25.0f))
         Model(rim, eng::meshes::wheel(0.56f, 0.5f), {Mat({0.08f, 0.08f, 0.08f, 1}), rim_paint});
       set.rim.push_back(rim);
     }
@@ -369,13 +382,21 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
     info.accessories.push_back({acc, outline, price});
   }
 
-  // Lamps.
+  // Lamps, their glows just in front of the model's own lamps.
   GameObject* lamps = Child(w, truck, "Lamps");
-  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::HeadLight, {{-0.9f, 1.2f, 3.32f}, {0.9f, 1.2f, 3.32f}}, true, mats));
-  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::BrakeLight, {{-1.0f, 1.0f, -3.3f}, {1.0f, 1.0f, -3.3f}}, false, mats));
-  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::ReverseLight, {{-0.7f, 1.0f, -3.3f}, {0.7f, 1.0f, -3.3f}}, false, mats));
-  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::LeftIndicator, {{-1.2f, 1.2f, 3.3f}, {-1.2f, 1.0f, -3.3f}}, false, mats));
-  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::RightIndicator, {{1.2f, 1.2f, 3.3f}, {1.2f, 1.0f, -3.3f}}, false, mats));
+  auto pair = [](Vec3 right, float ahead) {
+    right.z += ahead;
+    return std::vector<Vec3>{{-right.x, right.y, right.z}, right};
+  };
+  const Vec3 head = cab.head_lamp, ind = cab.front_indicator, rear = cab.rear_lamp;
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::HeadLight, pair(head, 0.02f), true, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::BrakeLight, pair(rear, -0.02f), false, mats));
+  info.vehicle_lights.push_back(
+      Lamps(w, lamps, VehicleLightType::ReverseLight, pair({rear.x - 0.45f, rear.y, rear.z}, -0.02f), false, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::LeftIndicator,
+                                      {{-ind.x, ind.y, ind.z + 0.02f}, {-(rear.x - 0.27f), rear.y, rear.z - 0.02f}}, false, mats));
+  info.vehicle_lights.push_back(Lamps(w, lamps, VehicleLightType::RightIndicator,
+                                      {{ind.x, ind.y, ind.z + 0.02f}, {rear.x - 0.27f, rear.y, rear.z - 0.02f}}, false, mats));
 
   // Cabin and camera anchors.
   info.driver = Child(w, truck, "Driver", s.driver);
@@ -385,23 +406,30 @@ VehicleInfo BuildTruck(eng::World& w, GameObject* parent, const TruckSpec& s, in
   info.camera_angles = TruckCameraAnchors(w, truck);
   info.side_mirrors_left = Child(w, truck, "SideMirrorLeft", s.side_mirrors_left, false);
   info.side_mirrors_right = Child(w, truck, "SideMirrorRight", s.side_mirrors_right, false);
-  BuildCabInterior(w, truck, info, s.dashboard_camera, cab_view);
+  BuildCabInterior(w, truck, info, s.dashboard_camera, cab_view, cab.back);
   info.vehicle_glass = Child(w, truck, "Glass", {0, 2.6f, 3.2f});
   GameObject* wipers = Child(w, truck, "Wipers", {0, 2.3f, 3.3f});
   info.wiper_animator = wipers->add<eng::ui::Animator>();
+  CabWipers(w, wipers);
   GameObject* workshop = Child(w, truck, "WorkshopTargets");
   info.workshop_targets = workshop;
   for (int i = 0; i < 3; ++i) Child(w, workshop, "Mechanic" + std::to_string(i), {i == 0 ? -2.5f : (i == 1 ? 2.5f : 0.0f), 0, i == 2 ? 5.0f : 1.0f});
-  // The garage's close-ups: the engine, a front wheel, the roof.
+  // The garage's close-ups, in the order of the close-up buttons: the painted cab, the front rim,
+  // and the roof with the parts fitted on it and behind it. Each stands off the truck's front
+  // right, outside it and above the floor, and aims a little under the part, so that the part
+  // sits in the middle of the screen's free part, above the tab's options along the bottom.
   struct CloseUp {
     const char* name;
-    Vec3 at, look;
+    Vec3 part, from;  // the part; where the camera stands, from the part
   };
-  for (const CloseUp& c : {CloseUp{"EngineView", {3.2f, 2.4f, 8.0f}, {0, 1.6f, 3.0f}},
-                           CloseUp{"WheelView", {4.2f, 1.1f, 4.0f}, {1.0f, 0.6f, 2.2f}},
-                           CloseUp{"AccessoryView", {4.0f, 6.0f, 6.5f}, {0, 3.4f, 1.5f}}}) {
-    GameObject* view = Child(w, truck, c.name, c.at);
-    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(c.look - c.at), eng::kUp));
+  const float cab_mid = (cab.back + std::max(cab.roof_front, cab.back + 1.0f)) * 0.5f + 0.4f;
+  for (const CloseUp& c : {CloseUp{"PaintView", {0.0f, cab.roof * 0.6f, cab_mid}, {5.0f, 1.6f, 6.2f}},
+                           CloseUp{"WheelView", {1.05f, 0.6f, 2.3f}, {4.6f, 1.3f, 4.1f}},
+                           CloseUp{"AccessoryView", {0.0f, cab.roof - 0.3f, cab.back + 0.8f}, {4.4f, 3.4f, 5.8f}}}) {
+    const Vec3 at = c.part + c.from;
+    const Vec3 aim = c.part - Vec3(0.0f, glm::length(c.from) * 0.09f, 0.0f);
+    GameObject* view = Child(w, truck, c.name, at);
+    view->set_local_rotation(glm::quatLookAtLH(glm::normalize(aim - at), eng::kUp));
     info.parts_camera_view.push_back(view);
   }
   info.full_screen_map_icon = Child(w, truck, "FullScreenMapIcon", s.full_screen_map_icon);
@@ -461,8 +489,16 @@ Vehicles* BuildShowroomVehicles(eng::World& w, GameObject* root, GameObject* hol
   auto* cat = root->add<Vehicles>();
   cat->light_materials = LampMaterials();
   const content::CabView cab_view = LoadCabView(w);
-  for (std::size_t i = 0; i < data.trucks.size(); ++i)
+  for (std::size_t i = 0; i < data.trucks.size(); ++i) {
     cat->vehicleInfos.push_back(BuildTruck(w, holder, data.trucks[i], static_cast<int>(i), cat->light_materials, false, cab_view));
+    // Where the camera presents the truck while its parts are chosen: beside its front
+    // quarter, a little above the cab, looking at its middle.
+    if (GameObject* truck = cat->vehicleInfos.back().vehicle.get()) {
+      GameObject* view = w.create("SelectionView", truck);
+      view->set_local_position({7.6f, 3.8f, 8.2f});
+      view->look_at(truck->position() + truck->rotation() * Vec3(0.0f, 1.3f, -1.2f));
+    }
+  }
   return cat;
 }
 

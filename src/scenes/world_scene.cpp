@@ -32,6 +32,8 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     // City towers: two bays of glass by two floors per tile.
     set(K::Building, {1, 1, 1, 1},
         tx::window_grid(256, {0.78f, 0.76f, 0.72f, 1}, {0.32f, 0.45f, 0.58f, 1}, {0.35f, 0.36f, 0.38f, 1}, 2, 2, 0.7f, 0.6f, 3), 0.35f);
+    set(K::Office, {1, 1, 1, 1}, tx::office_bands(256, {0.82f, 0.8f, 0.76f, 1}, {0.22f, 0.36f, 0.42f, 1}), 0.45f);
+    set(K::Shopfront, {1, 1, 1, 1}, tx::shopfronts(512, 128), 0.35f);
     set(K::Ground, {1, 1, 1, 1}, tx::grain(128, {0.40f, 0.56f, 0.30f, 1}, 0.25f, 4));
     set(K::Roof, {1, 1, 1, 1}, tx::grain(64, {0.42f, 0.42f, 0.43f, 1}, 0.2f, 6));
     set(K::HouseWall, {1, 1, 1, 1},
@@ -41,8 +43,9 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     set(K::Container, {1, 1, 1, 1},
         tx::container_stack(128, {eng::Color{0.7f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.6f, 1}, {0.85f, 0.6f, 0.15f, 1}, {0.2f, 0.5f, 0.3f, 1}}),
         0.25f);
-    set(K::Foliage, {1, 1, 1, 1}, tx::grain(64, {0.22f, 0.42f, 0.18f, 1}, 0.3f, 8));
-    set(K::Trunk, {0.36f, 0.26f, 0.18f, 1});
+    // Leaves and bark take each tree's own colour (its vertices'): the textures are grey.
+    set(K::Foliage, {1, 1, 1, 1}, tx::grain(64, {0.5f, 0.5f, 0.5f, 1}, 0.35f, 8));
+    set(K::Trunk, {1, 1, 1, 1});
     set(K::Metal, {0.62f, 0.64f, 0.66f, 1}, nullptr, 0.5f);
     auto glow = set(K::LampGlow, {1.0f, 0.95f, 0.8f, 1});
     glow->emission = {0.6f, 0.55f, 0.4f, 1};
@@ -51,6 +54,22 @@ const std::array<eng::MaterialPtr, world::kMaterialKinds>& Materials() {
     set(K::Concrete, {1, 1, 1, 1}, tx::paving(128, {0.5f, 0.49f, 0.47f, 1}, 2));
     auto sign = set(K::Sign, {1, 1, 1, 1}, tx::sign_boards(64, {0.85f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1}));
     sign->emission = {0.25f, 0.25f, 0.25f, 1};
+    // What the weather does to each: rain wets the paved ground most; snow lies on grass, roofs and
+    // pavements, less on the driven road.
+    struct Weathering {
+      K kind;
+      float wet, snow;
+    };
+    for (const Weathering& e : {Weathering{K::Asphalt, 1.0f, 0.45f}, {K::LaneMarking, 0.8f, 0.4f}, {K::Kerb, 0.8f, 0.9f},
+                                {K::Sidewalk, 0.9f, 0.95f}, {K::Ground, 0.35f, 1.0f}, {K::Roof, 0.6f, 1.0f},
+                                {K::HouseRoof, 0.5f, 1.0f}, {K::Shed, 0.5f, 1.0f}, {K::Container, 0.5f, 0.9f},
+                                {K::Concrete, 0.9f, 0.85f}, {K::Foliage, 0.2f, 0.7f}, {K::Building, 0.4f, 0.9f},
+                                {K::HouseWall, 0.3f, 0.8f}, {K::Crane, 0.3f, 0.6f}, {K::Metal, 0.3f, 0.5f},
+                                {K::Office, 0.4f, 0.9f}, {K::Shopfront, 0.3f, 0.6f}}) {
+      m[static_cast<std::size_t>(e.kind)]->wet_response = e.wet;
+      m[static_cast<std::size_t>(e.kind)]->snow_response = e.snow;
+    }
+    m[static_cast<std::size_t>(K::Metal)]->metallic = 0.6f;
     return m;
   }();
   return kMaterials;

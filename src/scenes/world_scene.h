@@ -10,7 +10,6 @@ inline constexpr int kLayerGround = 9;     // roads, lots and ground: cargo that
 inline constexpr int kLayerBuildings = 15; // solid scenery: hurts the truck
 inline constexpr int kLayerTraffic = 17;   // AI cars: hurt the truck
 inline constexpr int kLayerIslands = 18;   // raised islands (the fuel pumps'): a knock, no damage; cargo that lands here is lost
-inline constexpr int kLayerRouteLine = 12; // the route line the map camera draws
 
 // Builds the world under a new object "World" (or does nothing, with an
 // error logged, when the road network cannot be loaded). Returns the root.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/archive/unzip.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/decode.h"
 #include "platform/net/http.h"
 #include "platform/prefs/pref_store.h"
@@ -107,9 +109,22 @@ void CPPluginInitializer::InitiaLizeDirectories() {
   std::error_code ec;
   fs::create_directories(downloadDirectoryPath, ec);
   if (ec) world().log().error("CP Plugin: cannot create " + downloadDirectoryPath + ": " + ec.message());
+  RemoveLeftovers();
   const std::string& server = config.content_server;
   fileToDownLoadPath = server.empty() ? std::string() : server + "/" + Escape(bundleID) + ".zip";
   downloadedFilePath = downloadDirectoryPath + bundleID + ".zip";
+}
+
+// What a download or an unpack killed half-way left: its temporary folder and
+// the partial archive, once the game that wrote them is gone.
+void CPPluginInitializer::RemoveLeftovers() {
+  if (leftovers_checked_ || !SafeBundleId(bundleID)) return;
+  leftovers_checked_ = true;
+  int removed = eng::RemoveStaleUnpacks(downloadDirectoryPath);
+  removed += eng::RemoveLeftovers(downloadDirectoryPath, bundleID + ".zip.", ".part");
+  std::error_code ec;
+  removed += fs::remove(downloadDirectoryPath + bundleID + ".zip.part", ec) ? 1 : 0;  // an older build's name
+  if (removed > 0) world().log().info("CP Plugin: removed " + std::to_string(removed) + " leftovers of an unfinished download");
 }
 
 bool CPPluginInitializer::ArchivePresent() const {
@@ -146,33 +161,55 @@ eng::Routine CPPluginInitializer::DownloadAndSaveZip(float loadTime) {
   eng::HttpResult r = std::move(**answer);
   if (r.error == eng::HttpError::Network) {
     world().log().error(r.error_text);
-    Retry("************* CP Plugin: Retrying in" + Seconds(timeToRecheckInSecondsIfDownloadFails) + " seconds");
+    Retry("************* CP Plugin: Retrying in");
   } else if (r.error == eng::HttpError::Http) {
     world().log().error(r.error_text);
-    Retry("************* CP Plugin: Retrying in " + Seconds(timeToRecheckInSecondsIfDownloadFails) + " seconds");
+    Retry("************* CP Plugin: Retrying in ");
   } else {
     world().log().info("************* CP Plugin: Download Complete");
     Downloaded(std::move(r.body));
   }
 }
 
+float CPPluginInitializer::RetryDelay() const {
+  float delay = timeToRecheckInSecondsIfDownloadFails;
+  for (int i = 0; i < failures_ && delay < kLongestRetrySeconds; ++i) delay *= 2.0f;
+  return std::min(delay, kLongestRetrySeconds);
+}
+
 void CPPluginInitializer::Retry(const std::string& text) {
-  start_routine(DownloadAndSaveZip(timeToRecheckInSecondsIfDownloadFails));
-  world().log().info(text);
+  const float delay = RetryDelay();
+  ++failures_;
+  start_routine(RetryLater(delay));
+  world().log().info(text + Seconds(delay) + " seconds");
+}
+
+// The wait runs in game time and by the device clock: a game stepping faster
+// than real time (headless) does not ask the server any sooner. A clock set
+// back before the failure does not hold the next try off either.
+eng::Routine CPPluginInitializer::RetryLater(float delay) {
+  const auto failed_at = world().device().utc_now();
+  const auto due = failed_at + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                   std::chrono::duration<double>(delay));
+  co_await eng::wait_seconds(delay);
+  for (auto now = world().device().utc_now(); now < due && now >= failed_at; now = world().device().utc_now())
+    co_await eng::wait_seconds(0.5f);
+  start_routine(DownloadAndSaveZip(0.0f));
 }
 
 void CPPluginInitializer::Downloaded(std::vector<std::uint8_t> body) {
-  // Written beside the archive and moved into place only once it unpacked whole.
-  const std::string part = downloadedFilePath + ".part";
+  // Written beside the archive and moved into place only once it unpacked
+  // whole; named after this process, so a later start knows a leftover.
+  const std::string part = downloadedFilePath + "." + std::to_string(::getpid()) + ".part";
   std::error_code ec;
   {
-    std::ofstream f(part, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    f.flush();
-    if (!f) {
+    // Whatever an earlier run left under that name goes first: a link is not followed.
+    fs::remove(part, ec);
+    std::string why;
+    if (!eng::WriteRegularFile(part, body.data(), body.size(), why)) {
       fs::remove(part, ec);
-      world().log().error("CP Plugin: cannot write " + part);
-      Retry("************* CP Plugin: Retrying in " + Seconds(timeToRecheckInSecondsIfDownloadFails) + " seconds");
+      world().log().error("CP Plugin: cannot write " + part + ": " + why);
+      Retry("************* CP Plugin: Retrying in ");
       return;
     }
   }
@@ -180,7 +217,7 @@ void CPPluginInitializer::Downloaded(std::vector<std::uint8_t> body) {
   if (!u.ok) {
     fs::remove(part, ec);
     world().log().error("CP Plugin: archive refused: " + u.reason + "; the last pictures stay");
-    Retry("************* CP Plugin: Retrying in " + Seconds(timeToRecheckInSecondsIfDownloadFails) + " seconds");
+    Retry("************* CP Plugin: Retrying in ");
     return;
   }
   // Pictures of an older archive that the new one dropped go now.
@@ -192,6 +229,7 @@ void CPPluginInitializer::Downloaded(std::vector<std::uint8_t> body) {
   fs::rename(part, downloadedFilePath, ec);
   if (ec) world().log().error("CP Plugin: cannot keep the archive: " + ec.message());
   downloadedSuccessfully = true;
+  failures_ = 0;
   world().log().info("CP Plugin: unpacked " + std::to_string(u.files.size()) + " files");
 }
 
@@ -322,13 +360,11 @@ void CPPlugin::LoadImage() {
 }
 
 std::string CPPlugin::LoadTexture(const std::string& FilePath) {
-  std::ifstream f(FilePath, std::ios::binary);
-  if (!f) return {};
   std::vector<std::uint8_t> bytes;
-  char buf[65536];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + f.gcount());
-    if (bytes.size() > kMaxPictureBytes) break;
+  std::string why;
+  if (eng::ReadRegularFile(FilePath, kMaxPictureBytes, bytes, why) != eng::ReadStatus::Ok) {
+    world().log().warning("CP Plugin: picture refused: " + why);
+    return {};
   }
   eng::DecodedImage d = eng::DecodeImage(bytes.data(), bytes.size());
   if (!d.ok) {

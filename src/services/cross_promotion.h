@@ -2,8 +2,9 @@
 // Cross-promotion: a button with a picture of another of the maker's games
 // that opens its store page. The pictures come as one zip archive named after
 // this game's bundle identifier, downloaded from the content server into the
-// data folder's "CP Plugin/", unpacked, refreshed about weekly, and retried
-// a minute after a failure. With no content server configured (the default)
+// data folder's "CP Plugin/", unpacked and refreshed about weekly. A failed or
+// refused download is tried again a minute later, then after 2, 4, 8 ...
+// minutes, at most an hour apart. With no content server configured (the default)
 // nothing is downloaded and the button never shows.
 //
 // The download and the archive are untrusted: the engine layer's HTTP GET,
@@ -39,7 +40,9 @@ class CPPluginInitializer : public eng::Component {
   std::string fileToDownLoadPath;
   std::string downloadedFilePath;
   bool loadInSequence = true;
+  // The first retry's delay; each failure in a row doubles it, up to kLongestRetrySeconds.
   float timeToRecheckInSecondsIfDownloadFails = 60.0f;
+  static constexpr float kLongestRetrySeconds = 3600.0f;
   bool downloadedSuccessfully = false;
   eng::HttpLimits limits = ArchiveLimits();  // what one download may take
 
@@ -55,7 +58,13 @@ class CPPluginInitializer : public eng::Component {
 
  private:
   void Downloaded(std::vector<std::uint8_t> body);
+  // Logs `text` + the delay + " seconds" and tries again after it.
   void Retry(const std::string& text);
+  float RetryDelay() const;
+  void RemoveLeftovers();
+  bool leftovers_checked_ = false;
+  eng::Routine RetryLater(float delay);
+  int failures_ = 0;  // failed or refused downloads in a row
 };
 
 // The weekly refresh decision, on the initializer's object.

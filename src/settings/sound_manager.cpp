@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_play_info.h"
+#include "settings/weather_controller.h"
 
 namespace {
 eng::AudioSource* get(const eng::Ref<eng::AudioSource>& r) { return r.get(); }
@@ -48,6 +49,9 @@ void SoundManager::on_created() {
   sound_source.clear();
   for (auto* child : object().children())
     if (auto* s = child->get<eng::AudioSource>()) sound_source.push_back(s);
+  // At the stored volumes from the first sample, not only from the first frame on.
+  UpdateVolume(music_source, Music() / 7.0f);
+  UpdateVolume(sound_source, Sound() / 3.0f);
 }
 
 void SoundManager::on_first_run() {
@@ -113,7 +117,7 @@ void SoundManager::BackGroundMusicChange(int index) {
 void SoundManager::GamePlayBackgroudSound() {
   Request("GamePlayBackgroudSound");
   GamePlayInfo* hub = GamePlayInfo::instance.get();
-  eng::Component* weather = hub ? hub->weather_maker.get() : nullptr;
+  WeatherController* weather = hub ? hub->weather_maker.get() : nullptr;
   if (weather && weather->object().active_in_hierarchy() && hub->truck) {
     eng::GameObject* holder = hub->truck->find("Effect Holder/SFX Holder(Clone)");
     if (holder) {

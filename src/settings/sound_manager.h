@@ -30,6 +30,9 @@ class SoundManager : public eng::Component {
   void Music(float v);
   float Sound() const;
   void Sound(float v);
+  // What a source that plays effects of its own (the parking sensor, audio
+  // cues) sets before it plays: the effect sources' volume, Sound / 3.
+  float EffectVolume() const { return Sound() / 3.0f; }
 
   void MusicVolume(float value);
   void SoundVolume(float value);

@@ -38,4 +38,9 @@ class TV_Deactive : public eng::Component {
   void on_shown() override;
   void on_frame() override;
   void VehicleSetting(bool value, const eng::MaterialPtr& mat);
+
+ private:
+  // While fading: each renderer's own materials, and the see-through copies that fade.
+  std::vector<std::pair<eng::Ref<eng::MeshRenderer>, std::vector<eng::MaterialPtr>>> kept_;
+  std::vector<eng::MaterialPtr> fading_;
 };

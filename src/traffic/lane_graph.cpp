@@ -101,6 +101,8 @@ LaneGraph BuildLaneGraph(const world::RoadNetwork& net) {
         eng::TrafficLane lane;
         for (vec2 p : lp) lane.points.push_back(V3(p));
         lane.speed = Speed(seg.kind);
+        // Past something standing in it: the inner lane of a wide road, else the oncoming one.
+        lane.pass_offset = j > 0 ? seg.profile.lane_width : LaneOffset(seg.profile, j) + LaneOffset(seg.profile, 0);
         const int id = static_cast<int>(lanes.size());
         lanes.push_back(std::move(lane));
         vec2 d0 = glm::normalize(lp[1] - lp[0]), d1 = glm::normalize(lp.back() - lp[lp.size() - 2]);

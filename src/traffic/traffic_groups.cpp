@@ -53,6 +53,7 @@ void TrafficPathsHandling::on_trigger_enter(const eng::CollisionInfo& other) {
   if (eng::GameObject* group = traffic.get()) {
     group->set_active(true);
     if (TrafficCountHandling* c = Counter()) c->TrafficUpdate(group);
+    TrafficSound();  // at the volume the player set since
   }
 }
 
@@ -77,9 +78,13 @@ void TrafficPathsHandling::SetSpeed(float v) {
 void TrafficPathsHandling::StopTraffic() { SetSpeed(0.0f); }
 void TrafficPathsHandling::ResumeTraffic() { SetSpeed(5.0f); }
 
-void TrafficPathsHandling::TrafficSound() {
+float TrafficPathsHandling::HumVolume() {
   SoundManager* sm = SoundManager::instance.get();
-  const float v = std::min(sm ? sm->Sound() : 1.0f, 0.3f);
+  return std::min(sm ? sm->Sound() : 1.0f, 0.3f);
+}
+
+void TrafficPathsHandling::TrafficSound() {
+  const float v = HumVolume();
   if (eng::GameObject* group = traffic.get())
     for (eng::GameObject* car : group->children())
       if (auto* a = car->get<eng::AudioSource>()) a->volume = v;

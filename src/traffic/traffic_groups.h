@@ -32,6 +32,8 @@ class TrafficPathsHandling : public eng::Component {
   void StopTraffic();
   void ResumeTraffic();
   void TrafficSound();
+  // An AI car's hum: the effects volume, at most 0.3; cars take it when they are made.
+  static float HumVolume();
 
  private:
   TrafficCountHandling* Counter();

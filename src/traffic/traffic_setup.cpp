@@ -3,7 +3,7 @@
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "traffic/signals_and_turn_rules.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 
 void TrafficSetup::on_first_run() {
   GamePlayInfo* hub = GamePlayInfo::instance.get();

@@ -71,7 +71,7 @@ void KeyboardDriving::on_frame() {
   if (turn == 0.0f && std::abs(stick) > 0.15f) turn = stick;
   switch (touch->inputType) {
     case SteeringOptions::Steering:
-      if (auto* wheel = hub->steering_wheel.get(); wheel && wheel->is_shown() && turn != 0.0f)
+      if (auto* wheel = hub->steering_wheel.get(); wheel && wheel->on_screen() && turn != 0.0f)
         wheel->turn(turn * wheel_speed * world().delta_time());
       break;
     case SteeringOptions::Buttons: {

@@ -14,8 +14,14 @@ std::string SetScreenResolution::DeviceFacts() const {
          graphics_device + ") (Processor: " + d.processor() + "Memory Size: " + std::to_string(d.memory_mb()) + ")";
 }
 
+std::string SetScreenResolution::ScreenText() const {
+  const eng::Device& d = world().device();
+  return screen_label + " " + std::to_string(d.screen_width()) + " x " + std::to_string(d.screen_height());
+}
+
 void SetScreenResolution::on_first_run() {
-  if (auto* t = screen_resolution.get()) t->text = DeviceFacts();
+  if (auto* t = screen_resolution.get()) t->text = ScreenText();
+  world().log().info("Resolution panel: " + DeviceFacts());
   const eng::Device& d = world().device();
   if (auto* s = width_slider.get()) s->set_value_without_notify(static_cast<float>(d.screen_width()));
   if (auto* s = height_slider.get()) s->set_value_without_notify(static_cast<float>(d.screen_height()));
@@ -47,7 +53,7 @@ void SetScreenResolution::SetResolution() {
   // The window backend resizes the window to the device's screen.
   d.set_screen(w, h, d.screen_dpi());
   world().log().info("Screen resolution " + std::to_string(w) + " x " + std::to_string(h) + ", full screen");
-  if (auto* t = screen_resolution.get()) t->text = DeviceFacts();
+  if (auto* t = screen_resolution.get()) t->text = ScreenText();
 }
 
 eng::OperationTable SetScreenResolution::describe_operations() {

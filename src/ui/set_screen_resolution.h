@@ -1,6 +1,7 @@
 #pragma once
-// A tester's panel: the screen size and device facts, and two sliders that
-// set another screen resolution.
+// The resolution panel: the screen's size, and two sliders that set another
+// screen resolution. The device facts a tester wants (graphics, processor,
+// memory) go to the log when the panel opens, not on the player's screen.
 #include <string>
 
 #include "platform/scene/world.h"
@@ -14,6 +15,7 @@ class SetScreenResolution : public eng::Component {
   eng::Ref<eng::ui::Slider> width_slider, height_slider;
   int w = 0, h = 0;
   std::string graphics_device = "OpenGL 3.3";  // what the renderer draws with
+  std::string screen_label = "Screen";          // scene-set: before the size shown
 
   void on_first_run() override;
   void on_frame() override;
@@ -22,6 +24,8 @@ class SetScreenResolution : public eng::Component {
   void UpdateWidth();
   void UpdateHeight();
   void SetResolution();
-  // The facts line as it is shown.
+  // The line shown: the label and the screen's size, "Screen 1280 x 720".
+  std::string ScreenText() const;
+  // The device facts, for the log.
   std::string DeviceFacts() const;
 };

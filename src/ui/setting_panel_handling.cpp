@@ -192,7 +192,7 @@ void SettingPanelHandling::MusicUpdate(int value) {
 
 void SettingPanelHandling::SteeringUpdate(int value) {
   Click();
-  float next = VolumneUpdate(StoredSteeringSensitivity(), value);
+  const float next = std::max(kLowestSteeringSensitivity, VolumneUpdate(StoredSteeringSensitivity(), value));
   if (Vehicles* v = Vehicles::instance.get()) {
     v->SteeringSensitivity(next);
   } else {
@@ -329,7 +329,7 @@ float SettingPanelHandling::StoredSteeringSensitivity() const {
   if (Vehicles* v = Vehicles::instance.get()) return v->SteeringSensitivity();
   // Before the truck catalogue's first run the key is absent: it will start at 0.5.
   if (world().prefs().get_int("StartUpSetting") != 1 && world().prefs().get_int("SteeringSensitivitySet") != 1) return 0.5f;
-  return world().prefs().get_float("SteeringSensitivity", 0.0f, 1.0f, 0.5f);
+  return std::max(kLowestSteeringSensitivity, world().prefs().get_float("SteeringSensitivity", 0.0f, 1.0f, 0.5f));
 }
 
 float SettingPanelHandling::StoredSound() const {

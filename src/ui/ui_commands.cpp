@@ -4,6 +4,7 @@
 #include "gameplay/level_designing.h"
 #include "core/run.h"
 #include "core/scene_index.h"
+#include "gameplay/parking.h"
 #include "gameplay/time_system.h"
 #include "ui/cash_increment.h"
 #include "core/data_storage.h"
@@ -38,8 +39,6 @@ void click() {
 }
 // The shared "reward granted" flag of the rewarded-video protocol.
 bool IsRewarded(eng::World& world) { return world.service<eng::AdsService>().reward_claimed(); }
-
-int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
 
 }  // namespace
@@ -157,11 +156,14 @@ void UIManager::ControlsHandling(const std::string& event_name) {
   } else if (e == "DoubleReward") {
     rewarded_video = RewardedVideo::DoubleReward;
     stop_all_routines();  // the offer's countdown and any count-up still running
+    double_reward_countdown_ = {};
     if (!RequestRewardedVideo()) {
       // No video after all: the panel leads on as if the offer had run out.
       rewarded_video = RewardedVideo::None;
       CancelDoubleReward();
     }
+  } else if (e == "DoubleRewardClose") {
+    CloseDoubleReward();
   } else if (e == "CrossJob") {
     Dialogue(DialogueType::JobSelection, false);
     ReleaseTruck();
@@ -215,6 +217,14 @@ void UIManager::AutoParking(bool value) {
     if (gm) gm->JobComplete();
     return;
   }
+  // At a service bay the offer parks the truck for its service: the delivery goes on after it.
+  if (auto* h = hub())
+    if (eng::GameObject* marking = h->current_parking.get())
+      if (eng::GameObject* spot = marking->parent())
+        if (auto* bay = spot->get_in_children<ParkingHandling>(true); bay && bay->parking_type == ParkingType::WorkShopParking) {
+          bay->Park();
+          return;
+        }
   if (gm) gm->LevelComplete();
   // The whole bay goes: its marking (current_parking), the trigger that
   // accepts the truck and the map icon, which leaves the map first.
@@ -273,7 +283,7 @@ void UIManager::VideoComplete() {
 
 void UIManager::GrantFreeCash() {
   Dialogue(DialogueType::NotEnoughCash, false);
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), kFreeCash));
+  if (auto* d = store()) d->ChangeCash(kFreeCash);
   if (auto* h = hub())
     if (auto* f = h->fuel_handling.get()) f->FuelRefill();
 }
@@ -294,6 +304,9 @@ void UIManager::GrantFuelRefill() {
 }
 
 void UIManager::GrantModeUnlock() {
+  // The video opens free roaming for good, as finishing the first five levels does.
+  if (auto* d = store()) d->FreeRoaming(1);
+  world().log().info("Free roaming unlocked by a video");
   Dialogue(DialogueType::ModeVideoDialogue, false);
   if (auto* gm = game_manager()) gm->GameResume();
 }
@@ -301,11 +314,11 @@ void UIManager::GrantModeUnlock() {
 void UIManager::GrantDoubleReward() {
   Dialogue(DialogueType::DoubleRewardPanel, false);
   int reward = levels() ? levels()->LevelReward() : 0;
-  if (auto* d = store()) d->Cash(wrap_add(d->Cash(), reward));
+  if (auto* d = store()) d->ChangeCash(reward);
   if (!points_ui.empty()) {
     for (auto* c : {points_ui[0].level_reward.get(), points_ui[0].total.get()}) {
       if (!c) continue;
-      c->value = wrap_add(c->value, reward);
+      c->value = DataStorage::CashFigure(static_cast<long long>(c->value) + reward);
       c->set_enabled(false);  // enabling again starts the count-up from 0
       c->set_enabled(true);
     }

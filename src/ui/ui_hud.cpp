@@ -5,6 +5,7 @@
 #include "core/game_play_info.h"
 #include "driving/mobile_input_manager.h"
 #include "gameplay/free_mode_trailer_setting.h"
+#include "gameplay/time_system.h"
 #include "gameplay/vehicle_setting.h"
 #include "settings/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -62,6 +63,20 @@ void UIManager::AttachTrailer(float percent, int digit) {
   if (auto* t = gauge->get_in_children<eng::ui::Text>(true)) t->text = std::to_string(digit) + "m";
   for (int i = 0; i < 2 && i < gauge->child_count(); ++i)
     if (auto* img = gauge->child(i)->get<eng::ui::Image>()) img->set_fill(percent);
+}
+
+void UIManager::AttachTrailerAdvice(CouplingAdvice advice) {
+  for (const auto& p : prompts) {
+    if (p.prompt_type != PromotType::AttachTrailer) continue;
+    eng::GameObject* gauge = p.ui_element.get();
+    if (!gauge) return;
+    const auto i = static_cast<std::size_t>(advice);
+    if (eng::GameObject* message = gauge->find_child("Message"))
+      if (auto* t = message->get<eng::ui::Text>(); t && i < coupling_advice_text.size()) t->text = coupling_advice_text[i];
+    if (auto* plate = gauge->get<eng::ui::Image>())
+      plate->color = advice == CouplingAdvice::None ? attach_plate_color : attach_advice_color;
+    return;
+  }
 }
 
 void UIManager::DetachButton(bool value) { set_shown(detach_btn, value); }
@@ -123,7 +138,21 @@ void UIManager::StartGame() {
   Dialogue(DialogueType::EngineStart, true);
 }
 
+void UIManager::DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) {
+  if (auto* t = delivery_company.get()) t->text = company;
+  if (auto* img = delivery_cargo.get()) {
+    img->sprite = cargo_icon;
+    img->set_enabled(!cargo_icon.empty());
+  }
+  if (auto* t = delivery_reward.get()) t->text = "$ " + std::to_string(reward);
+  if (auto* t = delivery_time.get()) t->text = TimeSystem::Format(seconds);
+  Dialogue(DialogueType::EngineStart, false);
+  Dialogue(DialogueType::DeliveryTaskOption, true);
+}
+
 void UIManager::EngnieStart() {
+  // Started by name (a script's tap, the autopilot) the card may still be up.
+  if (IsDialogueShown(DialogueType::DeliveryTaskOption)) Dialogue(DialogueType::DeliveryTaskOption, false);
   Dialogue(DialogueType::EngineStart, false);
   GamePlayInfo* h = hub();
   VehicleSetting* truck = h ? h->vehicle_setting.get() : nullptr;
@@ -182,6 +211,9 @@ void UIManager::DashboardView(bool value) {
   SetRectTransform(gauge, value ? 0 : 1);
   if (info) info->anchored_position = value ? eng::Vec2{0.0f, 2.0f} : eng::Vec2{-1.0f, 0.0f};
   if (gauge) gauge->anchored_position = {0.0f, 0.0f};
+  // The scene's own places for the cab view (the panel's among them) go over the defaults above.
+  for (const CabPlacement& p : cab_placements)
+    if (eng::GameObject* o = p.widget.get()) eng::ui::place(*o, value ? p.cab : p.outside);
   view_update = value;
 }
 

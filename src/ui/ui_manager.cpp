@@ -1,5 +1,8 @@
 #include "ui/ui_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/data_storage.h"
 #include "core/game_play_info.h"
 #include "gameplay/fuel_handling.h"
@@ -140,7 +143,7 @@ void UIManager::GameOverEarnedCash(int index, int incentives, int penalties, int
 
 eng::Routine UIManager::CountUp(int index, int level_reward, int parking_bonus, int incentives, int penalties,
                                 int total) {
-  co_await eng::wait_seconds(3.0f);
+  co_await eng::wait_seconds(kResultFiguresDelay);
   if (index < 0 || index >= static_cast<int>(points_ui.size())) co_return;
   auto start = [](const eng::Ref<CashIncrement>& c, int v) {
     if (auto* p = c.get()) {
@@ -155,7 +158,7 @@ eng::Routine UIManager::CountUp(int index, int level_reward, int parking_bonus, 
     start(panel.incentives, incentives);
     start(panel.penalties, penalties);
   }
-  co_await eng::wait_seconds(2.0f);
+  co_await eng::wait_seconds(kResultTotalDelay);
   if (index >= static_cast<int>(points_ui.size())) co_return;
   PointsUI& panel = points_ui[static_cast<std::size_t>(index)];
   if (auto* t = panel.total.get()) t->value = total;
@@ -183,23 +186,29 @@ void UIManager::ActiveDoubleReward() {
     return;
   }
   Dialogue(DialogueType::DoubleRewardPanel, true);
-  start_routine(DoubleRewardCountdown());
+  double_reward_countdown_ = start_routine(DoubleRewardCountdown());
 }
 
+// The offer counts down at once, whole seconds left on its ring; it can be closed at any time.
 eng::Routine UIManager::DoubleRewardCountdown() {
-  co_await eng::wait_seconds(2.0f);
-  float fill = 1.0f;
+  const double end = world().time() + kDoubleRewardSeconds;
   for (;;) {
-    co_await eng::wait_seconds(0.01f);
-    fill += (0.0f - fill) * 0.01f;  // loses 1 % of itself per step
-    if (auto* c = double_reward_circle.get()) c->set_fill(fill);
-    int shown = static_cast<int>(fill * 10.0f);
-    if (auto* t = double_reward_timer.get()) t->text = std::to_string(shown);
-    if (shown <= 0) {
+    const double left = std::max(end - world().time(), 0.0);
+    if (auto* c = double_reward_circle.get()) c->set_fill(static_cast<float>(left / kDoubleRewardSeconds));
+    if (auto* t = double_reward_timer.get()) t->text = std::to_string(static_cast<int>(std::ceil(left)));
+    if (left <= 0.0) {
+      double_reward_countdown_ = {};
       CancelDoubleReward();
       co_return;
     }
+    co_await eng::next_frame();
   }
+}
+
+void UIManager::CloseDoubleReward() {
+  if (double_reward_countdown_) stop_routine(double_reward_countdown_);
+  double_reward_countdown_ = {};
+  CancelDoubleReward();
 }
 
 void UIManager::CancelDoubleReward() {
@@ -258,6 +267,38 @@ void ImageColor::on_hidden() {
     i->color = clear;
   }
   if (disable) object().set_active(false);
+}
+
+eng::Color* FadeIn::Colour() {
+  if (text_color) {
+    auto* t = object().get<eng::ui::Text>();
+    return t ? &t->color : nullptr;
+  }
+  auto* i = object().get<eng::ui::Image>();
+  return i ? &i->color : nullptr;
+}
+
+void FadeIn::on_created() {
+  if (eng::Color* c = Colour()) {
+    to_ = *c;
+    *c = {0, 0, 0, 0};  // the first showing fades in as every later one does
+  }
+}
+
+void FadeIn::on_shown() { start_routine(Fade()); }
+
+eng::Routine FadeIn::Fade() {
+  eng::Color* c = Colour();
+  if (!c) co_return;
+  const eng::Color from = *c;
+  for (float t = 0.0f; t < seconds; t += world().delta_time()) {
+    const float k = seconds > 0.0f ? t / seconds : 1.0f;
+    if ((c = Colour()))
+      *c = {from.r + (to_.r - from.r) * k, from.g + (to_.g - from.g) * k, from.b + (to_.b - from.b) * k,
+            from.a + (to_.a - from.a) * k};
+    co_await eng::next_frame();
+  }
+  if ((c = Colour())) *c = to_;
 }
 
 void RandomInstructions::on_shown() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scene/world.h"
+#include "platform/ui/look.h"
 #include "platform/ui/widgets.h"
 #include "core/gameplay_view.h"
 #include "core/ui_types.h"
@@ -54,6 +55,14 @@ struct PointsUI {
   eng::Ref<CashIncrement> total;
 };
 
+// A widget that sits elsewhere while the camera is in the cab, where the
+// vehicle panel takes the top edge.
+struct CabPlacement {
+  eng::ObjectRef widget;
+  eng::ui::Look outside;
+  eng::ui::Look cab;
+};
+
 struct JobSelectionInfo {
   eng::ObjectRef parent;
   eng::Ref<eng::ui::Text> title;
@@ -84,6 +93,10 @@ class UIManager : public GameplayView {
   eng::Ref<eng::ui::Image> target_image;
   std::vector<std::string> map_target_sprite;
   eng::ObjectRef detach_btn;
+  // The attach gauge's message for each CouplingAdvice (None: its usual text),
+  // and its plate's colour while it advises and while it does not.
+  std::vector<std::string> coupling_advice_text;
+  eng::Color attach_plate_color{0, 0, 0, 1}, attach_advice_color{0, 0, 0, 1};
   std::vector<PointsUI> points_ui;
   eng::ObjectRef free_roaming_text;
   eng::ObjectRef speedo_meter;
@@ -97,6 +110,11 @@ class UIManager : public GameplayView {
   std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
   eng::ObjectRef tutorial_ui_gear;
   eng::ObjectRef tutorial_ui_race;
+  // The delivery card's job lines.
+  eng::Ref<eng::ui::Text> delivery_company;
+  eng::Ref<eng::ui::Image> delivery_cargo;
+  eng::Ref<eng::ui::Text> delivery_reward;
+  eng::Ref<eng::ui::Text> delivery_time;
   // The no-network notice shown when a video is asked for offline (the store
   // dialogue's panel takes its place once the store comes to this scene).
   eng::ObjectRef connection_error;
@@ -104,6 +122,7 @@ class UIManager : public GameplayView {
   // The rewarded-video protocol on this object, with one grant per purpose this screen rewards.
   eng::Ref<RewardedVideoHandling> videos;
   bool view_update = false;
+  std::vector<CabPlacement> cab_placements;
 
   // Asks for a rewarded video when shown and listens for its completion.
   void on_shown() override;
@@ -140,6 +159,7 @@ class UIManager : public GameplayView {
   void DamageBarHandling(float value) override;
   void MapTargetUpdate(int index, PromotType promot_type, bool value) override;
   void AttachTrailer(float percent, int digit) override;
+  void AttachTrailerAdvice(CouplingAdvice advice) override;
   void DetachButton(bool value) override;
   void JobTitle(const std::string& value) override;
   void JobAndDestinationDisable() override;
@@ -147,6 +167,7 @@ class UIManager : public GameplayView {
   void JobOptionsShown(int count) override;
   void JobSelect(int index);
   void StartGame() override;
+  void DeliveryTask(const std::string& company, const std::string& cargo_icon, int reward, float seconds) override;
   void EngnieStart();
   void TutorialResume() override;
   void TutorialGearDone() override;
@@ -177,12 +198,19 @@ class UIManager : public GameplayView {
   void ResetPointText(int index);
   void ActiveDoubleReward();
   void CancelDoubleReward();
+  // The offer's close button: no video, the card's buttons at once.
+  void CloseDoubleReward();
+  // The result card's pace: figures, then the total, then the double-reward offer's countdown.
+  static constexpr float kResultFiguresDelay = 1.0f;
+  static constexpr float kResultTotalDelay = 0.8f;
+  static constexpr double kDoubleRewardSeconds = 4.0;
   void FreeModePopUp();
   void LevelFailStatus() override;
   void TimeUIRemove() override;
 
  private:
   eng::Routine DoubleRewardCountdown();
+  eng::RoutineId double_reward_countdown_{};
   eng::Routine EngineStartDelay();
   void StopTruck() override;
   void ReleaseTruck() override;
@@ -224,6 +252,22 @@ class ImageColor : public eng::Component {
   bool text_color = false;
   bool disable = false;
   void on_hidden() override;
+};
+
+// Fades its widget's picture (or its text) in each time it is shown, from
+// nothing to the colour it was built with; ImageColor clears it when hidden.
+class FadeIn : public eng::Component {
+  ENG_COMPONENT(FadeIn)
+ public:
+  float seconds = 0.3f;
+  bool text_color = false;
+  void on_created() override;
+  void on_shown() override;
+
+ private:
+  eng::Color* Colour();
+  eng::Routine Fade();
+  eng::Color to_{1, 1, 1, 1};
 };
 
 // Shows one of its instructions, chosen at random, each time it is shown.

@@ -63,7 +63,8 @@ int Vehicles::CurrentAccessory(int v, int a) const { return prefs().get_int(key(
 void Vehicles::CurrentAccessory(int v, int a, int value) { prefs().set_int(key(v, "CurrentAccessories", a), value); }
 std::string Vehicles::VehicleRentDate(int v) const { return prefs().get_string(key(v, "Date")); }
 void Vehicles::VehicleRentDate(int v, const std::string& time) { prefs().set_string(key(v, "Date"), time); }
-int Vehicles::VehicleCurrentRentHours(int v) const { return prefs().get_int(key(v, "Hours")); }
+// Hours outside what a package sells read 0: such a rent is over at once.
+int Vehicles::VehicleCurrentRentHours(int v) const { return prefs().get_int(key(v, "Hours"), 0, kLongestRentHours, 0); }
 void Vehicles::VehicleCurrentRentHours(int v, int hours) { prefs().set_int(key(v, "Hours"), hours); }
 int Vehicles::CurrentVehicle() const {
   return prefs().get_int("CurrentVehicle", 0, std::max(static_cast<int>(vehicleInfos.size()) - 1, 0), 0);
@@ -71,7 +72,10 @@ int Vehicles::CurrentVehicle() const {
 void Vehicles::CurrentVehicle(int v) { prefs().set_int("CurrentVehicle", v); }
 int Vehicles::DrivingTechnique() const { return prefs().get_int("DrivingTechnique"); }
 void Vehicles::DrivingTechnique(int v) { prefs().set_int("DrivingTechnique", v); }
-float Vehicles::SteeringSensitivity() const { return prefs().get_float("SteeringSensitivity", 0.0f, 1.0f, 0.5f); }
+float Vehicles::SteeringSensitivity() const {
+  // An earlier build's lower steps read as the lowest one.
+  return std::max(kLowestSteeringSensitivity, prefs().get_float("SteeringSensitivity", 0.0f, 1.0f, 0.5f));
+}
 void Vehicles::SteeringSensitivity(float v) { prefs().set_float("SteeringSensitivity", v); }
 
 const VehicleInfo* Vehicles::Info(int v) const {

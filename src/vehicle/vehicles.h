@@ -42,6 +42,13 @@ struct Engine {
   std::vector<PropertiesInfo> property;
 };
 
+// The lowest steering sensitivity: below it the truck with the least steering
+// cannot take the tightest turn of the career, so the settings' lowest step is this.
+inline constexpr float kLowestSteeringSensitivity = 0.2f;
+
+// The longest rent a package can sell: a stored rent beyond it was not the game's.
+inline constexpr int kLongestRentHours = 24 * 366;
+
 struct RentPackageInfo {
   std::string time;
   int time_in_hours = 0;
@@ -126,6 +133,7 @@ class Vehicles : public eng::Component {
   void CurrentVehicle(int v);
   int DrivingTechnique() const;
   void DrivingTechnique(int v);
+  // 0 to 1, read no lower than kLowestSteeringSensitivity.
   float SteeringSensitivity() const;
   void SteeringSensitivity(float v);
 

@@ -14,7 +14,9 @@ namespace world {
 
 namespace {
 
-constexpr float kKerbTop = 0.25f;   // width of the kerb stone's top
+constexpr float kKerbTop = kKerbTopWidth;
+constexpr float kRoadTrim = 0.5f;    // a road's surface reaches this far into its junctions' discs
+constexpr float kZebraBack = 2.4f;   // a crossing's middle from the road's trimmed end
 constexpr float kMarkWidth = 0.15f;
 constexpr float kDash = 3.0f, kGap = 6.0f;
 constexpr glm::vec3 kUp{0, 1, 0};
@@ -31,6 +33,7 @@ struct Builder {
   bool render = true;
   glm::vec2 origin{0.0f};
   int nx = 1, nz = 1;
+  glm::vec3 tint{1.0f};  // the vertex colour of what is emitted next
 
   GeometryChunk& chunk_at(glm::vec2 p) {
     const int cx = std::clamp(static_cast<int>(std::floor((p.x - origin.x) / opt.chunk_size)), 0, nx - 1);
@@ -49,13 +52,10 @@ struct Builder {
             TriangleMesh* collider, int nav_area) {
     if (render) {
       MeshData& m = chunk_at(glm::vec2((a.x + c.x) * 0.5f, (a.z + c.z) * 0.5f)).mesh(k);
-      glm::vec3 n = glm::cross(b - a, c - a);
-      const float len = glm::length(n);
-      n = len > 1e-9f ? n / len : kUp;
       const auto base = static_cast<uint32_t>(m.positions.size());
       m.positions.insert(m.positions.end(), {a, b, c, d});
-      m.normals.insert(m.normals.end(), {n, n, n, n});
       m.uvs.insert(m.uvs.end(), {uv[0], uv[1], uv[2], uv[3]});
+      m.colours.insert(m.colours.end(), 4, MeshData::pack(tint));
       m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (collider) {
@@ -89,6 +89,36 @@ struct Builder {
     quad(k, at(corners[0], y1), at(corners[1], y1), at(corners[2], y1), at(corners[3], y1), uv, nullptr, -1);
   }
 
+  // One triangle a-b-c, normal cross(b - a, c - a), uv per corner.
+  void tri(MaterialKind k, glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec2 (&uv)[3]) {
+    if (!render) return;
+    MeshData& m = chunk_at(glm::vec2((a.x + b.x + c.x) / 3.0f, (a.z + b.z + c.z) / 3.0f)).mesh(k);
+    const auto base = static_cast<uint32_t>(m.positions.size());
+    m.positions.insert(m.positions.end(), {a, b, c});
+    m.uvs.insert(m.uvs.end(), {uv[0], uv[1], uv[2]});
+    m.colours.insert(m.colours.end(), 3, MeshData::pack(tint));
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+
+  // A square beam `w` thick from p0 to p1 (any direction: braces, booms, stays).
+  void beam(MaterialKind k, glm::vec3 p0, glm::vec3 p1, float w) {
+    const glm::vec3 d = p1 - p0;
+    const float len = glm::length(d);
+    if (len < 1e-4f) return;
+    const glm::vec3 dir = d / len;
+    const glm::vec3 ref = std::abs(dir.y) < 0.9f ? kUp : glm::vec3(1, 0, 0);
+    const glm::vec3 s = glm::normalize(glm::cross(dir, ref)) * (w / 2), u = glm::normalize(glm::cross(s, dir)) * (w / 2);
+    const glm::vec3 c[8] = {p0 - s - u, p0 + s - u, p0 + s + u, p0 - s + u, p1 - s - u, p1 + s - u, p1 + s + u, p1 - s + u};
+    const int faces[6][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {3, 2, 1, 0}, {4, 5, 6, 7}};
+    const glm::vec3 mid = (p0 + p1) * 0.5f;
+    for (const auto& f : faces) {
+      glm::vec3 a = c[f[0]], bb = c[f[1]], cc = c[f[2]], dd = c[f[3]];
+      if (glm::dot(glm::cross(bb - a, cc - a), (a + cc) * 0.5f - mid) < 0) std::swap(bb, dd);
+      const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+      quad(k, a, bb, cc, dd, uv, nullptr, -1);
+    }
+  }
+
   // A pointed crown of `sides` faces (trees): from a ring of `radius` at `base` up to `height` above it.
   void crown(MaterialKind k, glm::vec3 base, float radius, float height, int sides, float turn) {
     const glm::vec3 apex = base + glm::vec3(0, height, 0);
@@ -97,8 +127,8 @@ struct Builder {
       const float a1 = turn + 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
       const glm::vec3 p0 = base + glm::vec3(std::cos(a0), 0, std::sin(a0)) * radius;
       const glm::vec3 p1 = base + glm::vec3(std::cos(a1), 0, std::sin(a1)) * radius;
-      const glm::vec2 uv[4] = {{0, 0}, {0.5f, 1}, {0.5f, 1}, {1, 0}};
-      quad(k, p1, p0, apex, apex, uv, nullptr, -1);  // the second triangle is empty
+      const glm::vec2 uv[3] = {{0, 0}, {0.5f, 1}, {1, 0}};
+      tri(k, p1, p0, apex, uv);
     }
   }
 
@@ -109,6 +139,51 @@ struct Builder {
     quad(k, at(p, y0), at(p, y1), at(q, y1), at(q, y0), uv, collider, -1);
   }
 };
+
+// Sets the builder's tint for a scope.
+struct Tinted {
+  Builder& b;
+  glm::vec3 old;
+  Tinted(Builder& builder, glm::vec3 c) : b(builder), old(builder.tint) { b.tint = c; }
+  ~Tinted() { b.tint = old; }
+};
+
+// A repeatable value in 0..1 from an index and a channel.
+float hash01(std::uint32_t i, std::uint32_t k) {
+  std::uint32_t h = i * 747796405u + k * 2891336453u + 12345u;
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
+}
+
+template <std::size_t N>
+glm::vec3 pick(const glm::vec3 (&list)[N], std::uint32_t i, std::uint32_t channel) {
+  return list[static_cast<std::size_t>(hash01(i, channel) * static_cast<float>(N)) % N];
+}
+
+// A lumpy ball of flat faces (a tree's crown): an icosahedron, its corners pushed in and out a
+// little; `radii` its half sizes, `seed` its lumps.
+void blob(Builder& b, MaterialKind k, glm::vec3 centre, glm::vec3 radii, std::uint32_t seed) {
+  constexpr float t = 1.618034f;
+  static const glm::vec3 kCorners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                         {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  static const int kFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                    {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  glm::vec3 p[12];
+  for (int i = 0; i < 12; ++i)
+    p[i] = centre + glm::normalize(kCorners[i]) * radii * (0.82f + 0.3f * hash01(static_cast<std::uint32_t>(i), seed));
+  for (const auto& f : kFaces) {
+    glm::vec3 a = p[f[0]], c = p[f[1]], d = p[f[2]];
+    // Outward: the face's normal points away from the middle.
+    if (glm::dot(glm::cross(c - a, d - a), (a + c + d) / 3.0f - centre) < 0) std::swap(c, d);
+    const glm::vec2 uv[3] = {{0, 0}, {1, 0}, {0.5f, 1}};
+    b.tri(k, a, c, d, uv);
+  }
+}
 
 // Centre line of a segment with its ends cut back to the junction discs, in pieces of at most max_len.
 std::vector<glm::vec2> trimmed(const std::vector<glm::vec2>& pts, float cut_start, float cut_end, float max_len) {
@@ -278,9 +353,109 @@ std::vector<std::vector<glm::vec2>> open_edge_runs(const RoadNetwork& net, const
   return runs;
 }
 
+// Calls fn(point, direction) every `step` metres along `line`, the first `first` metres in.
+template <class F>
+void walk(const std::vector<glm::vec2>& line, float first, float step, F fn) {
+  float next = first, walked = 0.0f;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const float len = glm::distance(line[i], line[i + 1]);
+    if (len < 1e-3f) continue;
+    const glm::vec2 dir = (line[i + 1] - line[i]) / len;
+    for (; next < walked + len; next += step) fn(line[i] + dir * (next - walked), dir);
+    walked += len;
+  }
+}
+
+// A flat quad `along` by `across` metres centred at `c`, turned with `dir`.
+void flat_patch(Builder& b, MaterialKind k, glm::vec2 c, glm::vec2 dir, float along, float across, float y) {
+  const glm::vec2 f = dir * (along / 2), r = right_of(dir) * (across / 2);
+  const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  b.quad(k, at(c - f - r, y), at(c + f - r, y), at(c + f + r, y), at(c - f + r, y), uv, nullptr, -1);
+}
+
+// What traffic leaves on a road: the wheels' darker, polished tracks in each lane, drains along the
+// kerbs, manhole covers, and zebra crossings where city streets meet a junction.
+void road_wear(Builder& b, const Segment& s, const std::vector<glm::vec2>& line) {
+  const RoadProfile& p = s.profile;
+  const float hw = p.width() / 2, y = b.opt.marking_y * 0.6f;
+  const int half = p.lanes / 2;
+  auto lane_centre = [&](int k) {
+    float l = -hw + (static_cast<float>(k) + 0.5f) * p.lane_width;
+    if (k >= half && p.median > 0.0f) l += p.median;
+    return l;
+  };
+  if (s.kind == RoadKind::Highway || s.kind == RoadKind::Arterial || s.kind == RoadKind::Street) {
+    // The tracks need no texture of their own: one quad for each straight run.
+    std::vector<glm::vec2> runs{line.front()};
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+      const glm::vec2 a = runs.back(), q = line[i], c = line[i + 1];
+      const float lac = glm::distance(a, c);
+      if (lac > 400.0f || lac < 1e-4f || std::abs((q.x - a.x) * (c.y - a.y) - (q.y - a.y) * (c.x - a.x)) / lac > 0.05f)
+        runs.push_back(q);
+    }
+    runs.push_back(line.back());
+    Tinted worn(b, glm::vec3(0.9f));
+    for (int k = 0; k < p.lanes; ++k)
+      for (float side : {-1.0f, 1.0f}) {
+        const float c = lane_centre(k) + side * 0.85f;
+        band(b, MaterialKind::Asphalt, runs, c - 0.38f, c + 0.38f, y, 8.0f, nullptr, -1);
+      }
+  }
+  {
+    // Patches where the road was dug up and filled again, a few per kilometre.
+    const auto seed = static_cast<std::uint32_t>(&s - b.net.segments().data());
+    walk(line, 60.0f + 90.0f * hash01(seed, 9), 170.0f, [&](glm::vec2 q, glm::vec2 dir) {
+      const float k = hash01(static_cast<std::uint32_t>(q.x * 7.0f + q.y * 13.0f), seed);
+      Tinted patch(b, glm::vec3(k < 0.5f ? 0.76f : 0.88f));  // fresher asphalt is darker
+      const float lateral = lane_centre(static_cast<int>(k * 7.0f) % std::max(1, p.lanes));
+      flat_patch(b, MaterialKind::Asphalt, q + right_of(dir) * lateral, dir, 2.0f + 4.0f * k, 1.6f + 1.2f * k, y * 1.4f);
+    });
+  }
+  const bool town = s.kind == RoadKind::Street || s.kind == RoadKind::Arterial || s.kind == RoadKind::Industrial;
+  if (!town) return;
+  if (p.kerb_height > 0.0f) {
+    Tinted grate(b, glm::vec3(0.28f));
+    for (float side : {-1.0f, 1.0f})
+      walk(line, side > 0 ? 9.0f : 33.0f, 48.0f, [&](glm::vec2 q, glm::vec2 dir) {
+        flat_patch(b, MaterialKind::Metal, q + right_of(dir) * (side * (hw - 0.3f)), dir, 0.9f, 0.45f, y + 0.004f);
+      });
+  }
+  {
+    Tinted iron(b, glm::vec3(0.4f));
+    walk(line, 37.0f, 120.0f, [&](glm::vec2 q, glm::vec2 dir) {
+      flat_patch(b, MaterialKind::Metal, q + right_of(dir) * lane_centre(0), dir, 0.75f, 0.75f, y + 0.004f);
+    });
+  }
+  if (!has_zebra(s)) return;
+  // The crossings, a few metres back from each end's junction.
+  for (int end = 0; end < 2; ++end) {
+    const int node = end == 0 ? s.from : s.to;
+    if (node < 0 || b.net.junction_radius(node) <= 0.0f) continue;
+    const glm::vec2 tip = end == 0 ? line.front() : line.back();
+    const glm::vec2 next = end == 0 ? line[1] : line[line.size() - 2];
+    if (glm::distance(tip, next) < 6.0f) continue;
+    const glm::vec2 into = glm::normalize(next - tip);
+    const glm::vec2 c = tip + into * kZebraBack;
+    for (float x = -hw + 0.6f; x < hw - 0.4f; x += 1.1f)
+      flat_patch(b, MaterialKind::LaneMarking, c + right_of(into) * (x + 0.28f), into, kZebraDepth, 0.55f, b.opt.marking_y);
+  }
+}
+
+}  // namespace
+
+bool has_zebra(const Segment& s) {
+  return (s.kind == RoadKind::Street || s.kind == RoadKind::Arterial) && s.profile.sidewalk > 0.0f;
+}
+
+float zebra_distance(const RoadNetwork& network, int node) {
+  return std::max(0.0f, network.junction_radius(node) - kRoadTrim) + kZebraBack;
+}
+
+namespace {
+
 void road(Builder& b, const Segment& s) {
   const float r0 = b.net.junction_radius(s.from), r1 = b.net.junction_radius(s.to);
-  const auto line = trimmed(s.points, std::max(0.0f, r0 - 0.5f), std::max(0.0f, r1 - 0.5f), b.opt.max_piece_length);
+  const auto line = trimmed(s.points, std::max(0.0f, r0 - kRoadTrim), std::max(0.0f, r1 - kRoadTrim), b.opt.max_piece_length);
   if (line.size() < 2) return;
   const RoadProfile& p = s.profile;
   const float hw = p.width() / 2;
@@ -303,6 +478,7 @@ void road(Builder& b, const Segment& s) {
     }
   }
   if (!b.opt.lane_markings || s.kind == RoadKind::Driveway) return;
+  road_wear(b, s, line);
   const float y = b.opt.marking_y;
   auto solid = [&](float l) { band(b, MaterialKind::LaneMarking, line, l - kMarkWidth / 2, l + kMarkWidth / 2, y, 1.0f, nullptr, -1); };
   solid(-hw + 0.4f);
@@ -383,7 +559,32 @@ Style style_of(const RoadNetwork& net, const Building& bl) {
   if (d && *d == "suburb") return {MaterialKind::HouseWall, MaterialKind::HouseRoof, 6.0f, 3.0f, true};
   if (d && *d == "industrial") return {MaterialKind::Shed, MaterialKind::Roof, 8.0f, 1.0f, false, true};
   if (d && *d == "port") return {MaterialKind::Container, MaterialKind::Container, 12.2f, 10.4f};
+  // Towers: glass bays or bands of office windows, one in three.
+  const auto i = static_cast<std::uint32_t>(&bl - net.buildings().data());
+  if (hash01(i, 3) < 0.35f) return {MaterialKind::Office, MaterialKind::Roof, 9.0f, 7.0f};
   return {MaterialKind::Building, MaterialKind::Roof, 8.0f, 7.0f};
+}
+
+// Tints a district's buildings take, so that a street of them is not one colour.
+constexpr glm::vec3 kStone[] = {{1.0f, 1.0f, 1.0f}, {0.93f, 0.9f, 0.84f}, {0.84f, 0.87f, 0.93f}, {1.0f, 0.94f, 0.82f},
+                                {0.78f, 0.78f, 0.8f}, {0.95f, 0.85f, 0.78f}};
+constexpr glm::vec3 kHousePaint[] = {{1.0f, 1.0f, 1.0f}, {1.0f, 0.97f, 0.82f}, {1.0f, 0.86f, 0.76f}, {0.88f, 0.94f, 1.0f},
+                                     {0.9f, 1.0f, 0.88f}, {0.82f, 0.56f, 0.46f}, {1.0f, 0.93f, 0.6f}};
+constexpr glm::vec3 kRoofTiles[] = {{1.0f, 1.0f, 1.0f}, {0.52f, 0.5f, 0.52f}, {0.78f, 0.58f, 0.48f}, {0.55f, 0.62f, 0.68f},
+                                    {0.9f, 0.75f, 0.6f}};
+constexpr glm::vec3 kCladding[] = {{1.0f, 1.0f, 1.0f}, {0.62f, 0.76f, 1.0f}, {0.76f, 0.9f, 0.76f}, {1.0f, 0.95f, 0.8f},
+                                   {0.86f, 0.86f, 0.9f}, {1.0f, 0.8f, 0.72f}};
+
+// A band round a building's walls standing `out` metres proud: a cornice, a parapet.
+void band_round(Builder& b, MaterialKind k, const glm::vec2 (&corners)[4], float y0, float y1, float out) {
+  glm::vec2 c{0.0f};
+  for (const glm::vec2& p : corners) c += p * 0.25f;
+  glm::vec2 grown[4];
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec2 d = corners[i] - c;
+    grown[i] = corners[i] + glm::normalize(d) * (out * 1.4142f);
+  }
+  for (int i = 0; i < 4; ++i) b.wall(k, grown[(i + 1) % 4], grown[i], y0, y1, nullptr);
 }
 
 void building(Builder& b, const Building& bl, int index) {
@@ -396,13 +597,47 @@ void building(Builder& b, const Building& bl, int index) {
   // Neighbours differ: each building starts its façade at another bay (and a stack at another colour).
   const float u0 = static_cast<float>((index * 7) % 5) * 0.5f;
   const float v0 = st.wall == MaterialKind::Container ? static_cast<float>(index % 4) * 0.25f : 0.0f;
+  const auto id = static_cast<std::uint32_t>(index);
+  const bool tower = st.wall == MaterialKind::Building || st.wall == MaterialKind::Office;
+  const glm::vec3 paint = tower                                  ? pick(kStone, id, 1)
+                          : st.wall == MaterialKind::HouseWall ? pick(kHousePaint, id, 1)
+                          : st.wall == MaterialKind::Shed      ? pick(kCladding, id, 1)
+                                                               : glm::vec3(1.0f);
+  // A tower's ground floor is shops, under a cornice; the floors above start over it.
+  const float shops = tower && h > 9.0f ? 4.4f : y0;
+  Tinted tinted(b, paint);
   for (int i = 0; i < 4; ++i) {
     // Walls face outward: from corner i+1 to i keeps the outside on the right.
     const glm::vec2 p = corners[(i + 1) % 4], q = corners[i];
     const float len = glm::distance(p, q);
     const float top = st.whole_height ? 1.0f : h / st.tile_v;
-    const glm::vec2 uv[4] = {{u0, v0}, {u0, v0 + top}, {u0 + len / st.tile_u, v0 + top}, {u0 + len / st.tile_u, v0}};
-    b.quad(st.wall, at(p, y0), at(p, h), at(q, h), at(q, y0), uv, nullptr, -1);
+    const float bottom = st.whole_height ? 0.0f : (shops - y0) / st.tile_v;
+    const glm::vec2 uv[4] = {{u0, v0 + bottom}, {u0, v0 + top}, {u0 + len / st.tile_u, v0 + top}, {u0 + len / st.tile_u, v0 + bottom}};
+    b.quad(st.wall, at(p, shops), at(p, h), at(q, h), at(q, shops), uv, nullptr, -1);
+    if (shops > y0) {
+      Tinted plain(b, glm::vec3(1.0f));
+      const float su = static_cast<float>((index * 3 + i) % 4) * 0.25f;  // each side starts at another shop
+      const glm::vec2 suv[4] = {{su, 0}, {su, 1}, {su + len / 26.0f, 1}, {su + len / 26.0f, 0}};
+      b.quad(MaterialKind::Shopfront, at(p, y0), at(p, shops), at(q, shops), at(q, y0), suv, nullptr, -1);
+    }
+    if (st.wall == MaterialKind::Shed && i == 0 && len > 10.0f) {
+      // Roller doors along one long side, a little proud of the cladding.
+      Tinted door(b, glm::vec3(0.55f, 0.57f, 0.6f));
+      const glm::vec2 along = (q - p) / len, out = glm::vec2(along.y, -along.x) * -0.06f;
+      const int doors = std::min(4, static_cast<int>(len / 12.0f));
+      for (int d = 0; d < doors; ++d) {
+        const float mid = len * (static_cast<float>(d) + 0.5f) / static_cast<float>(doors);
+        const glm::vec2 a0 = p + along * (mid - 2.4f) + out, a1 = p + along * (mid + 2.4f) + out;
+        const glm::vec2 duv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        b.quad(MaterialKind::Metal, at(a0, y0), at(a0, std::min(5.2f, h - 1.0f)), at(a1, std::min(5.2f, h - 1.0f)), at(a1, y0),
+               duv, nullptr, -1);
+      }
+    }
+  }
+  if (shops > y0) {
+    Tinted stone(b, paint * 0.92f);
+    band_round(b, MaterialKind::Kerb, corners, shops - 0.1f, shops + 0.3f, 0.35f);  // the cornice over the shops
+    band_round(b, MaterialKind::Kerb, corners, h - 0.05f, h + 0.9f, 0.05f);         // the parapet round the roof
   }
   if (st.pitched) {
     // A gable roof along the longer side, with a little overhang.
@@ -419,7 +654,13 @@ void building(Builder& b, const Building& bl, int index) {
       const glm::vec2 uv[4] = {{0, 0}, {0, slope / 2}, {2 * half_len / 2, slope / 2}, {2 * half_len / 2, 0}};
       glm::vec3 a = at(e0 + o, eave), bb = at(e0, eave + rise), cc = at(e1, eave + rise), d = at(e1 + o, eave);
       if (glm::dot(glm::cross(bb - a, cc - a), glm::vec3(o.x, 0, o.y)) < 0) std::swap(a, d), std::swap(bb, cc);
+      Tinted tiles(b, pick(kRoofTiles, id, 2));
       b.quad(st.roof, a, bb, cc, d, uv, nullptr, -1);
+    }
+    if (id % 2 == 0) {  // A chimney through one slope, in brick, on every other house.
+      Tinted brick(b, glm::vec3(0.72f, 0.42f, 0.34f));
+      const glm::vec2 at_ridge = c + ridge_dir * (half_len * 0.45f) + span_dir * (half_span * 0.4f);
+      b.box(MaterialKind::Kerb, {at_ridge.x, eave + rise * 0.4f, at_ridge.y}, {0.7f, rise * 0.6f + 1.2f, 0.7f}, bl.heading);
     }
     for (float end : {-1.0f, 1.0f}) {  // the gables close the roof's ends, in the walls' colour
       const glm::vec2 e = c + ridge_dir * ((half_len - 0.4f) * end);
@@ -436,11 +677,14 @@ void building(Builder& b, const Building& bl, int index) {
     b.quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), uv, nullptr, -1);
   } else {
     b.flat_quad(st.roof, at(corners[0], h), at(corners[1], h), at(corners[2], h), at(corners[3], h), 8.0f, nullptr, -1);
-    if (st.wall == MaterialKind::Building && h > 20.0f) {
-      // Plant on the towers' roofs: a lift house and a water tank.
+    if (tower && h > 20.0f) {
+      // Plant on the towers' roofs: a lift house and air-conditioning units.
+      Tinted plant(b, glm::vec3(0.9f));
       const glm::vec2 m = c + hx * 0.3f - hz * 0.2f;
       const float s = std::min(bl.size.x, bl.size.z) * 0.18f;
       b.box(MaterialKind::Roof, {m.x, h, m.y}, {s, 3.0f, s}, bl.heading);
+      const glm::vec2 ac = c - hx * 0.35f + hz * 0.2f;
+      b.box(MaterialKind::Metal, {ac.x, h, ac.y}, {2.4f, 1.2f, 1.6f}, bl.heading);
     }
   }
   b.out.building_colliders.push_back({{c.x, h / 2, c.y}, {bl.size.x / 2, h / 2, bl.size.z / 2}, bl.heading});
@@ -478,16 +722,31 @@ const std::string* district_at(const RoadNetwork& net, glm::vec2 p, float margin
   return nullptr;
 }
 
+// Trees of a few kinds: firs of stacked cones, broad-leaved trees with lumpy crowns, tall poplars
+// and birches with pale bark, the leaves each tree's own green (now and then turning).
 void tree(Builder& b, glm::vec2 p, Scatter& rnd) {
+  // On the foliage's grey: greens from dark to yellowish, the firs' bluer, and an autumn one.
+  static constexpr glm::vec3 kLeaves[] = {{0.42f, 0.84f, 0.34f}, {0.34f, 0.72f, 0.3f}, {0.5f, 0.86f, 0.32f},
+                                          {0.3f, 0.64f, 0.42f}, {0.46f, 0.8f, 0.26f}, {0.92f, 0.6f, 0.2f}};
   const float h = 6.0f + rnd.next() * 5.0f, turn = rnd.next() * 3.0f;
-  b.box(MaterialKind::Trunk, at(p, b.opt.ground_y), {0.35f, h * 0.45f, 0.35f}, turn * 30.0f);
-  const bool round = rnd.next() < 0.5f;  // broadleaf or conifer
-  if (round) {
-    b.crown(MaterialKind::Foliage, at(p, h * 0.35f), h * 0.34f, h * 0.3f, 6, turn);
-    b.crown(MaterialKind::Foliage, at(p, h * 0.62f), h * 0.28f, h * 0.38f, 6, turn + 0.5f);
-  } else {
-    b.crown(MaterialKind::Foliage, at(p, h * 0.25f), h * 0.24f, h * 0.5f, 6, turn);
-    b.crown(MaterialKind::Foliage, at(p, h * 0.55f), h * 0.17f, h * 0.45f, 6, turn + 0.5f);
+  const float kind = rnd.next();
+  const auto seed = static_cast<std::uint32_t>(rnd.next() * 1e6f);
+  const glm::vec3 leaves = kLeaves[static_cast<std::size_t>(rnd.next() * 5.999f) % (kind < 0.3f ? 5 : 6)];
+  const bool birch = kind > 0.85f;
+  {
+    Tinted bark(b, birch ? glm::vec3(0.85f, 0.84f, 0.8f) : glm::vec3(0.36f, 0.26f, 0.18f));
+    b.box(MaterialKind::Trunk, at(p, b.opt.ground_y), {birch ? 0.25f : 0.35f, h * 0.5f, birch ? 0.25f : 0.35f}, turn * 30.0f);
+  }
+  Tinted green(b, leaves);
+  if (kind < 0.3f) {  // a fir: two tiers
+    b.crown(MaterialKind::Foliage, at(p, h * 0.22f), h * 0.26f, h * 0.46f, 6, turn);
+    b.crown(MaterialKind::Foliage, at(p, h * 0.52f), h * 0.17f, h * 0.46f, 6, turn + 0.5f);
+  } else if (kind < 0.7f) {  // broad-leaved: a wide lumpy crown
+    blob(b, MaterialKind::Foliage, at(p, h * 0.66f), {h * 0.32f, h * 0.28f, h * 0.32f}, seed);
+  } else if (kind < 0.85f) {  // a poplar: tall and narrow
+    blob(b, MaterialKind::Foliage, at(p, h * 0.72f), {h * 0.14f, h * 0.42f, h * 0.14f}, seed);
+  } else {  // a birch: a light, loose crown
+    blob(b, MaterialKind::Foliage, at(p, h * 0.7f), {h * 0.2f, h * 0.3f, h * 0.2f}, seed);
   }
 }
 
@@ -531,6 +790,49 @@ void sign_board(Builder& b, glm::vec2 p, float heading, float y0, glm::vec2 size
   b.box(MaterialKind::Metal, at(p, y0 + size.y), {size.x + 0.2f, 0.2f, 0.5f}, heading);
 }
 
+// A ship-to-shore crane standing on the quay at x (the sea towards -x): a braced portal on four
+// legs, the A-frame over it with its stays, the boom reaching out over the water with the trolley
+// and the driver's cab under it, the machinery house on the back reach.
+void gantry_crane(Builder& b, float x, float z) {
+  const MaterialKind steel = MaterialKind::Crane;
+  const float legs_x[2] = {x - 8.0f, x + 8.0f}, legs_z[2] = {z - 7.0f, z + 7.0f};
+  for (float lx : legs_x)
+    for (float lz : legs_z) b.box(steel, {lx, 0.0f, lz}, {1.3f, 30.0f, 1.3f}, 0.0f);
+  for (float lz : legs_z) {
+    b.beam(steel, {legs_x[0], 18.0f, lz}, {legs_x[1], 18.0f, lz}, 1.2f);       // portal beam
+    b.beam(steel, {legs_x[0], 29.0f, lz}, {legs_x[1], 29.0f, lz}, 1.4f);
+    b.beam(steel, {legs_x[0], 18.0f, lz}, {legs_x[1], 29.0f, lz}, 0.6f);       // its brace
+    Tinted bogie(b, glm::vec3(0.35f));
+    b.box(MaterialKind::Metal, {x, 0.0f, lz}, {18.5f, 1.2f, 1.8f}, 90.0f);     // sill beam on its bogies
+  }
+  for (float lx : legs_x) {
+    b.beam(steel, {lx, 29.0f, legs_z[0]}, {lx, 29.0f, legs_z[1]}, 1.2f);
+    b.beam(steel, {lx, 22.0f, legs_z[0]}, {lx, 29.0f, legs_z[1]}, 0.5f);
+  }
+  // The boom, two chords braced together, from the back reach (+x) out over the sea (-x).
+  const float boom_y = 36.0f, back = x + 24.0f, tip = x - 55.0f;
+  for (float dz : {-2.2f, 2.2f}) {
+    b.beam(steel, {back, boom_y, z + dz}, {tip, boom_y, z + dz}, 1.1f);
+    b.beam(steel, {back, boom_y + 2.6f, z + dz}, {tip + 8.0f, boom_y + 2.6f, z + dz}, 0.7f);
+    for (float bx = tip + 8.0f; bx < back - 4.0f; bx += 8.0f)
+      b.beam(steel, {bx, boom_y, z + dz}, {bx + 4.0f, boom_y + 2.6f, z + dz}, 0.35f);
+  }
+  for (float bx = tip + 2.0f; bx < back; bx += 10.0f) b.beam(steel, {bx, boom_y, z - 2.2f}, {bx, boom_y, z + 2.2f}, 0.5f);
+  // The A-frame over the portal and its stays down to the boom.
+  const glm::vec3 apex{x + 2.0f, 58.0f, z};
+  for (float lx : legs_x)
+    for (float lz : legs_z) b.beam(steel, {lx, 29.0f, lz}, apex + glm::vec3(0, 0, (lz - z) * 0.2f), 1.0f);
+  {
+    Tinted cable(b, glm::vec3(0.3f));
+    for (float sx : {tip + 6.0f, x - 30.0f, back})
+      for (float dz : {-2.0f, 2.0f}) b.beam(MaterialKind::Metal, apex + glm::vec3(0, -0.5f, dz * 0.5f), {sx, boom_y + 2.8f, z + dz}, 0.15f);
+  }
+  // Trolley and cab under the boom, the machinery house on the back reach, the warning lamp at the tip.
+  b.box(MaterialKind::Shed, {x - 20.0f, boom_y - 4.2f, z}, {4.0f, 3.0f, 3.2f}, 0.0f);
+  b.box(MaterialKind::Shed, {x + 16.0f, boom_y + 0.6f, z}, {10.0f, 4.5f, 6.5f}, 0.0f);
+  b.box(MaterialKind::LampGlow, {tip + 0.5f, boom_y + 0.6f, z}, {0.7f, 0.7f, 0.7f}, 0.0f);
+}
+
 void landmarks(Builder& b) {
   const RoadNetwork& net = b.net;
 
@@ -549,17 +851,8 @@ void landmarks(Builder& b) {
       b.flat_quad(MaterialKind::Water, at({far, z}, y), at({far, ze}, y), at({shore, ze}, y), at({shore, z}, y), 40.0f,
                   nullptr, -1);
     }
-    // Gantry cranes along the quay, their booms out over the water.
-    for (float z = port_lo.y + 120.0f; z < port_hi.y - 60.0f; z += 260.0f) {
-      const float x = port_lo.x + 4.0f;
-      for (float dz : {-6.0f, 6.0f})
-        for (float dx : {-7.0f, 7.0f}) b.box(MaterialKind::Crane, {x + dx, 0.0f, z + dz}, {1.2f, 34.0f, 1.2f}, 0.0f);
-      b.box(MaterialKind::Crane, {x, 32.0f, z - 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
-      b.box(MaterialKind::Crane, {x, 32.0f, z + 6.0f}, {16.0f, 2.0f, 1.4f}, 0.0f);
-      b.box(MaterialKind::Crane, {x - 12.0f, 36.0f, z}, {62.0f, 2.2f, 2.6f}, 90.0f);  // the boom, landward to seaward
-      b.box(MaterialKind::Shed, {x - 2.0f, 38.2f, z}, {6.0f, 3.5f, 5.0f}, 0.0f);      // machinery house
-      b.box(MaterialKind::LampGlow, {x - 42.0f, 38.2f, z}, {0.6f, 0.6f, 0.6f}, 0.0f);  // the boom's tip lamp
-    }
+    // Ship-to-shore cranes along the quay, their booms out over the water.
+    for (float z = port_lo.y + 120.0f; z < port_hi.y - 60.0f; z += 260.0f) gantry_crane(b, port_lo.x + 4.0f, z);
   }
   // The city's tower: a shaft, a pod and a mast with its beacon.
   bool city = false;
@@ -712,6 +1005,27 @@ struct ColliderSplit {
 };
 
 }  // namespace
+
+std::vector<glm::vec3> MeshData::vertex_normals() const {
+  std::vector<glm::vec3> out(positions.size(), kUp);
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+    const glm::vec3 n = glm::cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
+    const float len = glm::length(n);
+    if (len < 1e-9f) continue;  // an empty triangle leaves its vertices to the face beside it
+    for (uint32_t i : {i0, i1, i2}) out[i] = n / len;
+  }
+  return out;
+}
+
+uint32_t MeshData::pack(glm::vec3 c) {
+  auto to8 = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return to8(c.r) | to8(c.g) << 8 | to8(c.b) << 16 | 255u << 24;
+}
+
+glm::vec3 MeshData::unpack(uint32_t c) {
+  return glm::vec3(static_cast<float>(c & 255u), static_cast<float>(c >> 8 & 255u), static_cast<float>(c >> 16 & 255u)) / 255.0f;
+}
 
 std::size_t WorldGeometry::triangles(MaterialKind k) const {
   std::size_t n = 0;

@@ -19,32 +19,44 @@ namespace world {
 
 // Building is the city's towers; the other districts have their own walls and roofs. Street
 // furniture (trees, lamps, guard rails) is batched into its chunk's meshes like the roads.
+// Building and Office are the city's two kinds of tower, Shopfront the shops on their ground floors.
+// One kind's faces differ by vertex colour (a house's paint, a shed's cladding, a tree's leaves).
 enum class MaterialKind : uint8_t {
   Asphalt, LaneMarking, Kerb, Sidewalk, Building, Ground,
   Roof, HouseWall, HouseRoof, Shed, Container, Foliage, Trunk, Metal, LampGlow,
-  Water, Crane, Sign, Concrete
+  Water, Crane, Sign, Concrete, Shopfront, Office
 };
-inline constexpr std::size_t kMaterialKinds = 19;
+inline constexpr std::size_t kMaterialKinds = 21;
 // Names by kind (the render meshes' and materials' names).
 inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "Asphalt", "LaneMarking", "Kerb", "Sidewalk", "Building", "Ground", "Roof", "HouseWall",
-    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete"};
+    "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete",
+    "Shopfront", "Office"};
 
-// What stands up in a chunk (walls, roofs, sheds, containers, cranes): it casts shadows. The rest
-// lies flat (roads, ground, water) or is too thin to cast a shadow worth its cost (furniture).
+// What stands up in a chunk (walls, towers, roofs, sheds, containers, cranes): it casts shadows.
+// The rest lies flat (roads, ground, water) or is too thin to cast a shadow worth its cost
+// (furniture).
 inline bool stands_up(MaterialKind k) {
-  return k == MaterialKind::Building || k == MaterialKind::Roof || k == MaterialKind::HouseWall ||
-         k == MaterialKind::HouseRoof || k == MaterialKind::Shed || k == MaterialKind::Container ||
-         k == MaterialKind::Crane;
+  return k == MaterialKind::Building || k == MaterialKind::Office || k == MaterialKind::Roof ||
+         k == MaterialKind::HouseWall || k == MaterialKind::HouseRoof || k == MaterialKind::Shed ||
+         k == MaterialKind::Container || k == MaterialKind::Crane;
 }
 
+// Every face of the world is flat and has vertices of its own (a quad's two triangles share
+// theirs): its normal is its winding's, so none is stored (the world is large while it is built).
 struct MeshData {
   std::vector<glm::vec3> positions;
-  std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
+  std::vector<uint32_t> colours;  // multiplies the material's colour: RGBA8, red in the low byte
   std::vector<uint32_t> indices;
   bool empty() const { return indices.empty(); }
   std::size_t triangles() const { return indices.size() / 3; }
+  // Each vertex's normal: that of the faces it belongs to (cross(b - a, c - a) of a triangle a-b-c;
+  // up where only empty triangles use it).
+  std::vector<glm::vec3> vertex_normals() const;
+  // A colour as `colours` holds it (components 0..1).
+  static uint32_t pack(glm::vec3 c);
+  static glm::vec3 unpack(uint32_t c);
 };
 
 // A square piece of the world (for culling), with one mesh per material kind.
@@ -101,6 +113,14 @@ struct GeometryOptions {
   bool lane_markings = true;
   bool street_furniture = true;  // trees, lamps, guard rails
 };
+
+inline constexpr float kKerbTopWidth = 0.25f;  // the kerb stone's top, between a road and its pavement
+
+// A town road's zebra crossings: on streets and avenues with pavements, a few metres back from
+// each end's junction. `zebra_distance` is from the node to the crossing's middle line, along the road.
+bool has_zebra(const Segment& s);
+float zebra_distance(const RoadNetwork& network, int node);
+inline constexpr float kZebraDepth = 3.0f;  // the stripes' length along the road
 
 WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});
 // The drivable surfaces alone (what build_world_geometry puts in nav_input).

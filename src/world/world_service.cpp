@@ -15,6 +15,8 @@ void WorldService::set_network_file(std::filesystem::path file) {
   network_.reset();
   geometry_.reset();
   render_chunks_.reset();
+  nav_job_.reset();
+  nav_pending_.reset();
   navmesh_.reset();
 }
 
@@ -59,9 +61,12 @@ RenderChunk::Part merged(GeometryChunk& c, const char* name, bool (*pick)(Materi
     if (d.empty() || !pick(static_cast<MaterialKind>(k))) continue;
     const auto base = static_cast<std::uint32_t>(m->packed_vertices.size());
     const auto first = static_cast<std::uint32_t>(m->indices.size());
+    const std::vector<glm::vec3> normals = d.vertex_normals();
     for (std::size_t i = 0; i < d.positions.size(); ++i)
-      m->packed_vertices.push_back(eng::PackedVertex::from(
-          d.positions[i], i < d.normals.size() ? d.normals[i] : eng::Vec3(0, 1, 0), i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0)));
+      m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], normals[i],
+                                                           i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0),
+                                                           i < d.colours.size() ? eng::Vec4(MeshData::unpack(d.colours[i]), 1.0f)
+                                                                                : eng::Vec4(1.0f)));
     for (std::uint32_t i : d.indices) m->indices.push_back(base + i);
     m->submeshes.push_back({first, static_cast<std::uint32_t>(m->indices.size()) - first});
     part.kinds.push_back(static_cast<MaterialKind>(k));
@@ -89,27 +94,54 @@ const std::vector<RenderChunk>* WorldService::render_chunks() {
       if (part->mesh) store.park(*part->mesh);
     out.push_back(std::move(rc));
   }
+  if (store.full())
+    world_.log().warning("World: the scratch file in " + cache_dir_.string() + " is full after " +
+                         std::to_string(store.bytes_parked() >> 20) + " MiB; the rest of the world's meshes stay in memory");
   render_chunks_ = std::move(out);
   return &*render_chunks_;
 }
 
+void WorldService::adopt_navmesh(std::unique_ptr<eng::nav::NavMesh> mesh, const eng::nav::BakeReport& report) {
+  if (!report.warning.empty()) world_.log().warning("World: " + report.warning);
+  if (mesh->ready()) {
+    world_.log().info(std::string("World: road navigation mesh ") + (report.from_cache ? "loaded" : "baked") + " in " +
+                      std::to_string(static_cast<int>(report.seconds * 1000)) + " ms");
+    navmesh_ = std::move(mesh);
+  } else {
+    world_.log().error("World: the road navigation mesh could not be made: " + report.message);
+  }
+}
+
 eng::nav::NavMesh* WorldService::navmesh() {
+  // A job under way finishes now: the caller needs the mesh in this frame.
+  while (nav_job_ && !prepare_navmesh(1e9)) {
+  }
   if (!tried_nav_) {
     tried_nav_ = true;
     const RoadNetwork* net = network();
     if (!net) return nullptr;
     auto mesh = std::make_unique<eng::nav::NavMesh>();
-    auto report = bake_world_navmesh(*net, *mesh, cache_dir_);
-    if (!report.warning.empty()) world_.log().warning("World: " + report.warning);
-    if (mesh->ready()) {
-      world_.log().info(std::string("World: road navigation mesh ") + (report.from_cache ? "loaded" : "baked") + " in " +
-                        std::to_string(static_cast<int>(report.seconds * 1000)) + " ms");
-      navmesh_ = std::move(mesh);
-    } else {
-      world_.log().error("World: the road navigation mesh could not be made: " + report.message);
-    }
+    const eng::nav::BakeReport report = bake_world_navmesh(*net, *mesh, cache_dir_);
+    adopt_navmesh(std::move(mesh), report);
   }
   return navmesh_.get();
+}
+
+bool WorldService::prepare_navmesh(double budget_seconds) {
+  if (budget_seconds <= 0) return navmesh(), true;  // no limit: at once, on every core
+  if (!nav_job_) {
+    if (tried_nav_) return true;
+    tried_nav_ = true;
+    const RoadNetwork* net = network();
+    if (!net) return true;
+    nav_pending_ = std::make_unique<eng::nav::NavMesh>();
+    nav_job_ = std::make_unique<eng::nav::NavBakeJob>(*nav_pending_, build_nav_input(*net), world_nav_settings(), cache_dir_);
+  }
+  if (!nav_job_->step(budget_seconds)) return false;
+  const eng::nav::BakeReport report = nav_job_->report();
+  nav_job_.reset();
+  adopt_navmesh(std::move(nav_pending_), report);
+  return true;
 }
 
 }  // namespace world

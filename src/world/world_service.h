@@ -47,6 +47,11 @@ class WorldService : public eng::Service {
   const std::vector<RenderChunk>* render_chunks();
   // Null when there is no network or the bake failed.
   eng::nav::NavMesh* navmesh();
+  // Makes the navigation mesh a part at a time, for a loading stage that
+  // must not hold up the frame: true once navmesh() has its answer. A budget
+  // of 0 is no limit: it is made at once, as navmesh() makes it.
+  bool prepare_navmesh(double budget_seconds);
+  float navmesh_progress() const { return nav_job_ ? nav_job_->progress() : (tried_nav_ ? 1.0f : 0.0f); }
 
  private:
   eng::World& world_;
@@ -57,6 +62,9 @@ class WorldService : public eng::Service {
   std::unique_ptr<WorldGeometry> geometry_;
   std::optional<std::vector<RenderChunk>> render_chunks_;
   std::unique_ptr<eng::nav::NavMesh> navmesh_;
+  std::unique_ptr<eng::nav::NavMesh> nav_pending_;  // the mesh a job is making
+  std::unique_ptr<eng::nav::NavBakeJob> nav_job_;
+  void adopt_navmesh(std::unique_ptr<eng::nav::NavMesh> mesh, const eng::nav::BakeReport& report);
 };
 
 }  // namespace world

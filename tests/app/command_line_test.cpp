@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/script.h"
@@ -59,6 +60,8 @@ TEST(Options, BadValuesAreRefusedWithAMessage) {
       {{"--content-server", "ftp://host"}, "--content-server takes"},
       {{"--content-server", "https://host/a b"}, "--content-server takes"},
       {{"--content-server", "https://host/?x=1"}, "--content-server takes"},
+      {{"--bench", "--replay", "run.replay"}, "--bench runs its own scenarios; --replay cannot be combined with it"},
+      {{"--record", "run.replay", "--bench"}, "--bench runs its own scenarios; --record cannot be combined with it"},
   };
   for (const auto& c : cases) {
     auto r = app::Parse(c.args);
@@ -266,6 +269,54 @@ TEST_F(Executable, TraceRecordsSceneLoadsAndEvents) {
   EXPECT_NE(all.find("\"type\":\"scene\",\"index\":8"), std::string::npos) << all;
   EXPECT_NE(all.find("\"type\":\"analytics\",\"event\":\"StartLevel3\""), std::string::npos);
   EXPECT_NE(all.find("\"type\":\"exit\",\"frames\":30"), std::string::npos);
+}
+
+// Without --seed each run draws its own free-roaming start, weather and
+// reminders; the seed is in the trace, and a recording keeps it for its replay.
+TEST_F(Executable, SeedComesFromTheClockUnlessGivenAndARecordingKeepsIt) {
+  auto seed_of = [](const std::string& trace) {
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "Random seed ";
+    auto at = all.find(key);
+    return at == std::string::npos ? std::string() : all.substr(at + key.size(), all.find('"', at) - at - key.size());
+  };
+  auto weather_of = [](const std::string& trace) {
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto at = all.find("Free roaming: weather ");
+    return at == std::string::npos ? std::string() : all.substr(at, all.find('"', at) - at);
+  };
+  std::vector<std::string> seeds, weathers;
+  for (int i = 0; i < 6; ++i) {
+    const std::string trace = F("t" + std::to_string(i) + ".jsonl");
+    Result r = RunGame("--headless --data-dir " + D() + " --scene 8 --level 18 --frames 2 --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.output;
+    seeds.push_back(seed_of(trace));
+    weathers.push_back(weather_of(trace));
+    ASSERT_FALSE(seeds.back().empty());
+    ASSERT_FALSE(weathers.back().empty());
+  }
+  for (int i = 1; i < 6; ++i) EXPECT_NE(seeds[i], seeds[0]) << "the same seed twice";
+  bool weather_varies = false;
+  for (int i = 1; i < 6; ++i) weather_varies |= weathers[i] != weathers[0];
+  EXPECT_TRUE(weather_varies) << "six runs, always " << weathers[0];
+
+  Result given = RunGame("--headless --data-dir " + D() + " --scene 8 --level 18 --frames 2 --seed 77 --trace " + F("g.jsonl"));
+  ASSERT_EQ(given.status, 0) << given.output;
+  EXPECT_EQ(seed_of(F("g.jsonl")), "77");
+
+  Result rec = RunGame("--headless --data-dir " + D() + " --scene 8 --level 18 --frames 30 --record " + F("rec.jsonl") +
+                       " --trace " + F("r.jsonl"));
+  ASSERT_EQ(rec.status, 0) << rec.output;
+  std::ifstream header(F("rec.jsonl"));
+  std::string first;
+  std::getline(header, first);
+  EXPECT_NE(first.find("\"seed\":" + seed_of(F("r.jsonl"))), std::string::npos) << first;
+  Result replay = RunGame("--headless --replay " + F("rec.jsonl") + " --data-dir " + F("other") + " --trace " + F("p.jsonl"));
+  ASSERT_EQ(replay.status, 0) << replay.output;
+  EXPECT_EQ(seed_of(F("p.jsonl")), seed_of(F("r.jsonl")));
+  EXPECT_EQ(weather_of(F("p.jsonl")), weather_of(F("r.jsonl")));
 }
 
 }  // namespace

@@ -36,17 +36,28 @@ TEST(FreeRoamRun, AutopilotPlaysTwoJobsInOneRunAndEachIsPaid) {
   EXPECT_EQ(Count(all, "\"name\":\"EngineStart\",\"shown\":true"), 1);
   EXPECT_EQ(Count(all, "\"name\":\"JobSelection\",\"shown\":true"), 2);
   EXPECT_EQ(Count(all, "\"name\":\"LevelComplete\",\"shown\":true"), 2);
-  // Each job pays the reward 5000 and the parking bonus 500, with the incentives earned on the way.
-  std::vector<int> changes;
-  for (auto at = all.find("\"type\":\"cash\""); at != std::string::npos; at = all.find("\"type\":\"cash\"", at + 1))
-    changes.push_back(std::stoi(all.substr(all.find("\"change\":", at) + 9)));
+  // Each job pays the reward 5000 and the parking bonus 500, with the rule points earned on the way:
+  // the incentives, the penalties and the tolls of the plazas its route passes.
+  std::vector<int> changes, points(1, 0);
+  int tolls = 0;
+  auto is = [&](std::size_t at, const std::string& what) { return all.compare(at, what.size(), what) == 0; };
+  for (auto at = all.find("\"type\":\""); at != std::string::npos; at = all.find("\"type\":\"", at + 1)) {
+    if (is(at, "\"type\":\"cash\"")) {
+      changes.push_back(std::stoi(all.substr(all.find("\"change\":", at) + 9)));
+      points.push_back(0);
+    } else if (is(at, "\"type\":\"rule\"")) {
+      points.back() += std::stoi(all.substr(all.find("\"points\":", at) + 9));
+      tolls += is(at, "\"type\":\"rule\",\"rule\":\"toll\"") ? 1 : 0;
+    }
+  }
   ASSERT_EQ(changes.size(), 2u);
-  for (int c : changes) EXPECT_GE(c, 5500);
+  for (std::size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], 5500 + points[i]) << "job " << i;
+  EXPECT_GE(tolls, 1) << "the jobs' routes pass a toll plaza";
   eng::PrefStore store((dir / "prefs.sqlite3").string());
   EXPECT_EQ(store.get_int("TotalEarning"), changes[0] + changes[1]);
 }
 
-// A player's own hands: drive into the yard's pointer, pick the second job.
+// A player's own fingers: drive into the yard's pointer, pick the second job.
 TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
@@ -54,12 +65,13 @@ TEST(FreeRoamRun, AScriptDrivesToTheSpotAndPicksAJob) {
   const fs::path& dir = folder.path();
   {
     std::ofstream script(dir / "pick.jsonl");
-    script << "{\"at\": 0.5, \"tap\": \"EngnieStartButton\"}\n"
-           << "{\"at\": 2.0, \"press\": \"ThrottlePedal\"}\n"
-           << "{\"at\": 6.0, \"release\": \"ThrottlePedal\"}\n"
-           << "{\"at\": 12.0, \"tap\": \"JobOption1\"}\n";
+    script << "{\"at\": 0.5, \"touch\": \"EngnieStartButton\"}\n"
+           << "{\"at\": 2.0, \"touch\": \"ThrottlePedal\", \"seconds\": 4}\n"
+           << "{\"at\": 6.5, \"wait\": \"JobOption1\", \"seconds\": 30}\n"
+           << "{\"at\": 7.0, \"touch\": \"JobOption1\"}\n"
+           << "{\"at\": 8.0, \"quit\": true}\n";
   }
-  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 14 --data-dir " +
+  std::string cmd = std::string(bin) + " --headless --seed 2 --scene 8 --level 18 --seconds 60 --data-dir " +
                     dir.string() + " --script " + (dir / "pick.jsonl").string() + " --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");

@@ -16,7 +16,8 @@
 namespace garage_game {
 
 struct Game {
-  testing_support::TempFolder dir{"garage"};
+  explicit Game(const std::string& stem = "garage") : dir(stem) {}
+  testing_support::TempFolder dir;
   std::string bin;
 
   bool Ready() {

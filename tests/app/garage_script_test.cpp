@@ -95,23 +95,24 @@ TEST(GarageByScript, ARentedTruckIsDrivenAndTheRentEndsAfterItsPeriod) {
   Game g;
   if (!g.Ready()) GTEST_SKIP() << "LONGHAUL_BIN not set";
   g.Seed({{"TotalEarning", 5000}, {"CurrentMode", 2}});
-  // The first package of the first truck: 1 hour for 500.
+  // The screen opens on the first truck the player does not own (their own is not for rent):
+  // its first package, 1 hour for 700.
   g.Script({Invoke(0.3, "TruckRentHandling", "RentDialogue", "true"), Invoke(0.5, "TruckRentHandling", "Select", "0"),
             Invoke(0.8, "TruckRentHandling", "ControlHandlig", "Select"), "{\"at\": 6.0, \"quit\": true}"});
   ASSERT_EQ(g.Run("--scene 6 --level 18"), 0) << g.Out();
   auto p = g.Prefs();
-  EXPECT_EQ(p["TotalEarning"], 4500);
-  EXPECT_EQ(p["VehicleRent0"], 1);
-  EXPECT_EQ(p["Vehicle0Hours"], 1);
+  EXPECT_EQ(p["TotalEarning"], 4300);
+  EXPECT_EQ(p["VehicleRent1"], 1);
+  EXPECT_EQ(p["Vehicle1Hours"], 1);
   EXPECT_NE(g.Trace().find("\"type\":\"scene\",\"index\":8"), std::string::npos) << "the rented truck reaches gameplay";
 
   // Before its hour is up the screen still offers the drive; after it, the rent is over.
   g.Script({"{\"at\": 0.5, \"quit\": true}"});
   ASSERT_EQ(g.Run("--scene 6 --level 18 --clock-offset-hours 0.9"), 0) << g.Out();
-  EXPECT_EQ(g.Prefs()["VehicleRent0"], 1);
+  EXPECT_EQ(g.Prefs()["VehicleRent1"], 1);
   ASSERT_EQ(g.Run("--scene 6 --level 18 --clock-offset-hours 1.01"), 0) << g.Out();
-  EXPECT_EQ(g.Prefs()["VehicleRent0"], 0);
-  EXPECT_NE(g.Trace().find("the rent of truck 0 is over"), std::string::npos);
+  EXPECT_EQ(g.Prefs()["VehicleRent1"], 0);
+  EXPECT_NE(g.Trace().find("the rent of truck 1 is over"), std::string::npos);
 }
 
 }  // namespace

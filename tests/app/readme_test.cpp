@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,10 +30,15 @@ std::vector<std::string> ScriptExamples(const std::string& readme) {
   if (start == std::string::npos) return out;
   auto end = readme.find("\n#", start + 1);
   std::istringstream in(readme.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  const std::regex span("`(\\{[^`]*\\})`");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("|", 0) != 0) continue;
-    for (std::sregex_iterator it(line.begin(), line.end(), span), stop; it != stop; ++it) out.push_back((*it)[1]);
+    // Each `{...}` span, between backquotes.
+    for (std::size_t at = line.find("`{"); at != std::string::npos; at = line.find("`{", at + 1)) {
+      const std::size_t close = line.find("}`", at);
+      if (close == std::string::npos) break;
+      out.push_back(line.substr(at + 1, close - at));
+      at = close;
+    }
   }
   return out;
 }
@@ -80,7 +84,8 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
       actions.push_back(a);
     }
   }
-  EXPECT_EQ(kinds.size(), 8u) << "the table should show invoke, tap, press, release, hold, device, ads and quit";
+  EXPECT_EQ(kinds.size(), 11u)
+      << "the table should show invoke, tap, press, release, hold, touch, drag, wait, device, ads and quit";
 
   // Played together, as the README runs them.
   testing_support::TempFolder folder("readme");
@@ -97,7 +102,7 @@ TEST(Readme, ScriptExamplesRunAsWritten) {
 
   // Nothing missing: no script warning (they name their line) and no refused operation.
   for (const TraceLine& l : trace)
-    for (const char* refusal : {"script line", "has no operation", "bad argument"})
+    for (const char* refusal : {"script line", "has no operation", "bad argument", "touch refused"})
       EXPECT_EQ(l.text.find(refusal), std::string::npos) << l.text;
 
   // What each line says, where the trace shows it.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +31,8 @@ const char* kScript = R"({"at": 0.5, "invoke": "UIManager", "op": "EngnieStart"}
 {"at": 7.2, "invoke": "MobileInputManager", "op": "SpeedLimitUpdate", "arg": -11.86}
 {"at": 7.3, "invoke": "MobileInputManager", "op": "HandBrakeUp"}
 {"at": 7.4, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
-{"at": 91.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
-{"at": 91.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
+{"at": 94.5, "invoke": "UIManager", "op": "AutoParking", "arg": false}
+{"at": 94.6, "invoke": "MobileInputManager", "op": "AutoAcceleration"}
 {"at": 120, "quit": true}
 )";
 
@@ -49,9 +48,16 @@ std::string Read(const fs::path& p) {
 std::vector<std::string> Comparable(const fs::path& trace) {
   std::vector<std::string> out;
   std::istringstream in(Read(trace));
-  static const std::regex kMs(" in [0-9]+ ms");
-  for (std::string l; std::getline(in, l);)
-    if (l.find("\"type\":\"store\"") == std::string::npos) out.push_back(std::regex_replace(l, kMs, " in N ms"));
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("\"type\":\"store\"") != std::string::npos) continue;
+    // " in 123 ms" reads " in N ms".
+    for (std::size_t at = l.find(" in "); at != std::string::npos; at = l.find(" in ", at + 1)) {
+      std::size_t end = at + 4;
+      while (end < l.size() && l[end] >= '0' && l[end] <= '9') ++end;
+      if (end > at + 4 && l.compare(end, 3, " ms") == 0) l.replace(at + 4, end - at - 4, "N");
+    }
+    out.push_back(l);
+  }
   return out;
 }
 
@@ -251,7 +257,8 @@ TEST(ReplayInput, EveryEventKindSurvivesTheFileAndLandsInItsFrame) {
 // A recording is untrusted: each bad line is refused with its number and why.
 TEST(ReplayFile, RefusesBadLinesNamingThem) {
   const std::string header =
-      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,"window":true,)"
+      R"({"longhaul_replay":1,"build":"b","content":"c","seed":1,"scene":8,"level":1,"autopilot":false,)"
+      R"("autopilot_touch":false,"window":true,)"
       R"("offline":false,"clock_offset_hours":0,"memory_mb":4096,"processor":"p","clock_ms":0,"utc_offset_s":0,"script":""})";
   struct Case {
     std::string body;
@@ -267,6 +274,9 @@ TEST(ReplayFile, RefusesBadLinesNamingThem) {
       {R"({"pref":"Cash","type":"blob","value":1})", "line 2: \"type\" must be int, float or string"},
       {R"({"end":true,"frames":1,"state":"x"})" "\n" R"({"frame":2,"dt":0.1,"events":[]})", "line 3: a line after the end"},
       {"not json", "line 2: not a JSON object"},
+      {R"({"pref":"Cash","type":"int","value":1,"note":"x"})", "line 2: unknown key \"note\""},
+      {R"({"frame":1,"dt":0.1,"events":[],"speed":2})", "line 2: unknown key \"speed\""},
+      {R"({"end":true,"frames":1,"state":"x","ok":true})", "line 2: unknown key \"ok\""},
   };
 
   for (const Case& c : cases) {
@@ -280,6 +290,11 @@ TEST(ReplayFile, RefusesBadLinesNamingThem) {
   std::string error;
   EXPECT_FALSE(app::ParseRecording("", r, error));
   EXPECT_NE(error.find("no header"), std::string::npos) << error;
+  // A header key this build does not know would be ignored: it is refused instead.
+  std::string unknown = header;
+  unknown.insert(unknown.size() - 1, R"(,"time_scale":2)");
+  EXPECT_FALSE(app::ParseRecording(unknown + "\n", r, error));
+  EXPECT_NE(error.find("line 1: unknown key \"time_scale\""), std::string::npos) << error;
 }
 
 }  // namespace

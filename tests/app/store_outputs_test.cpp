@@ -77,8 +77,11 @@ class StoreOutputs : public ::testing::Test {
   fs::path mounted_path;
 };
 
-TEST_F(StoreOutputs, SecondCopyOnAHeldStoreSaysSoAndExitsNonZero) {
+TEST_F(StoreOutputs, SecondCopyOnAHeldStoreSaysSoExitsNonZeroAndPlaysOnACopyOfIt) {
   ASSERT_EQ(Longhaul(Game("")).status, 0);
+  { eng::PrefStore s((data / "prefs.sqlite3").string()); s.set_int("TotalEarning", 4321); }
+  // The second copy claims the first day's reward: its cash line shows what it started from.
+  std::ofstream(root / "claim.jsonl") << R"({"at": 0.1, "invoke": "DailyReward", "op": "ClaimReward"})" << "\n";
   std::string cmd = std::string(std::getenv("LONGHAUL_BIN")) + " --headless --scene 1 --seconds 1000000 --data-dir " +
                     data.string() + " > /dev/null 2>&1 & echo $!";
   FILE* p = popen(cmd.c_str(), "r");
@@ -94,7 +97,7 @@ TEST_F(StoreOutputs, SecondCopyOnAHeldStoreSaysSoAndExitsNonZero) {
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  Result second = Longhaul(Game("--trace " + (root / "trace.jsonl").string()));
+  Result second = Longhaul(Game("--trace " + (root / "trace.jsonl").string() + " --script " + (root / "claim.jsonl").string()));
   Result print = Longhaul("--data-dir " + data.string() + " --print-prefs");
   kill(pid, SIGKILL);
   EXPECT_EQ(second.status, app::kExitStoreNotSaved) << second.out;
@@ -103,6 +106,8 @@ TEST_F(StoreOutputs, SecondCopyOnAHeldStoreSaysSoAndExitsNonZero) {
   EXPECT_NE(first.find("\"type\":\"store\""), std::string::npos) << first;
   EXPECT_NE(first.find("\"saved\":false"), std::string::npos) << first;
   EXPECT_NE(first.find("in use by another copy"), std::string::npos) << first;
+  EXPECT_NE(Bytes(root / "trace.jsonl").find("\"type\":\"cash\",\"value\":5321,\"change\":1000"), std::string::npos)
+      << "the held store's cash was not copied: " << Bytes(root / "trace.jsonl");
   EXPECT_EQ(print.status, app::kExitStoreNotSaved) << print.out;
   EXPECT_NE(print.out.find("cannot read the preference store"), std::string::npos) << print.out;
   EXPECT_EQ(print.out.find("{\"key\""), std::string::npos);

@@ -13,6 +13,7 @@
 
 #include "assists/accessibility.h"
 #include "assists/reversing_guide.h"
+#include "cameras/camera_control.h"
 #include "driving/mobile_input_manager.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/physics/physics.h"
@@ -82,6 +83,8 @@ class AidsLook : public DriveFixture {
     eng::GameObject* o = world.create("ShotCamera");
     shot_camera = o->add<eng::Camera>();
     shot_camera->depth = 100.0f;  // over the game's own camera
+    // Seeing what the player's camera sees: the layers the maps keep to themselves stay out.
+    shot_camera->culling_mask = hub->camera_control->object().get<eng::Camera>()->culling_mask;
     o->set_position(mid + aside * 14.0f + eng::Vec3(0, 16, 0));
     o->look_at(mid);
   }
@@ -93,7 +96,7 @@ class GuideLook : public AidsLook, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GuideLook, IsDrawnOnTheRoadWhileBackingInItsUsualOrItsColourBlindSafeColours) {
   const int palette = GetParam();
-  Open(0, palette, 0, 0);  // without the route's moving trail under the guide
+  Open(0, palette, 0);  // the route trail on, as on a first run: the guide draws above it
   if (!backend) return;
   BackTowardsTheTrailer();
   auto* guide = world.find_component<ReversingGuide>();

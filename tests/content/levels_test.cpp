@@ -52,6 +52,34 @@ TEST(LevelCatalogue, ShippedCatalogueLoadsWithoutErrorOrWarning) {
   for (const auto& line : log.captured()) EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
 }
 
+// What the shipped levels tell a player: a company whose name says its trade hauls a cargo of
+// that trade, and the briefing names the cargo in words, not by its kind's code name.
+TEST(LevelCatalogue, ShippedCompaniesHaulTheirOwnTradeAndBriefingsNameItInWords) {
+  struct Trade {
+    const char* word;
+    std::set<std::string> cargo;
+  };
+  const Trade trades[] = {
+      {"Produce", {"Fruits", "Vegetables"}}, {"Farm", {"Fruits", "Vegetables"}}, {"Orchard", {"Fruits"}},
+      {"Dairy", {"MilkTransport"}},          {"Fuel", {"Petroleum", "OilDrums"}}, {"Crude", {"OilDrums", "Petroleum"}},
+      {"Timber", {"TreeLogs"}},              {"Water", {"WaterContainer"}},       {"Auto", {"CarTransport"}},
+      {"Car", {"CarTransport"}},             {"Container", {"SimpleContainer", "WaterContainer"}},
+  };
+  eng::Log log;
+  const auto cat = content::LoadLevels(log);
+  ASSERT_TRUE(cat.status.ok) << cat.status.message();
+  for (const auto& l : cat.data.levels) {
+    const std::string cargo(eng::enum_name(l.item_info.item_name));
+    for (const Trade& t : trades) {
+      if (l.company_name.find(t.word) == std::string::npos) continue;
+      EXPECT_TRUE(t.cargo.count(cargo)) << "level " << l.level_number << ": " << l.company_name << " carries " << cargo;
+    }
+    for (ItemName kind : eng::enum_values<ItemName>())
+      EXPECT_EQ(l.objective.find(std::string(eng::enum_name(kind))), std::string::npos) << l.objective;
+    EXPECT_EQ(l.objective.find(".."), std::string::npos) << l.objective;
+  }
+}
+
 TEST(LevelCatalogue, ReadsEveryFieldOfAGoodFile) {
   const auto cat = content::ParseLevels(kGood, "levels.json");
   ASSERT_TRUE(cat.status.ok) << cat.status.message();

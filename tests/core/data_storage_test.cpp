@@ -1,6 +1,11 @@
 // The player's store: first-run defaults, device tiers, key names.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "core/data_storage.h"
 #include "platform/device/device.h"
 #include "scenes/scene_list.h"
@@ -91,7 +96,7 @@ TEST(Store, BooleanReadingsAndPerLevelKeys) {
   s->BestTime(12, 95.5f);
   EXPECT_EQ(p.get_int("LevelNumber12"), 1);
   EXPECT_FLOAT_EQ(p.get_float("BestTime12"), 95.5f);
-  s->Cash(-60);
+  s->ChangeCash(-60);
   EXPECT_EQ(p.get_int("TotalEarning"), -60);
 }
 
@@ -120,6 +125,95 @@ TEST(Store, FunnelStepsOnlyFromThePreviousStep) {
   EXPECT_FALSE(s->AdvanceFirstCycle(1, "MainMenu_Scene"));
   EXPECT_EQ(s->FirstCycleTest(), 2);
   EXPECT_EQ(w.analytics().events(), (std::vector<std::string>{"SplashScreen_Ok", "MainMenu_Scene"}));
+}
+
+// Cash at the edges of 32 bits: whatever is stored, a change saturates and never wraps.
+struct CashCase {
+  const char* name;
+  std::int64_t stored;  // as another tool may have written it
+  long long change;
+  int expected;
+};
+
+class StoreCashEdges : public ::testing::TestWithParam<CashCase> {};
+
+TEST_P(StoreCashEdges, SaturatesAndNeverWraps) {
+  const CashCase c = GetParam();
+  eng::World w;
+  w.instantiate(scenes::DataStorageTemplate());
+  DataStorage* s = DataStorage::instance.get();
+  w.prefs().set_int64_for_test("TotalEarning", c.stored);
+  s->ChangeCash(c.change);
+  EXPECT_EQ(w.prefs().get_int("TotalEarning"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, StoreCashEdges,
+    ::testing::Values(CashCase{"level0_payout_at_max", INT_MAX, 2080, INT_MAX},
+                      CashCase{"stored_2_pow_31", 2147483648LL, 2080, INT_MAX},
+                      CashCase{"stored_far_beyond", 1LL << 40, 1, INT_MAX},
+                      CashCase{"one_below_max", INT_MAX - 1, 1, INT_MAX},
+                      CashCase{"two_below_max", INT_MAX - 2, 1, INT_MAX - 1},
+                      CashCase{"penalty_at_min", INT_MIN, -1, INT_MIN},
+                      CashCase{"stored_below_min", -(1LL << 40), 5, INT_MIN + 5},
+                      CashCase{"huge_gain", 0, 1LL << 62, INT_MAX},
+                      CashCase{"huge_loss", 0, -(1LL << 62), INT_MIN},
+                      CashCase{"pay_from_max_stored_beyond", 1LL << 35, -1000, INT_MAX - 1000}),
+    [](const ::testing::TestParamInfo<CashCase>& i) { return std::string(i.param.name); });
+
+TEST(StoreCash, SaturationIsLoggedOnceAndPaymentsNeedTheCash) {
+  eng::World w;
+  w.instantiate(scenes::DataStorageTemplate());
+  DataStorage* s = DataStorage::instance.get();
+  w.prefs().set_int("TotalEarning", INT_MAX);
+  s->ChangeCash(2080);
+  s->ChangeCash(5000);
+  int warnings = 0;
+  for (const auto& l : w.log().captured()) warnings += l.text.find("Cash: ") == 0;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(w.log().contains("Cash: 2147483647 + 2080 is beyond the 32-bit limit; kept at 2147483647"));
+
+  w.prefs().set_int("TotalEarning", 999);
+  EXPECT_FALSE(s->Pay(1000));
+  EXPECT_EQ(s->Cash(), 999);
+  EXPECT_FALSE(s->Pay(-5)) << "a negative price would pay the player";
+  EXPECT_EQ(s->Cash(), 999);
+  EXPECT_TRUE(s->Pay(999));
+  EXPECT_EQ(s->Cash(), 0);
+  EXPECT_TRUE(s->Pay(0));
+}
+
+// Each cash line's change is the difference from the line before it, in a
+// transaction of several changes and across one that failed.
+TEST(StoreCash, TraceChangesSumToTheChangeOfTheCash) {
+  eng::World w;
+  w.trace().set_keep(true);
+  w.instantiate(scenes::DataStorageTemplate());
+  DataStorage* s = DataStorage::instance.get();
+  w.prefs().set_int("TotalEarning", 5000);
+  {
+    eng::PrefTransaction basket(w.prefs());
+    ASSERT_TRUE(s->Pay(800));
+    ASSERT_TRUE(s->Pay(1200));
+    basket.commit();
+  }
+  w.prefs().fail_writes_for_test(13);  // SQLITE_FULL
+  {
+    eng::PrefTransaction lost(w.prefs());
+    s->ChangeCash(700);
+    s->ChangeCash(300);
+    lost.commit();
+  }
+  s->ChangeCash(50);
+  w.prefs().fail_writes_for_test(0);
+  s->ChangeCash(INT_MAX);
+  std::vector<std::string> cash;
+  for (const auto& l : w.trace().lines())
+    if (l.find("\"type\":\"cash\"") != std::string::npos) cash.push_back(l.substr(l.find("\"value\"")));
+  EXPECT_EQ(cash, (std::vector<std::string>{
+                      "\"value\":4200,\"change\":-800}", "\"value\":3000,\"change\":-1200}",
+                      "\"value\":3000,\"change\":0}", "\"value\":3000,\"change\":0}",
+                      "\"value\":3000,\"change\":0}", "\"value\":2147483647,\"change\":2147480647}"}));
 }
 
 }  // namespace

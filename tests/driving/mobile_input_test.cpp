@@ -51,7 +51,7 @@ TEST_F(Controls, SpeedLimitIsClampedAndNeverAboveTheEngineCap) {
   }
 }
 
-TEST_F(Controls, TechniqueZeroDrivesByTheGearAndBrakesWithTheHandBrake) {
+TEST_F(Controls, TechniqueZeroDrivesByTheGearAndBrakesWithTheServiceBrake) {
   Load(3, [](eng::PrefStore& p) { p.set_int("DrivingTechnique", 0); });
   input->ThrottleDown();
   EXPECT_EQ(Record().throttle(), 1.0f);
@@ -59,12 +59,65 @@ TEST_F(Controls, TechniqueZeroDrivesByTheGearAndBrakesWithTheHandBrake) {
   input->ThrottleDown();
   EXPECT_EQ(Record().throttle(), -1.0f);
   input->BrakeDown();
-  EXPECT_EQ(Record().handbrake(), 1.0f);
-  EXPECT_EQ(Record().clutch(), 1.0f);
+  EXPECT_EQ(Record().brake(), 1.0f);
+  EXPECT_EQ(Record().handbrake(), 0.0f) << "the hand brake keeps its own button";
+  EXPECT_EQ(Record().clutch(), 0.0f);
   EXPECT_EQ(Record().throttle(), -1.0f);  // untouched
   input->BrakeUp();
-  EXPECT_EQ(Record().handbrake(), 0.0f);
-  EXPECT_EQ(Record().clutch(), 0.0f);
+  EXPECT_EQ(Record().brake(), 0.0f);
+  // The hand-brake button is not let go by the pedal.
+  input->HandBrake();
+  input->BrakeDown();
+  input->BrakeUp();
+  EXPECT_EQ(Record().handbrake(), 1.0f);
+}
+
+// Driven on the real truck: the brake pedal slows it as a service brake (not
+// locking it like the hand brake), a lifted pedal lets the engine hold it back,
+// and the steering arrows turn the wheels gradually.
+TEST_F(Controls, BrakePedalEngineBrakingAndArrowsDriveTheTruckProgressively) {
+  Load(3, [](eng::PrefStore& p) { p.set_int("DrivingTechnique", 0); });
+  ui->EngnieStart();
+  Seconds(1.2f);
+  input->HandBrakeUp();
+  auto up_to = [this](float v) {
+    input->ThrottleDown();
+    for (int i = 0; i < 60 * 30 && vc->speed() < v; ++i) world.frame();
+    input->ThrottleUp();
+  };
+  auto seconds_to_stop = [this] {
+    int n = 0;
+    for (; n < 60 * 60 && vc->speed() > 0.3f; ++n) world.frame();
+    return n / 60.0f;
+  };
+  up_to(7.7f);
+  input->BrakeDown();
+  const float braked = seconds_to_stop();
+  input->BrakeUp();
+  EXPECT_GT(braked, 1.0f) << "a service brake, not a hand brake";
+  EXPECT_LT(braked, 2.5f);
+  Seconds(1.0f);
+  EXPECT_LT(vc->speed(), 0.1f) << "and it held the truck once stopped";
+
+  up_to(7.7f);
+  const float coasted = seconds_to_stop();
+  EXPECT_GT(coasted, 5.0f);
+  EXPECT_LT(coasted, 20.0f) << "the engine holds a coasting truck back";
+
+  input->inputType = SteeringOptions::Buttons;
+  input->RightDown();
+  Frames(6);
+  const float early = Record().steering();
+  EXPECT_GT(early, 0.05f);
+  EXPECT_LT(early, 0.3f) << "a short touch turns a little";
+  Seconds(1.0f);
+  EXPECT_EQ(Record().steering(), 1.0f) << "held, it reaches full lock";
+  input->RightUp();
+  Frames(6);
+  EXPECT_LT(Record().steering(), 0.8f);
+  EXPECT_GT(Record().steering(), 0.3f) << "let go, it straightens over a moment";
+  Seconds(0.5f);
+  EXPECT_EQ(Record().steering(), 0.0f);
 }
 
 TEST_F(Controls, TechniqueOnePedalsDriveForwardAndBackward) {
@@ -171,9 +224,10 @@ TEST_F(Controls, SteeringModesPickTheSourceAndShowTheWheelOnlyForTheWheel) {
   Frames(1);
   EXPECT_FALSE(graphic->active_self());
   input->RightDown();
-  Frames(1);
+  Seconds(1.0f);
   EXPECT_EQ(Record().steering(), 1.0f);
   input->RightUp();
+  Seconds(1.0f);
   EXPECT_EQ(Record().steering(), 0.0f);
   input->inputType = SteeringOptions::Tilt;
   world.device().set_acceleration({0.4f, -0.9f, 0.0f});

@@ -48,11 +48,14 @@ TEST_F(CabWheel, TheCabViewTurnsTheModelledWheelTowardItsTargetAndBack) {
   ASSERT_FALSE(rotation->enabled());
   hub->camera_control->DashBoardView();
   ASSERT_TRUE(rotation->enabled());
-  input->inputType = SteeringOptions::Buttons;  // held arrows give a steady full input
+  input->inputType = SteeringOptions::Buttons;  // a held arrow reaches a steady full input
   input->RightDown();
+  Seconds(0.7f);
+  ASSERT_EQ(Record().steering(), 1.0f);
+  const float from = rotation->steerWheelAngle;
   Seconds(0.5f);
   // Each frame closes 1/60 of the gap to 320 degrees.
-  float expected = 320.0f * (1.0f - std::pow(1.0f - 1.0f / 60.0f, 30.0f));
+  float expected = 320.0f - (320.0f - from) * std::pow(1.0f - 1.0f / 60.0f, 30.0f);
   EXPECT_NEAR(rotation->steerWheelAngle, expected, 3.0f);
   EXPECT_NEAR(Turned(), rotation->steerWheelAngle, 1.0f);
   input->RightUp();

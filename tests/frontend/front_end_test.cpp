@@ -1,8 +1,14 @@
 // Start-up, main menu and the loading scenes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/data_storage.h"
 #include "frontend/main_menu.h"
+#include "frontend/splash_screen.h"
+#include "platform/render/ui_layout.h"
 #include "scenes/scene_list.h"
 #include "services/start_up.h"
 #include "settings/sound_manager.h"
@@ -92,10 +98,43 @@ TEST_F(FrontEnd, MenuPanelsAndTheLogo) {
   EXPECT_EQ(w.active_scene(), scenes::kModeSelection);
 }
 
-TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackground) {
+// The logo's words stand clear of PLAY and of every other button of the menu.
+TEST_F(FrontEnd, TheMenusTaglineSitsClearOfItsButtons) {
+  w.load_scene_now(scenes::kMainMenu);
+  w.frame();
+  eng::GameObject* tagline = w.find("GameTagline");
+  ASSERT_NE(tagline, nullptr);
+  const eng::Vec2 screen{1280, 720};
+  const eng::ui::Rect t = eng::ui::screen_rect(*tagline, screen);
+  EXPECT_GT(t.size().y, 10.0f);
+  std::vector<eng::ui::Button*> buttons;
+  w.find("MainMenuPanel")->get_all_in_children(buttons, false);
+  buttons.push_back(w.find("DailyRewardButton")->get<eng::ui::Button>());
+  ASSERT_GE(buttons.size(), 7u);
+  for (eng::ui::Button* b : buttons) {
+    const eng::ui::Rect r = eng::ui::screen_rect(b->object(), screen);
+    const bool apart = t.max.x <= r.min.x || r.max.x <= t.min.x || t.max.y <= r.min.y || r.max.y <= t.min.y;
+    EXPECT_TRUE(apart) << b->object().name() << " covers the tagline";
+  }
+}
+
+// The gameplay scene is built a part a frame: the loading screen's bar and its figure climb
+// through the load, never standing at 0% while the whole world is built in one frame.
+TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackgroundAndItsBarClimbs) {
   w.load_scene_now(scenes::kLoadingGameplay);
-  for (int i = 0; i < 10 && w.active_scene() != scenes::kGameplay; ++i) w.frame();
+  auto* loading = w.find_component<LoadingScene>();
+  ASSERT_NE(loading, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 30 && w.active_scene() != scenes::kGameplay; ++i) {
+    w.frame();
+    if (auto* t = loading->progress_text.get(); t && w.active_scene() != scenes::kGameplay) shown.push_back(t->text);
+  }
   EXPECT_EQ(w.active_scene(), scenes::kGameplay);
+  ASSERT_GE(shown.size(), 6u) << "the load is spread over frames: " << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown.front(), "Loading 0%");
+  EXPECT_NE(shown[1], "Loading 0%") << "the first part is done a frame later";
+  std::set<std::string> distinct(shown.begin(), shown.end());
+  EXPECT_GE(distinct.size(), 6u) << ::testing::PrintToString(shown);
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ TEST_F(Selection, FreeRoamingOpensWithLevelsOneToFiveAndALockedTileExplainsItsel
   run::current_level = 0;
 }
 
+// A mode-unlock video watched while driving opened it before the levels did.
+TEST_F(Selection, FreeRoamingOpenedByAVideoShowsNoLock) {
+  store->FreeRoaming(1);
+  w.load_scene_now(scenes::kModeSelection);
+  Seconds(0.1f);
+  auto* modes = w.find_component<ModeSelection>();
+  ASSERT_NE(modes, nullptr);
+  EXPECT_FALSE(Shown(modes->lock_free_mode));
+  modes->ModeSelectBtn(1);
+  modes->ModeSelectBtn(1);
+  Seconds(0.1f);
+  EXPECT_EQ(w.active_scene(), scenes::kGarage);
+  run::current_level = 0;
+}
+
 TEST_F(Selection, TruckRentOpensFortyEightHoursAfterTheFirstRun) {
   w.load_scene_now(scenes::kModeSelection);
   Seconds(0.1f);
@@ -110,6 +125,44 @@ TEST_F(Selection, FreshInstallPagesAndTwoTapStart) {
   EXPECT_EQ(run::current_level, 0);
   EXPECT_EQ(store->LastSelectedLevel(), 0);
   EXPECT_NE(w.active_scene(), scenes::kLevelSelection);
+}
+
+// "Next" on a result card stores the level it leads on to: the selection opens on that level's page
+// with it selected, so one more tap starts it; a card the player picks first is not overridden.
+TEST_F(Selection, OpensOnThePageOfTheLastSelectedLevelWithItSelected) {
+  for (int i = 1; i <= 5; ++i) store->LevelStatus(i, 1);
+  store->LastSelectedLevel(5);
+  LevelSelection* levels = Levels();
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(levels->selected_level, 4);
+  EXPECT_TRUE(Shown(levels->back_btn));
+  Seconds(1.5f);
+  auto selected = [&](int i) {
+    return levels->level_btn[static_cast<std::size_t>(i)].parent->get<eng::ui::Animator>()->get_bool("ButtonSelect");
+  };
+  EXPECT_TRUE(selected(1));
+  EXPECT_TRUE(Shown(levels->level_btn[1].highlight));
+  EXPECT_FALSE(selected(0));
+  levels->LevelStart(1);
+  Seconds(0.1f);
+  EXPECT_EQ(run::current_level, 5);
+  EXPECT_EQ(w.active_scene(), scenes::kGarage);
+
+  // A card tapped before the selection comes: it stays the one selected and nothing starts.
+  store->LastSelectedLevel(2);
+  levels = Levels();
+  EXPECT_EQ(levels->selected_level, 0);
+  levels->LevelStart(0);
+  Seconds(1.6f);
+  EXPECT_EQ(w.active_scene(), scenes::kLevelSelection);
+  EXPECT_TRUE(selected(0));
+  EXPECT_FALSE(selected(2));
+
+  // Out of range (written by another tool): the last level's page.
+  w.prefs().set_int("LastSelectedLevel", 99);
+  levels = Levels();
+  EXPECT_EQ(levels->selected_level, 0) << "an out-of-range key reads its first-run value";
+  run::current_level = 0;
 }
 
 TEST_F(Selection, VideoUnlocksOnceAndOfflineShowsTheConnectionError) {
@@ -167,6 +220,20 @@ TEST_F(Selection, AVideoThatIsNotWatchedToTheEndUnlocksNothing) {
     EXPECT_EQ(Shown(levels->level_btn[1].rewarded_video_btn), o.unlocked == 0);
     EXPECT_FALSE(ads.showing().active);
   }
+}
+
+// A card names its cargo as a player would ("Cement pipes") and shows a best time, labelled, only
+// once the level has been finished.
+TEST_F(Selection, CardsNameTheirCargoAndShowABestTimeOnlyAfterAFinish) {
+  store->BestTime(1, 95.7f);
+  LevelSelection* levels = Levels();
+  ASSERT_NE(levels, nullptr);
+  const auto& b = levels->level_btn;
+  auto cargo = [&](int i) { return b[static_cast<std::size_t>(i)].icon->object().find_child("Name")->get<eng::ui::Text>()->text; };
+  EXPECT_EQ(cargo(3), "Cement pipes");
+  EXPECT_EQ(cargo(0), "Cargo boxes");
+  EXPECT_EQ(b[0].time->text, "") << "no time before a first finish";
+  EXPECT_EQ(b[1].time->text, "Best 01:35");
 }
 
 TEST(LevelTimes, BestTimeShowsWholeMinutesAndSeconds) {

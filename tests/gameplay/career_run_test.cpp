@@ -67,6 +67,10 @@ class CareerRun : public ::testing::Test {
   }
   // Plays the run up to the result screen; returns the total the level pays.
   int PlayToResult() {
+    // The run opens on its delivery card; its button leads to the engine start.
+    EXPECT_TRUE(ui->IsDialogueShown(DialogueType::DeliveryTaskOption));
+    EXPECT_FALSE(ui->IsDialogueShown(DialogueType::EngineStart));
+    ui->StartGame();
     EXPECT_TRUE(ui->IsDialogueShown(DialogueType::EngineStart));
     ui->EngnieStart();
     Seconds(1.1f);
@@ -108,19 +112,19 @@ class CareerRun : public ::testing::Test {
 TEST_F(CareerRun, EngineStartCoupleParkAndGetPaid) {
   int cash_before = store->Cash();
   int total = PlayToResult();
-  Seconds(1.2f);
+  Seconds(8.5f);  // the camera's flight round the parked rig, then the card
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::LevelComplete));
   EXPECT_EQ(store->Cash(), cash_before + total);
   EXPECT_EQ(store->LevelStatus(2), 1);
   EXPECT_GT(store->BestTime(1), 1.0f);
-  Seconds(8.0f);
+  Seconds(2.5f);
   EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text, std::to_string(total));
   // A video is ready: the double-reward offer follows the count-up.
   EXPECT_TRUE(ui->IsDialogueShown(DialogueType::DoubleRewardPanel));
 
   auto order = DialogueTrace();
-  std::vector<std::string> expected = {"EngineStart+", "EngineStart-", "GamePlayUI+", "GamePlayUI-", "LevelComplete+",
-                                       "DoubleRewardPanel+"};
+  std::vector<std::string> expected = {"DeliveryTaskOption+", "DeliveryTaskOption-", "EngineStart+", "EngineStart-",
+                                       "GamePlayUI+", "GamePlayUI-", "LevelComplete+", "DoubleRewardPanel+"};
   std::size_t at = 0;
   for (const auto& d : order)
     if (at < expected.size() && d == expected[at]) ++at;
@@ -130,7 +134,7 @@ TEST_F(CareerRun, EngineStartCoupleParkAndGetPaid) {
 TEST_F(CareerRun, WithoutAReadyVideoTheButtonsFollowTheTotal) {
   world.service<eng::AdsService>().set_videos_ready(false);
   PlayToResult();
-  Seconds(10.0f);
+  Seconds(17.0f);  // the flight round the rig, the card and its count-up
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::DoubleRewardPanel));
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
 }

@@ -5,7 +5,9 @@
 #include "gameplay/free_mode_trailer_setting.h"
 #include "gameplay/vehicle_setting.h"
 #include "navigation/shortest_path_handling.h"
+#include "platform/packages/sky_weather.h"
 #include "platform/vehicle/vehicle.h"
+#include "settings/weather_controller.h"
 #include "support/gameplay_fixture.h"
 
 namespace {
@@ -134,3 +136,36 @@ TEST_F(FreeMode, CrossJobReleasesTheTruckAndRestartsThePointerWithoutATrailer) {
 }
 
 }  // namespace
+
+// The weather drawn for a mode run is the one its sky shows: the hour, fog and clouds at once,
+// the preset after the table's delay (a snowy run snows 91 s in), not a clear noon whatever the log says.
+class FreeModeSky : public GameplayFixture {
+ protected:
+  void TearDown() override { LevelSelection::current_level = 0; }
+};
+
+TEST_F(FreeModeSky, TheDrawnWeatherIsTheSkyOfTheRun) {
+  bool snowed = false;
+  for (std::uint64_t seed = 1; seed < 40 && !snowed; ++seed) {
+    SCOPED_TRACE(seed);
+    world.random().seed(seed);
+    Load(18);
+    FreeModeHandling* f = hub->free_mode.get();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(hub->weather_maker.get(), nullptr);
+    eng::SkyWeather* sky = hub->weather_maker->sky.get();
+    ASSERT_NE(sky, nullptr);
+    const WeatherController::Entry* row = WeatherController::Row(f->weather);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(hub->weather_maker->current_weather_type, f->weather);
+    EXPECT_NEAR(sky->hour, row->hour, 0.05f);
+    EXPECT_EQ(sky->dense_fog, row->fog);
+    EXPECT_EQ(sky->clouds_rendered, row->clouds);
+    if (f->weather != WeatherType::Snow && f->weather != WeatherType::SnowWithFog) continue;
+    Seconds(1.0f + row->delay + 0.5f);
+    EXPECT_EQ(sky->active_preset(), row->preset);
+    EXPECT_EQ(sky->presets[static_cast<std::size_t>(sky->active_preset())].precipitation, eng::PrecipitationKind::Snow);
+    snowed = true;
+  }
+  EXPECT_TRUE(snowed) << "no seed drew a snowy run";
+}

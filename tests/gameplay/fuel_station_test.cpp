@@ -19,6 +19,7 @@ class Station : public DriveFixture {
   // its lane straight ahead of the truck.
   void LoadWithStationAhead(float ahead) {
     Load(3);
+    OnOpenRoad();
     eng::GameObject* holder = world.find("FuelStations");
     ASSERT_NE(holder, nullptr);
     EXPECT_GE(holder->child_count(), 5);
@@ -48,7 +49,7 @@ TEST_F(Station, DrivingInStopsTheTruckAndCashRefillsFromThePresentLevelOnce) {
   LoadWithStationAhead(30.0f);
   float half = 50.0f / fuel->required_distance;  // km that leave half a tank
   hub->distance_calculate->total_distance_km = half;
-  store->Cash(1200);
+  store->world().prefs().set_int("TotalEarning", 1200);
   ASSERT_TRUE(DriveIn(20.0f));
   EXPECT_EQ(Record().handbrake(), 1.0f);
   EXPECT_FALSE(hub->out_of_fuel);  // offered, not run dry
@@ -69,7 +70,7 @@ TEST_F(Station, DrivingInStopsTheTruckAndCashRefillsFromThePresentLevelOnce) {
 
 TEST_F(Station, DecliningReleasesTheTruckAndThePointDoesNotOfferAgain) {
   LoadWithStationAhead(30.0f);
-  store->Cash(1200);
+  store->world().prefs().set_int("TotalEarning", 1200);
   ASSERT_TRUE(DriveIn(20.0f));
   ui->RefillFuel("FuelCross");
   EXPECT_FALSE(ui->IsDialogueShown(DialogueType::OutofFuel));

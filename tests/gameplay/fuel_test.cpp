@@ -77,7 +77,7 @@ TEST_F(Tank, AFilledTankLastsTwentyKilometres) {
 
 TEST_F(Tank, CashPaysForOneRefillOrOpensTheNotEnoughCashDialogue) {
   LoadDry();
-  store->Cash(fuel->fuel_cash - 1);
+  store->world().prefs().set_int("TotalEarning", fuel->fuel_cash - 1);
   ui->RefillFuel("FuelCash");
   EXPECT_TRUE(Shown(DialogueType::NotEnoughCash));
   EXPECT_TRUE(Shown(DialogueType::OutofFuel));
@@ -86,7 +86,7 @@ TEST_F(Tank, CashPaysForOneRefillOrOpensTheNotEnoughCashDialogue) {
   EXPECT_FALSE(Full());
   ui->ControlsHandling("NotEnoughCash");
 
-  store->Cash(fuel->fuel_cash);  // exactly the price
+  store->world().prefs().set_int("TotalEarning", fuel->fuel_cash);  // exactly the price
   ui->RefillFuel("FuelCash");
   ui->RefillFuel("FuelCash");  // a second tap while filling pays nothing
   fuel->BarFill();             // nor does a video arriving meanwhile refill again

@@ -24,7 +24,7 @@ class GameFlow : public GameplayFixture {
 TEST_F(GameFlow, CompletedLevelPaysRewardBonusAndIncentivesLessPenalties) {
   Load(3);
   hub->levels_designing->current_job_index = 3;
-  store->Cash(100);
+  store->world().prefs().set_int("TotalEarning", 100);
   SetRun(2000, 500, 150, 50);
   gm()->LevelComplete();
   EXPECT_EQ(store->Cash(), 2700);
@@ -63,11 +63,11 @@ TEST_F(GameFlow, LastLevelPresentsItsPayOutThenShowsGameCompleteAndUnlocksNothin
     EXPECT_TRUE(Shown(DialogueType::LevelComplete));
     EXPECT_FALSE(Shown(DialogueType::GameComplete));
     EXPECT_EQ(store->LevelStatus(c.level + 1), c.last ? 0 : 1);
-    Seconds(7.0f);
+    Seconds(2.0f);
     EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text, "3500");
     EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
     EXPECT_FALSE(ui->level_Complete_btns->active_self());
-    Seconds(7.0f);  // the offer runs out
+    Seconds(4.5f);  // the offer runs out
     EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
     EXPECT_TRUE(ui->level_Complete_btns->active_self());
     EXPECT_EQ(Shown(DialogueType::GameComplete), c.last);
@@ -77,7 +77,7 @@ TEST_F(GameFlow, LastLevelPresentsItsPayOutThenShowsGameCompleteAndUnlocksNothin
 
 TEST_F(GameFlow, FailedLevelPaysOnlyIncentivesLessPenalties) {
   Load(0);
-  store->Cash(1000);
+  store->world().prefs().set_int("TotalEarning", 1000);
   SetRun(2000, 500, 40, 100);
   gm()->LevelFail();
   EXPECT_EQ(store->Cash(), 940);

@@ -1,6 +1,9 @@
 // Parking spots, tasks, the distance read-out and the odometer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "cameras/cam_animator.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/level_designing.h"
 #include "gameplay/parking.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-TEST(ParkingRule, SpeedAndHeadingsAsPlainNumbers) {
+TEST(ParkingRule, SpeedAndHeadingsAcrossNorth) {
   struct Case {
     float spot, truck, trailer, angle, speed, limit;
     bool accepted;
@@ -25,7 +28,12 @@ TEST(ParkingRule, SpeedAndHeadingsAsPlainNumbers) {
       {90, 90, 90, 10, 2.0f, 2.0f, true, "speed equal to the limit passes"},
       {90, 95, 92, 10, 1.0f, 2.0f, true, "within the angle"},
       {90, 90, 90, 10, 2.01f, 2.0f, false, "too fast"},
-      {359, 1, 1, 10, 0.0f, 2.0f, false, "359 and 1 differ by 358 as numbers"},
+      {359, 1, 1, 10, 0.0f, 2.0f, true, "359 and 1 are 2 apart across north"},
+      {0, 352, 355, 10, 0.0f, 2.0f, true, "a bay facing north, the rig a little left of it"},
+      {0, 8, 358, 10, 0.0f, 2.0f, true, "truck right of north, trailer left of it, each within the angle"},
+      {0, 345, 345, 10, 0.0f, 2.0f, false, "15 left of north is beyond 10"},
+      {0, 180, 180, 10, 0.0f, 2.0f, false, "facing the wrong way"},
+      {90, 90, 90, 10, NAN, 2.0f, false, "no speed reading is no park"},
       {90, 95, 110, 10, 0.0f, 2.0f, false, "trailer out of line with the truck"},
       {90, 100, 109, 10, 0.0f, 2.0f, true, "trailer within the angle of the truck, not of the spot"},
       {90, 101, 101, 10, 0.0f, 2.0f, false, "truck out of line with the spot"},
@@ -70,9 +78,17 @@ TEST_F(Delivery, CareerSpotPaysTheBonusCompletesTheLevelAndGoesAway) {
   EXPECT_EQ(hub->parking_bonus, 100);
   p->on_trigger_stay(info);
   EXPECT_EQ(hub->parking_bonus, 600);
-  EXPECT_EQ(Events("CompleteLevel4"), 1);
   Frames(1);
   EXPECT_FALSE(spot);  // a task spot ends the level once
+  // The camera's flight round the parked rig comes first, then the level completes.
+  ASSERT_NE(hub->cam_animator.get(), nullptr);
+  EXPECT_TRUE(hub->cam_animator->enabled());
+  EXPECT_EQ(Events("CompleteLevel4"), 0);
+  Seconds(1.5f);
+  EXPECT_TRUE(hub->cam_animator->playing());
+  Seconds(9.0f);
+  EXPECT_FALSE(hub->cam_animator->playing());
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
 }
 
 TEST_F(Delivery, FreeRoamingSpotSetsTheBonusAndStays) {
@@ -183,10 +199,11 @@ TEST_F(DropBay, ALongFrameOfSeveralPhysicsStepsPaysOnce) {
   int reward = hub->levels_designing->LevelReward();
   eng::ObjectRef spot = BayAroundTheTruck()->find_child("Spot");
   world.frame(0.1f);
-  EXPECT_EQ(Events("CompleteLevel4"), 1);
   EXPECT_EQ(hub->parking_bonus, 500);
-  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
   EXPECT_FALSE(spot);  // gone at the end of that frame
+  Seconds(10.0f);  // the flight round the rig, then the result
+  EXPECT_EQ(Events("CompleteLevel4"), 1);
+  EXPECT_EQ(store->Cash(), cash + reward + 500 + hub->reward_points - hub->rule_violation_points);
   Seconds(10.0f);
   EXPECT_EQ(ui->points_ui[0].total->object().get<eng::ui::Text>()->text,
             std::to_string(reward + 500 + hub->reward_points - hub->rule_violation_points));
@@ -248,7 +265,7 @@ TEST_F(Delivery, AcceptedAutoParkingRemovesTheBayTriggerAndMapIcon) {
 TEST_F(Delivery, ARunEndsOnceWhicheverWayItEnds) {
   Load(3);
   GameManager* gm = hub->game_manager.get();
-  store->Cash(0);
+  store->world().prefs().set_int("TotalEarning", 0);
   hub->reward_points = 10;
   gm->LevelFail();
   int after_fail = store->Cash();
@@ -285,11 +302,14 @@ namespace {
 TEST_F(Delivery, TheSceneCarriesTheRunsParts) {
   Load(2);
   EXPECT_NE(hub->task_handling.get(), nullptr);
-  eng::GameObject* path = world.find("RoutePath");
+  // The route line comes with the drop point, shown once the trailer is coupled.
+  eng::GameObject* parking = hub->levels_designing->levels[2].item_info.parking.get();
+  ASSERT_NE(parking, nullptr);
+  eng::GameObject* path = parking->find_child("RoutePath");
   ASSERT_NE(path, nullptr);
   auto* show = path->get<ShowPath>();
   ASSERT_NE(show, nullptr);
-  EXPECT_EQ(show->endTransform.get(), hub->levels_designing->levels[2].item_info.parking.get());
+  EXPECT_EQ(show->endTransform.get(), parking);
   auto* minimap = dynamic_cast<eng::MiniMap*>(hub->map.get());
   ASSERT_NE(minimap, nullptr);
   EXPECT_EQ(&minimap->object(), ui->map.get());

@@ -36,7 +36,7 @@ class StoredValues : public GameplayFixture {
 TEST_F(StoredValues, PayOutIsReportedOnceStored) {
   world.trace().set_keep(true);
   Load(3);
-  store->Cash(100);
+  store->world().prefs().set_int("TotalEarning", 100);
   Pay();
   int cash = Line("\"type\":\"cash\",\"value\":2600");
   int event = Line("\"event\":\"CompleteLevel4\"");
@@ -50,7 +50,7 @@ TEST_F(StoredValues, PayOutIsReportedOnceStored) {
 TEST_F(StoredValues, FailedPayOutIsAnErrorAndTheTraceShowsTheStoredCash) {
   world.trace().set_keep(true);
   Load(3);
-  store->Cash(100);
+  store->world().prefs().set_int("TotalEarning", 100);
   world.prefs().fail_writes_for_test(13);  // SQLITE_FULL: as a full disk answers
   Pay();
   world.prefs().fail_writes_for_test(0);
@@ -66,7 +66,7 @@ TEST_F(StoredValues, FailedPayOutIsAnErrorAndTheTraceShowsTheStoredCash) {
 TEST_F(StoredValues, FailedWriteAtFailIsReportedAsStored) {
   world.trace().set_keep(true);
   Load(2);
-  store->Cash(500);
+  store->world().prefs().set_int("TotalEarning", 500);
   hub->rule_violation_points = 100;
   world.prefs().fail_writes_for_test(13);
   hub->game_manager->LevelFail();

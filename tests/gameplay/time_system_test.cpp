@@ -17,6 +17,23 @@ TEST(TimerFormat, MinutesAndSecondsTruncated) {
     EXPECT_EQ(TimeSystem::Format(c.s), c.text) << c.s;
 }
 
+// A long level counted frame by frame: the time taken is the time the timer
+// ran, not more (a 17-minute run once stored 1.6 s too many).
+TEST(TimerCount, ALongRunTakesTheTimeItRan) {
+  eng::World w;
+  auto* timer = w.create("TimeSystem")->add<TimeSystem>();
+  w.frame();
+  timer->time = timer->total_time = 1560.0f;
+  timer->TimeResume(true);
+  const int frames = 62000;  // 1033.3 s
+  for (int i = 0; i < frames; ++i) w.frame();
+  timer->TimeResume(false);
+  const float left = timer->time;
+  EXPECT_NEAR(left, 1560.0f - frames / 60.0f, 0.01f);
+  timer->GameOverTime();
+  EXPECT_NEAR(timer->total_time, frames / 60.0f, 0.01f);
+}
+
 class Timer : public GameplayFixture {
  protected:
   TimeSystem* t() { return hub->time_system.get(); }

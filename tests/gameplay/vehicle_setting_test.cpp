@@ -22,8 +22,9 @@ class Setup : public DriveFixture {
   std::string GaugeText() { return ui->prompts[1].ui_element->get_in_children<eng::ui::Text>(true)->text; }
   eng::Vec3 FifthWheel() { return Truck()->find_child("CouplingPoint")->position(); }
   eng::Vec3 Kingpin(eng::GameObject* t) { return t->find_child("CouplingPoint")->position(); }
-  // Puts the trailer's kingpin `gap` metres straight behind the fifth wheel.
+  // Puts the trailer's kingpin `gap` metres straight behind the fifth wheel, lined up with the truck.
   void TrailerBehind(eng::GameObject* t, float gap) {
+    t->set_rotation(Truck()->rotation());
     eng::Vec3 offset = FifthWheel() - Truck()->forward() * gap - Kingpin(t);
     t->set_position(t->position() + offset);
   }
@@ -59,7 +60,8 @@ TEST_F(Setup, SteeringSensitivityAddsToTheBaseValues) {
   struct Case {
     float s, low, high, cross;
   };
-  for (Case c : {Case{0.0f, 0, 0, 0}, Case{0.5f, 20, 15, 10}, Case{1.0f, 40, 30, 20}}) {
+  // A stored 0 (an earlier build's lowest step) reads as today's lowest, 0.2.
+  for (Case c : {Case{0.0f, 8, 6, 4}, Case{0.2f, 8, 6, 4}, Case{0.5f, 20, 15, 10}, Case{1.0f, 40, 30, 20}}) {
     Load(3, [c](eng::PrefStore& p) { p.set_float("SteeringSensitivity", c.s); });
     const SteeringValuesInfo& base = Info().steering_values;
     EXPECT_FLOAT_EQ(vc->low_speed_steer_angle, base.low_speed_angle + c.low) << c.s;

@@ -3,8 +3,13 @@
 #include <set>
 #include <string>
 
+#include <cstdlib>
+#include <memory>
+
 #include "garage/daily_reward.h"
 #include "garage_fixture.h"
+#include "platform/render/ui_layout.h"
+#include "support/look_shot.h"
 #include "platform/services/notifications.h"
 #include "services/start_up.h"
 
@@ -121,6 +126,76 @@ TEST_F(Daily, ClockMovedBackOrAnUnreadableDateNeverPaysTwice) {
   EXPECT_TRUE(d->calculate_time) << "the claim date was moved to the earlier clock, a day has not passed since";
   EXPECT_EQ(store->Cash(), cash);
   EXPECT_EQ(store->DailyRewardIndex(), 1);
+}
+
+// The card as the real renderer draws it in a window.
+class DailyDrawn : public Daily {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Daily::SetUp();
+    backend = std::make_unique<eng::SdlBackend>(w, eng::SdlBackendOptions{1280, 720, "daily", true});
+    if (!backend->ok()) GTEST_SKIP() << "no GL window here: " << backend->error();
+  }
+  void TearDown() override { backend.reset(); }
+  testing_support::CapturedFrame Take(const std::string& name) { return testing_support::TakeShot(*backend, name, 2); }
+  // Where `o` is drawn, in the frame's pixels (top row first).
+  eng::ui::Rect Pixels(eng::GameObject& o) {
+    eng::ui::Rect r = eng::ui::screen_rect(o, {1280, 720});
+    return {{r.min.x, 720 - r.max.y}, {r.max.x, 720 - r.min.y}};
+  }
+  // The share of the rectangle's pixels that differ between two frames.
+  static float Changed(const testing_support::CapturedFrame& a, const testing_support::CapturedFrame& b, eng::ui::Rect r) {
+    int changed = 0, all = 0;
+    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
+      for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x, ++all) {
+        eng::Color p = a.at(x, y), q = b.at(x, y);
+        changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.1f;
+      }
+    return all ? static_cast<float>(changed) / static_cast<float>(all) : 0.0f;
+  }
+  std::unique_ptr<eng::SdlBackend> backend;
+};
+
+// Claimed while the clock ran 30 hours ahead, then the clock set right: the
+// reward is 54 hours away, and the countdown shows that and runs.
+TEST_F(DailyDrawn, TheCountdownRunsAfterAClaimMadeWithTheClockAhead) {
+  Advance(hours(30));
+  ASSERT_NE(Menu(), nullptr);
+  d->ClaimReward();
+  Advance(-hours(30));
+  Menu();
+  d->DailyRewardDialogue(true);
+  Seconds(0.1f);
+  EXPECT_EQ(Timer(), "54:00:00");
+  const auto first = Take("daily_countdown_first");
+  Advance(seconds(2));
+  Seconds(0.1f);
+  EXPECT_EQ(Timer(), "53:59:58");
+  const auto later = Take("daily_countdown_later");
+  EXPECT_GT(Changed(first, later, Pixels(d->next_reward_timer->object())), 0.02f) << "the drawn countdown stood still";
+}
+
+// After the seventh day a cash card a day: claimable in looks only once it is due.
+TEST_F(DailyDrawn, AfterDaySevenTheCashCardLooksClaimableOnlyWhenDue) {
+  store->DailyRewardIndex(7);
+  ASSERT_NE(Menu(), nullptr);
+  d->ClaimReward();  // the eighth, due at once on a first start
+  Menu();
+  d->DailyRewardDialogue(true);
+  Seconds(0.1f);
+  eng::GameObject& claim = d->cash_reward.claim_btn->object();
+  auto green = [&](const testing_support::CapturedFrame& f) {
+    eng::ui::Rect r = Pixels(claim);
+    eng::Color c = f.at(static_cast<int>(r.min.x) + 14, static_cast<int>((r.min.y + r.max.y) / 2));  // left of the label
+    return c.g > c.r + 0.2f && c.g > c.b + 0.15f;
+  };
+  EXPECT_FALSE(green(Take("daily_cash_waiting"))) << "a day before it is due, the cash card looked claimable";
+  EXPECT_FALSE(d->cash_reward.claim_btn->interactable);
+  Advance(hours(24));
+  Seconds(0.2f);
+  EXPECT_TRUE(green(Take("daily_cash_due")));
+  EXPECT_TRUE(d->cash_reward.claim_btn->interactable);
 }
 
 TEST(DailyReminder, PicksTheFixedEntriesAndOtherwiseOneAtRandomFromTheThird) {

@@ -1,5 +1,9 @@
 // The app-wide store dialogue: its pages and its free-cash video.
+#include <vector>
+
+#include "assists/text_fit.h"
 #include "garage/store_manager.h"
+#include "platform/render/ui_layout.h"
 #include "garage/vehicle_selection.h"
 #include "garage_fixture.h"
 
@@ -28,6 +32,37 @@ TEST_F(Store, OpensOnTheFirstPageAndPagesForwardToTheLast) {
   EXPECT_EQ(S()->current_index, 0);
   EXPECT_TRUE(Shown(S()->dialogue_batches[0]));
   EXPECT_FALSE(Shown(S()->dialogue_batches[2]));
+}
+
+// On every page the title and the text keep clear of the page arrows and of the video button, and
+// their words stay inside their own boxes: nothing is cut off or drawn over.
+TEST_F(Store, EveryPagesWordsKeepClearOfItsArrowsAndButtons) {
+  ASSERT_NE(S(), nullptr);
+  const eng::Font* font = assists::InterfaceFont();
+  if (!font) GTEST_SKIP() << "no interface font here";
+  const eng::Vec2 screen = eng::ui::kReferenceResolution;
+  auto overlaps = [](const eng::ui::Rect& a, const eng::ui::Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  S()->StoreDialogue(true);
+  for (int page = 0; page < 3; ++page) {
+    if (page > 0) S()->DialogueBatches(1);
+    eng::GameObject* shown = S()->dialogue_batches[static_cast<std::size_t>(page)].get();
+    std::vector<eng::ui::Rect> keep_off;
+    for (eng::GameObject* o : {S()->previous_btn.get(), S()->next_btn.get(), shown->find_child("StoreVideoButton")})
+      if (o && o->active_in_hierarchy()) keep_off.push_back(eng::ui::screen_rect(*o, screen));
+    for (const char* name : {"Title", "Body"}) {
+      eng::GameObject* o = shown->find_child(name);
+      ASSERT_NE(o, nullptr);
+      const auto* text = o->get<eng::ui::Text>();
+      const eng::ui::Rect box = eng::ui::screen_rect(*o, screen);
+      const eng::ui::Rect ink = assists::InkBox(*font, text->text, text->font_size, box, text->alignment);
+      for (const eng::ui::Rect& r : keep_off) EXPECT_FALSE(overlaps(box, r)) << "page " << page << ": " << name;
+      EXPECT_GE(ink.min.x, box.min.x - 1.0f) << "page " << page << ": " << name;
+      EXPECT_LE(ink.max.x, box.max.x + 1.0f) << "page " << page << ": " << name;
+      EXPECT_GE(ink.min.y, box.min.y - 1.0f) << "page " << page << ": " << name << " runs out of its box";
+    }
+  }
 }
 
 TEST_F(Store, StaysOneForTheAppsLifeAcrossScenes) {

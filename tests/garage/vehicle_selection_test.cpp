@@ -15,7 +15,7 @@ namespace {
 class Garage : public GarageScenes {
  protected:
   VehicleSelection* Open(int cash) {
-    store->Cash(cash);
+    store->world().prefs().set_int("TotalEarning", cash);
     g = GarageScenes::Open<VehicleSelection>(scenes::kGarage);
     return g;
   }
@@ -143,13 +143,13 @@ TEST_F(Garage, TheRimAndAccessoryBasketIsBoughtWholeOrNotAtAll) {
   EXPECT_TRUE(Shown(truck.accessories[1].accessory)) << "the previewed light bar is on the truck";
   EXPECT_TRUE(Shown(truck.wheels[1].rim[0]));
 
-  store->Cash(basket - 1);
+  store->world().prefs().set_int("TotalEarning", basket - 1);
   g->AccessoriesBuy();
   EXPECT_TRUE(Shown(g->cash_dialogue));
   EXPECT_EQ(store->Cash(), basket - 1);
   EXPECT_EQ(Cat()->WheelState(0, 1) + Cat()->AccessoryState(0, 1), 0);
 
-  store->Cash(basket);
+  store->world().prefs().set_int("TotalEarning", basket);
   g->AccessoriesBuy();
   EXPECT_EQ(store->Cash(), 0);
   EXPECT_EQ(Cat()->WheelState(0, 1), 1);
@@ -206,7 +206,7 @@ TEST_F(Garage, AnEngineKitIsBoughtFittedAndReachesTheBars) {
   const VehicleInfo& truck = Cat()->vehicleInfos[0];
   g->OptionsSelect(2);
   for (const auto& b : g->selectionUI.engine_buttons.buttons_info) EXPECT_FALSE(Shown(b.press_state_action));
-  store->Cash(truck.engine[2].price);
+  store->world().prefs().set_int("TotalEarning", truck.engine[2].price);
   g->EngineSelect(1);
   EXPECT_FLOAT_EQ(g->selectionUI.engine_upgrades_properties[0].fillbar_limit, truck.engine[2].property[0].limit);
   EXPECT_FLOAT_EQ(g->selectionUI.propertiesUI[0].fillbar_limit, truck.engine[0].property[0].limit);

@@ -4,6 +4,7 @@
 
 #include "navigation/full_screen_map_handling.h"
 #include "navigation/shortest_path_handling.h"
+#include "platform/nav/nav_query.h"
 #include "support/gameplay_fixture.h"
 #include "world/world_service.h"
 
@@ -25,15 +26,17 @@ class FullScreenMap : public GameplayFixture {
   FullScreenMapHandling* map = nullptr;
 };
 
-TEST_F(FullScreenMap, OpensZoomedOutOverTheCentreInPlaceOfTheHudAndClosesBack) {
+TEST_F(FullScreenMap, OpensOverTheTruckInPlaceOfTheHudAndClosesBack) {
   map->MapOpenClose(true);
   ASSERT_NE(map->map_camera.get(), nullptr);
   EXPECT_TRUE(Cam().object().active_self());
-  EXPECT_FLOAT_EQ(Cam().orthographic_size, 4400.0f);
-  EXPECT_FALSE(X().object().active_self());
-  EXPECT_FALSE(Z().object().active_self());
-  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);
-  EXPECT_FLOAT_EQ(Cam().object().position().z, 211.0f);
+  EXPECT_FLOAT_EQ(Cam().orthographic_size, 1200.0f);
+  EXPECT_FLOAT_EQ(map->camer_size_slider->value(), 12.0f);
+  EXPECT_TRUE(X().object().active_self()) << "zoomed in: the map pans";
+  EXPECT_TRUE(Z().object().active_self());
+  const eng::Vec3 truck = hub->truck->position();
+  EXPECT_NEAR(Cam().object().position().x, truck.x, 0.01f) << "centred on the truck";
+  EXPECT_NEAR(Cam().object().position().z, truck.z, 0.01f);
   EXPECT_TRUE(Shown(DialogueType::FullScreenMapUI));
   EXPECT_FALSE(Shown(DialogueType::GamePlayUI));
   EXPECT_TRUE(map->map.get()->active_self());
@@ -97,8 +100,10 @@ TEST_F(FullScreenMap, PanningStaysWithinTheRangeAndNarrowingTheRangePullsTheCame
 TEST_F(FullScreenMap, ZoomButtonsStopAtTheClosestAndTheWidestView) {
   map->MapOpenClose(true);
   map->zoom_ratio = 300;
-  map->CameraSize(1);
+  for (int i = 0; i < 20; ++i) map->CameraSize(1);
   EXPECT_FLOAT_EQ(Cam().orthographic_size, 4400.0f);
+  EXPECT_FALSE(X().object().active_self()) << "the whole world: no panning";
+  EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);
   for (int i = 0; i < 20; ++i) map->CameraSize(-1);
   EXPECT_FLOAT_EQ(Cam().orthographic_size, 400.0f);
   EXPECT_TRUE(X().object().active_self());  // the pan limits follow the buttons too
@@ -140,9 +145,17 @@ TEST_F(FullScreenMap, AManualTargetLeadsTheRouteUntilRemoved) {
   ui->SetTarget();
   EXPECT_EQ(route->target.get(), point);
   Frames(2);
+  // The route's corners (only the first few are drawn, at the lines' heights) are those of the way to the point.
   ASSERT_FALSE(route->n_path.corners.empty());
-  eng::Vec3 end = route->n_path.corners.back();
+  eng::nav::NavQuery fresh(*world.service<world::WorldService>().navmesh());
+  std::vector<glm::vec3> way;
+  ASSERT_EQ(fresh.find_path(route->object().position(), point->position(), way), eng::nav::NavStatus::Ok);
+  eng::Vec3 end = way.back();
   EXPECT_LT(glm::distance(eng::Vec2(end.x, end.z), eng::Vec2(point->position().x, point->position().z)), 60.0f);
+  ASSERT_LE(route->n_path.corners.size(), way.size());
+  for (std::size_t i = 1; i < route->n_path.corners.size(); ++i)
+    EXPECT_LT(glm::distance(eng::Vec2(route->n_path.corners[i].x, route->n_path.corners[i].z), eng::Vec2(way[i].x, way[i].z)), 1.0f)
+        << i;
   ui->RemoveTarget();
   EXPECT_EQ(route->target.get(), nullptr);
   EXPECT_EQ(hub->destination_update.get(), nullptr);
@@ -158,6 +171,7 @@ TEST_F(FullScreenMap, DraggingMovesTheMapWithTheFingerWithinThePanRange) {
   auto* drag = area->get<MapDrag>();
   ASSERT_NE(drag, nullptr);
   map->MapOpenClose(true);
+  map->camer_size_slider->set_value(44);
   drag->drag_begin({600, 300}, {640, 360});
   drag->drag_move({700, 300});  // zoomed out: nothing pans
   EXPECT_FLOAT_EQ(Cam().object().position().x, -3882.0f);

@@ -19,6 +19,7 @@ class MapEvents : public GameplayFixture {
     ASSERT_NE(events, nullptr);
     ASSERT_GE(events->markers.size(), 2u);
     hub->full_screen_map->MapOpenClose(true);
+    hub->full_screen_map->camer_size_slider->set_value(44.0f);  // the whole world, every marker on it
   }
   void TearDown() override { LevelSelection::current_level = 0; }
   eng::GameObject* Marker(int i) { return events->markers[static_cast<std::size_t>(i)].get(); }

@@ -208,6 +208,81 @@ class Drawn : public Layout {
   std::unique_ptr<eng::SdlBackend> backend;
 };
 
+// The first widget drawn over or under part of `target` (a picture, a label
+// or a button, outside its own tree), or "" when it has its place to itself.
+std::string CoveredBy(eng::World& world, eng::GameObject* target) {
+  const std::vector<ui::Widget> drawn = ui::layout(world, kScreen);
+  std::size_t at = drawn.size();
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i].object == target) at = i;
+  if (at == drawn.size()) return "(not drawn)";
+  const ui::Rect r = drawn[at].rect;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    eng::GameObject* o = drawn[i].object;
+    if (i == at) continue;
+    if (o->is_descendant_of(target) || target->is_descendant_of(o)) continue;
+    auto* img = o->get<ui::Image>();
+    auto* txt = o->get<ui::Text>();
+    const bool seen = (img && img->enabled() && img->color.a > 0.05f) || (txt && txt->enabled() && !txt->text.empty()) ||
+                      o->get<ui::Button>();
+    const ui::Rect q = drawn[i].rect;
+    const bool apart = r.max.x <= q.min.x + 1 || q.max.x <= r.min.x + 1 || r.max.y <= q.min.y + 1 || q.max.y <= r.min.y + 1;
+    if (seen && !apart) return o->name();
+  }
+  return "";
+}
+
+// In the cab view the vehicle panel takes the top edge beside the job and the
+// distance, the prompts drop below them, and the free camera's prompt has a
+// line of its own under the others; the pause card holds its Settings button.
+TEST_F(Drawn, TheReadOutsStayClearInEveryViewAndThePauseCardHoldsItsButtons) {
+  ShowHud();
+  ui->JobTitle("Crude Barrel Transport");
+  ui->Destination(1234);
+  ui->destination_distance->object().parent()->set_active(true);
+  eng::GameObject* job = ui->job_title->object().parent();
+  eng::GameObject* distance = ui->destination_distance->object().parent();
+  auto prompt = [&](PromotType t) {
+    for (auto& p : ui->prompts)
+      if (p.prompt_type == t) return p.ui_element.get();
+    return static_cast<eng::GameObject*>(nullptr);
+  };
+  for (bool cab : {false, true}) {
+    SCOPED_TRACE(cab ? "cab view" : "outside");
+    ui->DashboardView(cab);
+    ui->Prompt(PromotType::MapTarget, true);
+    ui->Prompt(PromotType::FreeCam, !cab);  // the free camera is an outside view
+    Take(cab ? "readouts_cab" : "readouts_outside");
+    EXPECT_EQ(CoveredBy(world, job), "");
+    EXPECT_EQ(CoveredBy(world, distance), "");
+    EXPECT_EQ(CoveredBy(world, prompt(PromotType::MapTarget)), "");
+    if (!cab) {
+      EXPECT_EQ(CoveredBy(world, prompt(PromotType::FreeCam)), "");
+    }
+    for (eng::GameObject* o : {ui->vehicle_info_panel.get(), prompt(PromotType::MapTarget)}) {
+      ui::Rect r = RectOf(o);
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= kScreen.x && r.max.y <= kScreen.y + 2) << o->name();
+    }
+    ui->Prompt(PromotType::FreeCam, false);
+    ui->Prompt(PromotType::MapTarget, false);
+  }
+  ui->DashboardView(false);
+
+  ui->Dialogue(DialogueType::Pause, true);
+  Take("pause_card");
+  eng::GameObject* card = Panel(DialogueType::Pause)->find_child("Card");
+  ASSERT_NE(card, nullptr);
+  const ui::Rect cr = RectOf(card);
+  int buttons = 0;
+  for (ui::Button* b : ButtonsUnder(Panel(DialogueType::Pause))) {
+    if (&b->object() == Panel(DialogueType::Pause) || !b->object().active_in_hierarchy()) continue;
+    const ui::Rect br = RectOf(&b->object());
+    EXPECT_TRUE(cr.contains(br.min) && cr.contains(br.max)) << b->object().name() << " is not on the card";
+    ++buttons;
+  }
+  EXPECT_GE(buttons, 4) << "resume, restart, home and settings";
+}
+
 TEST_F(Drawn, HudAndDialoguesShowOnScreen) {
   Shot before = Take("empty");
   ASSERT_EQ(before.w, 1280);
@@ -409,6 +484,90 @@ TEST_F(Driving, EveryStepOfTheFirstLevelsTutorialSteersAndTheDriveHintSitsAtTheT
   EXPECT_GE(RectOf(hint).min.y, 720 * 0.75f);
 }
 
+// Fingers on the first level's cards, through the pointer router as a window's touches go: each
+// step offers what it asks for (the gear change, the wheel, pause), and a player doing what the
+// cards say, watching the speed as a player watches the road, backs onto the trailer and couples.
+class FirstLevelByFinger : public Rolling {
+ protected:
+  ui::PointerRouter router;
+  int finger = 0;
+  // Where a finger can touch a shown widget named `name`, failing the test with why not.
+  eng::Vec2 At(const std::string& name) {
+    std::string why = "none is shown";
+    for (eng::GameObject* o : world.find_all(name)) {
+      ui::TouchPoint tp = ui::touch_point(world, kScreen, *o);
+      if (tp.ok) return tp.point;
+      why = tp.why;
+    }
+    ADD_FAILURE() << name << ": " << why;
+    return {-1, -1};
+  }
+  void Touch(const std::string& name) {
+    const eng::Vec2 p = At(name);
+    router.down(world, kScreen, ++finger, p);
+    Frames(1);
+    router.up(world, kScreen, finger, p);
+    Frames(1);
+  }
+  bool Shown(eng::ObjectRef o) { return o.get() && o->active_in_hierarchy(); }
+};
+
+TEST_F(FirstLevelByFinger, EachCardOffersItsControlsAndFollowingThemCouplesTheTrailer) {
+  Load(0);
+  Touch("StartGameButton");
+  Touch("EngnieStartButton");
+  ASSERT_TRUE(Shown(ui->tutorial_ui_gear));
+  for (bool gear_step : {true, false}) {
+    SCOPED_TRACE(gear_step ? "the gear step" : "the drive step");
+    Touch("PauseButton");
+    EXPECT_TRUE(ui->IsDialogueShown(DialogueType::Pause));
+    Touch("ResumeButton");
+    EXPECT_FALSE(ui->IsDialogueShown(DialogueType::Pause));
+    if (gear_step) {
+      EXPECT_TRUE(Shown(ui->tutorial_ui_gear)) << "pausing leaves the step where it was";
+      Touch("TutorialGearButton");
+      EXPECT_EQ(input->gear_value, -1);
+      EXPECT_TRUE(Shown(ui->tutorial_ui_race));
+    }
+  }
+  Touch("RaceTutorialLayerRemoveButton");
+  // The drive step's own D/R: forward and back to reverse, its picture following.
+  eng::GameObject* gear = nullptr;
+  for (eng::GameObject* o : world.find_all("GearBoxButton"))
+    if (o->parent() == ui->tutorial_ui_race.get()) gear = o;
+  ASSERT_NE(gear, nullptr);
+  Touch("GearBoxButton");
+  EXPECT_EQ(input->gear_value, 1);
+  EXPECT_EQ(gear->get<ui::Image>()->sprite, "GearBoxOn");
+  Touch("GearBoxButton");
+  EXPECT_EQ(input->gear_value, -1);
+  EXPECT_EQ(gear->get<ui::Image>()->sprite, "GearBoxOff");
+  // The step's wheel turns the truck's.
+  const eng::Vec2 wheel = At("TutorialSteeringWheel");
+  router.down(world, kScreen, ++finger, wheel + eng::Vec2{0, 80});
+  router.move(world, kScreen, finger, wheel + eng::Vec2{80, 0});
+  Frames(1);
+  EXPECT_GT(std::abs(hub->truck_vehicle_controller->input().steering()), 0.1f);
+  router.up(world, kScreen, finger, wheel + eng::Vec2{80, 0});
+  Seconds(1.5f);
+
+  // "Back up to the trailer: hold GAS to reverse": the trailer stands straight behind.
+  const int gas = ++finger;
+  bool held = false;
+  for (int frame = 0; frame < 60 * 40 && !hub->is_trailer_attach; ++frame) {
+    const bool want = vc->speed() < 1.0f;
+    if (want && !held) router.down(world, kScreen, gas, At("ThrottlePedal"));
+    if (!want && held) router.up(world, kScreen, gas, At("ThrottlePedal"));
+    held = want;
+    Frames(1);
+  }
+  if (held) router.up(world, kScreen, gas, {0, 0});
+  ASSERT_TRUE(hub->is_trailer_attach) << "the truck is " << vc->forward_velocity() << " m/s";
+  EXPECT_TRUE(ui->IsDialogueShown(DialogueType::GamePlayUI)) << "coupled: the HUD takes over";
+  EXPECT_FALSE(Shown(ui->tutorial_ui_race));
+  for (const char* hud : {"ThrottlePedal", "BrakePedal", "GearBoxButton", "PauseButton", "SteeringWheel"}) At(hud);
+}
+
 TEST_F(Driving, CardsAreOpaqueAndTheResultTotalWaitsForItsTurn) {
   Load(2);
   for (auto& d : ui->dialogues) {
@@ -425,9 +584,9 @@ TEST_F(Driving, CardsAreOpaqueAndTheResultTotalWaitsForItsTurn) {
   EXPECT_FALSE(total->enabled());
   ui->EarnedCash(0, 1000, 200, 50, 10, 1240);
   ui->Dialogue(DialogueType::LevelComplete, true);
-  Seconds(4.0f);
+  Seconds(1.5f);
   EXPECT_FALSE(total->enabled());
-  Seconds(3.0f);
+  Seconds(1.5f);
   EXPECT_TRUE(total->enabled());
   EXPECT_EQ(total->text, "1240");
 }

@@ -18,7 +18,7 @@
 #include "support/gameplay_fixture.h"
 #include "traffic/traffic_groups.h"
 #include "traffic/vehicle_junction_setup.h"
-#include "traffic/weather_controller.h"
+#include "settings/weather_controller.h"
 #include "world/world_service.h"
 #include "support/look_shot.h"
 

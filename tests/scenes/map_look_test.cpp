@@ -89,26 +89,29 @@ class MapLook : public GameplayFixture {
 };
 
 TEST_F(MapLook, TheFullScreenMapShowsTheSeaZoomedOutAndOverTheTruck) {
+  // It opens zoomed in over the truck: the quay's sea at the side, the streets and the route to the trailer.
   map->MapOpenClose(true);
-  Shot out = Take("map_zoomed_out");
-  int shore = ScreenX(sea->shore());
-  ASSERT_GT(shore, 40) << "the sea is off the zoomed-out map";
-  EXPECT_GT(out.share(0, 100, shore - 8, 620, Water), 0.9f) << "no sea west of the quay";
-  EXPECT_LT(out.share(shore + 40, 100, 1100, 620, Water), 0.02f) << "sea over the land";
-  EXPECT_GT(out.share(shore + 40, 100, 1100, 620, Road), 0.02f) << "no roads zoomed out";
-
-  // Zoomed in over the truck: the quay's sea at the side, the streets and the route to the trailer.
-  map->CameraSize(-17);
   const eng::Vec3 truck = hub->truck->position();
-  map->x_position->set_value(truck.x);
+  EXPECT_NEAR(ScreenX(truck.x), 640, 2) << "it opens with the truck in the middle";
+  map->x_position->set_value(truck.x - 60.0f);  // a little west of its yard: the quay's sea at the side
   map->z_position->set_value(truck.z);
   Shot in = Take("map_zoomed_in");
-  shore = ScreenX(sea->shore());
+  int shore = ScreenX(sea->shore());
   ASSERT_GT(shore, 40) << "the sea is off the zoomed-in map";
   EXPECT_GT(in.share(0, 100, shore - 8, 620, Water), 0.9f) << "no sea zoomed in";
   EXPECT_GT(in.share(shore + 20, 0, 1280, 720, Road), 0.03f) << "no roads zoomed in";
   const int tx = ScreenX(truck.x);
-  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.001f) << "no route by the truck";
+  // The trailer stands across the truck's own yard: a short route.
+  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.0003f) << "no route by the truck";
+
+  // Zoomed right out, the whole world.
+  map->camer_size_slider->set_value(44.0f);
+  Shot out = Take("map_zoomed_out");
+  shore = ScreenX(sea->shore());
+  ASSERT_GT(shore, 40) << "the sea is off the zoomed-out map";
+  EXPECT_GT(out.share(0, 100, shore - 8, 620, Water), 0.9f) << "no sea west of the quay";
+  EXPECT_LT(out.share(shore + 40, 100, 1100, 620, Water), 0.02f) << "sea over the land";
+  EXPECT_GT(out.share(shore + 40, 100, 1100, 620, Road), 0.02f) << "no roads zoomed out";
 }
 
 TEST_F(MapLook, TheHudsMiniMapShowsRoadsAndTheRoute) {

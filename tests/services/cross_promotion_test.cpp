@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/temp_folder.h"
@@ -32,6 +33,11 @@ class CrossPromotion : public ::testing::Test {
     CPPlugin::instance = {};
     CPPluginInitializer::config = {};
     w.device().set_persistent_data_path(data.str());
+    // The device clock runs with game time, as a phone's runs with the frames.
+    const auto start = std::chrono::system_clock::now();
+    w.device().set_clock([this, start] {
+      return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(w.time()));
+    });
     fs::create_directories(files);
   }
   void TearDown() override {
@@ -156,20 +162,45 @@ TEST_F(CrossPromotion, OfflineWithNoServerOrNoBundleNothingIsFetchedAndTheButton
   EXPECT_TRUE(w.log().contains("Please provice bundle id"));
 }
 
-TEST_F(CrossPromotion, AFailedDownloadIsRetriedAMinuteLaterUntilItComes) {
+TEST_F(CrossPromotion, AFailedDownloadIsRetriedAMinuteLaterThenLaterEachTimeUntilItComes) {
   Serve("com.longhaul.test", {"com.other.game.png"});
   CPPluginInitializer* init = Start("com.longhaul.test", server.url("/nowhere"));
   ASSERT_TRUE(Until("************* CP Plugin: Retrying in 60 seconds"));  // an HTTP error
   EXPECT_TRUE(w.log().contains("HTTP 404"));
   init->fileToDownLoadPath = "http://127.0.0.1:1/com.longhaul.test.zip";
   Seconds(59.0f);
-  EXPECT_FALSE(w.log().contains("Retrying in60"));
+  EXPECT_FALSE(w.log().contains("Retrying in120"));
   Seconds(1.5f);
-  ASSERT_TRUE(Until("************* CP Plugin: Retrying in60 seconds"));  // a network error: no space
+  ASSERT_TRUE(Until("************* CP Plugin: Retrying in120 seconds"));  // a network error: no space
   init->fileToDownLoadPath = server.url("/files/com.longhaul.test.zip");
-  Seconds(60.5f);
+  Seconds(119.0f);
+  EXPECT_FALSE(w.log().contains("CP Plugin: unpacked"));
+  Seconds(1.5f);
   ASSERT_TRUE(Until("CP Plugin: unpacked 2 files"));
   EXPECT_TRUE(init->downloadedSuccessfully);
+}
+
+// Each failure in a row doubles the wait, up to an hour; a success starts again from a minute.
+TEST_F(CrossPromotion, RetriesWaitLongerEachTimeUpToAnHour) {
+  CPPluginInitializer* init = Start("com.longhaul.test", server.url("/nowhere"));
+  const int delays[] = {60, 120, 240, 480, 960, 1920, 3600, 3600};
+  for (const int& delay : delays) {
+    SCOPED_TRACE(delay);
+    const std::string line = "************* CP Plugin: Retrying in " + std::to_string(delay) + " seconds";
+    ASSERT_TRUE(Until(line));
+    w.log().clear_captured();
+    Seconds(static_cast<float>(delay) - 1.0f);
+    EXPECT_FALSE(w.log().contains("Downloading")) << "asked again before the wait was over";
+    if (&delay == &delays[std::size(delays) - 1]) {
+      Serve("com.longhaul.test", {"com.other.game.png"});
+      init->fileToDownLoadPath = server.url("/files/com.longhaul.test.zip");
+    }
+    Seconds(1.5f);
+  }
+  ASSERT_TRUE(Until("CP Plugin: unpacked 2 files"));
+  init->fileToDownLoadPath = server.url("/nowhere");
+  init->DeleteAndRedownload();
+  EXPECT_TRUE(Until("************* CP Plugin: Retrying in 60 seconds"));
 }
 
 TEST_F(CrossPromotion, BrokenOrHostileDownloadsKeepTheLastGoodPicturesAndLogWhy) {

@@ -4,6 +4,7 @@
 #include "core/game_play_info.h"
 #include "settings/sound_manager.h"
 #include "settings/weather_ambience.h"
+#include "settings/weather_controller.h"
 #include "support/gameplay_fixture.h"
 
 namespace {
@@ -24,8 +25,9 @@ class Sounds : public ::testing::Test {
     hub->truck = truck;
     truck->add<eng::AudioSource>();
     truck->add<eng::AudioSource>();
-    auto* weather = w.create("Weather", g)->add<WeatherAmbience>();  // as the gameplay scene makes it
-    hub->weather_maker = weather;
+    eng::GameObject* weather = w.create("Weather", g);  // as the gameplay scene makes it
+    weather->add<WeatherAmbience>();
+    hub->weather_maker = weather->add<WeatherController>();
     sm->GamePlayBackgroudSound();
     sm->VehicleSound();
     for (int i = 0; i < 10; ++i) w.frame();
@@ -116,7 +118,7 @@ TEST_F(Sounds, SecondInstanceRemovesItself) {
 
 // The real gameplay scene: its weather ambience hangs under the truck, the
 // sound manager collects it when the run starts, muted until the HUD shows,
-// and only a rainy level's rain source plays.
+// and the rain source plays only once the rain is seen falling.
 class SceneAmbience : public GameplayFixture {};
 
 TEST_F(SceneAmbience, TheLevelsWeatherSoundsAroundTheTruck) {
@@ -143,7 +145,7 @@ TEST_F(SceneAmbience, TheLevelsWeatherSoundsAroundTheTruck) {
       EXPECT_EQ(&s->object(), holder->child(static_cast<int>(i)));
       EXPECT_TRUE(s->mute);  // the run starts with the ambience muted
     }
-    EXPECT_EQ(sound->runtime_background_sound[1]->is_playing(), c.rain);
+    EXPECT_FALSE(sound->runtime_background_sound[1]->is_playing()) << "rain heard before it falls";
     EXPECT_TRUE(sound->runtime_background_sound[0]->is_playing());
     ui->Dialogue(DialogueType::GamePlayUI, true);  // the HUD lets the music and ambience be heard
     eng::AudioSource* wind = sound->runtime_background_sound[0].get();
@@ -151,6 +153,23 @@ TEST_F(SceneAmbience, TheLevelsWeatherSoundsAroundTheTruck) {
     EXPECT_FLOAT_EQ(wind->volume, sound->Music() * 0.5f);
     Seconds(3.5f);  // a rainy level drops the day's background after 3 s
     EXPECT_EQ(sound->runtime_background_sound[2].get() == nullptr, c.rain);
+    // The sky stays dry until the rain preset comes (121 s in); the rain is heard with it, not before.
+    eng::SkyWeather* sky = hub->weather_maker->sky.get();
+    ASSERT_NE(sky, nullptr);
+    auto raining = [&] {
+      return sky->presets[static_cast<std::size_t>(sky->active_preset())].precipitation == eng::PrecipitationKind::Rain;
+    };
+    Seconds(110.0f);
+    EXPECT_FALSE(raining());
+    EXPECT_FALSE(sound->runtime_background_sound[1]->is_playing()) << "rain heard in a dry sky";
+    Seconds(12.0f);
+    EXPECT_EQ(raining(), c.rain);
+    EXPECT_EQ(sound->runtime_background_sound[1]->is_playing(), c.rain);
+    if (!c.rain) continue;
+    // Turned dry again (a designer's command), the rain falls silent with it.
+    hub->weather_maker->WeatherPreset(0);
+    Frames(2);
+    EXPECT_FALSE(sound->runtime_background_sound[1]->is_playing());
   }
 }
 

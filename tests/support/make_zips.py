@@ -3,6 +3,7 @@
 
   make_zips.py OUT_DIR good NAME=SOURCE_FILE ...   a plain archive good.zip
   make_zips.py OUT_DIR hostile                    one archive per refusal
+  make_zips.py OUT_DIR pictures NAME COUNT SIDE   NAME holding COUNT noisy SIDE x SIDE pictures
 """
 import struct
 import sys
@@ -33,6 +34,17 @@ if kind == "good":
         for arg in sys.argv[3:]:
             name, src = arg.split("=", 1)
             z.write(src, name)
+elif kind == "pictures":
+    import random
+    rnd = random.Random(7)
+    side = int(sys.argv[5])
+    def noise():
+        raw = b"".join(b"\x00" + bytes(rnd.getrandbits(8) for _ in range(side * 3)) for _ in range(side))
+        def chunk(t, d):
+            return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    write(sys.argv[3], [("com.game%d.png" % i, noise()) for i in range(int(sys.argv[4]))], zipfile.ZIP_STORED)
 elif kind == "png":
     w, h = int(sys.argv[4]), int(sys.argv[5])
     open(os.path.join(out, sys.argv[3]), "wb").write(png(w, h, (200, 40, 40)))

@@ -1,12 +1,15 @@
 // The toll barrier: opens for the truck's "Trigger" collider, charges once per passage, closes
-// on the next entry, and never moves for anything else or when it is not set to react.
+// on the next entry, and never moves for anything else or when it is not set to react; and the
+// rod at a yard's gate, lifting for the truck that drives out through it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/game_play_info.h"
 #include "platform/physics/physics.h"
+#include "vehicle/drive_fixture.h"
 #include "traffic/toll_plaza.h"
+#include "world/world_service.h"
 
 namespace {
 
@@ -75,6 +78,54 @@ TEST_F(Barrier, OtherCollidersAndBarriersNotSetToReactNeverMoveIt) {
     EXPECT_FALSE(arm->IsOpen);
   }
   EXPECT_EQ(hub->rule_violation_points, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The rod at a yard's gate, as the gameplay scene places it: it lifts as the truck comes up to it
+// from inside the yard, before the truck is there, and drops with its lamp lit once it is past.
+class YardGate : public DriveFixture {};
+
+TEST_F(YardGate, TheRodLiftsForTheTruckLeavingItsYardAndDropsBehindIt) {
+  Load(1);
+  const world::RoadNetwork* net = world.service<world::WorldService>().network();
+  ASSERT_NE(net, nullptr);
+  const world::Anchor* start = net->anchor("truck_start_01");
+  ASSERT_NE(start, nullptr);
+  const world::Lot* yard = net->lot(start->lot);
+  ASSERT_NE(yard, nullptr);
+  eng::GameObject* gate = world.find("YardGate " + yard->id);
+  ASSERT_NE(gate, nullptr) << "no gate at the truck's yard";
+  std::vector<EnteranceRodTrigger*> triggers;
+  gate->get_all_in_children<EnteranceRodTrigger>(triggers);
+  ASSERT_EQ(triggers.size(), 4u);
+  BarrierArm* rod = triggers[0]->animator.get();
+  eng::GameObject* lamp = triggers[0]->other_trigger.get();
+  ASSERT_NE(rod, nullptr);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_FALSE(rod->IsOpen);
+
+  // The truck's body drawn along the way out: from 30 m inside to 40 m beyond the entrance.
+  const glm::vec2 in = world::heading_direction(yard->heading);
+  eng::GameObject* truck = hub->truck.get();
+  auto* rb = truck->get<eng::Rigidbody>();
+  const eng::Quat out = glm::angleAxis(glm::radians(yard->heading + 180.0f), eng::Vec3(0, 1, 0));
+  bool lifted_before = false;
+  for (float along = 30.0f; along > -40.0f; along -= 0.25f) {
+    const glm::vec2 p = yard->entrance + in * along;
+    rb->teleport({p.x, 0.6f, p.y}, out, false);
+    world.frame();
+    if (along > 4.0f && rod->IsOpen) lifted_before = true;
+    if (along > 0.0f && along < 1.0f) {
+      EXPECT_TRUE(rod->IsOpen) << "down as the truck passes";
+      EXPECT_FALSE(lamp->active_self());
+    }
+  }
+  EXPECT_TRUE(lifted_before) << "the rod lifted only once the truck was at it";
+  EXPECT_FALSE(rod->IsOpen) << "still up behind the truck";
+  EXPECT_TRUE(lamp->active_self());
 }
 
 }  // namespace

@@ -170,20 +170,29 @@ TEST_F(InPlay, AGreenLightPassedIsRewardedOnTheResult) {
   EXPECT_EQ(ui->points_ui[0].incentives->object().get<eng::ui::Text>()->text, "40");
 }
 
-TEST_F(InPlay, ATollPlazaStopsTheTruckAndChargesTheTollOnce) {
+// The notice at the booth holds the truck for 3 s while the barrier opens and charges the toll;
+// GAS held by a finger all the while drives the truck on through it once it is released.
+TEST_F(InPlay, ATollPlazaHoldsTheTruckAtTheBoothChargesOnceAndAHeldThrottleDrivesOn) {
   Load(true);
   CoupleAndCruise(3.0f);
-  // The notice 48 m before the barrier holds the truck for 3 s.
-  ASSERT_TRUE(Until(60.0f, [&] { return Prompted("TollPlazaNotification"); })) << "no notice; truck at x " << TruckX();
-  const float held_at = TruckX();
+  ASSERT_TRUE(Until(60.0f, [&] { return TruckX() > 55.0f; })) << "truck at x " << TruckX();
+  MobileInputManager* in = hub->mobile_Input.get();
+  in->AutoAcceleration();  // cruise off: a finger holds GAS from here on, through the hold
+  in->ThrottleDown();
+  ASSERT_TRUE(Until(30.0f, [&] { return Prompted("TollPlazaNotification"); })) << "no notice; truck at x " << TruckX();
+  EXPECT_GT(TruckX(), 90.0f - 18.0f) << "the notice is at the booth, just before the barrier";
   Seconds(2.0f);
-  EXPECT_NEAR(TruckX(), held_at, 1.5f) << "the truck was not stopped";
-  Seconds(1.5f);
-  hub->mobile_Input->AutoAcceleration();  // released: the player drives on
-  // Through the barrier: it opens, charges 50 once, and the truck comes out beyond it.
-  ASSERT_TRUE(Until(90.0f, [&] { return TruckX() > 130.0f; })) << "truck stuck at x " << TruckX();
+  const float held_at = TruckX();
+  EXPECT_LT(hub->truck_vehicle_controller->speed(), 0.5f) << "the truck was not stopped";
+  EXPECT_EQ(hub->truck_vehicle_controller->input().throttle(), 0.0f) << "the held GAS drives through the hold";
   EXPECT_EQ(hub->rule_violation_points, 50);
   EXPECT_TRUE(Prompted("TollTax"));
+  Seconds(0.5f);
+  EXPECT_NEAR(TruckX(), held_at, 1.0f);
+  // Released, the pedal takes the finger's state: on through the open barrier, not into its arm.
+  ASSERT_TRUE(Until(30.0f, [&] { return TruckX() > 130.0f; })) << "truck stuck at x " << TruckX();
+  EXPECT_GT(hub->truck_vehicle_controller->input().throttle(), 0.0f);
+  EXPECT_FLOAT_EQ(hub->damage_count, 1.0f) << "the arm was hit";
   Seconds(6.0f);
   EXPECT_EQ(hub->rule_violation_points, 50);
 }

@@ -218,7 +218,7 @@ const std::vector<CommandCase> kCommands = {
      [](CommandFixture& f) {
        f.ui->Dialogue(DialogueType::ParkingDialogue, true);
        f.hub->current_parking = f.world.create("Spot");
-       f.store->Cash(100);
+       f.store->world().prefs().set_int("TotalEarning", 100);
      },
      [](CommandFixture& f) {
        EXPECT_FALSE(f.Shown(DialogueType::ParkingDialogue));

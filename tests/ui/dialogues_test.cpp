@@ -142,10 +142,10 @@ TEST_F(Dialogues, CountUpShowsSmallFiguresAtOnceAndLargeOnesStepByStep) {
 TEST_F(Dialogues, WithoutAVideoTheCompletionPanelShowsItsButtons) {
   ui->Dialogue(DialogueType::LevelComplete, true);
   ui->EarnedCash(0, 1000, 500, 0, 0, 1500);
-  Seconds(5.5f);
-  EXPECT_FALSE(ui->level_Complete_btns->active_self());
-  Seconds(3.0f);
-  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+  Seconds(1.5f);
+  EXPECT_FALSE(ui->level_Complete_btns->active_self()) << "the figures are counting";
+  Seconds(1.5f);
+  EXPECT_TRUE(ui->level_Complete_btns->active_self()) << "three seconds after the card came up";
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
 }
 

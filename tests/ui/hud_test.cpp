@@ -127,11 +127,16 @@ TEST_F(Hud, DashboardViewMovesThePanelsOnlyOnChange) {
   Load(2);
   auto* info = ui->vehicle_info_panel->get<eng::ui::RectTransform>();
   auto* gauge = ui->attach_trailer->get<eng::ui::RectTransform>();
+  // The scene's own spots for the panel, in the cab and outside it.
+  const CabPlacement* spot = nullptr;
+  for (const CabPlacement& p : ui->cab_placements)
+    if (p.widget.get() == ui->vehicle_info_panel.get()) spot = &p;
+  ASSERT_NE(spot, nullptr);
   ui->DashboardView(true);
   EXPECT_EQ(info->anchor_min, (eng::Vec2{0.5f, 1.0f}));
   EXPECT_EQ(info->anchor_max, (eng::Vec2{0.5f, 1.0f}));
   EXPECT_EQ(info->pivot, (eng::Vec2{0.5f, 1.0f}));
-  EXPECT_EQ(info->anchored_position, (eng::Vec2{0.0f, 2.0f}));
+  EXPECT_EQ(info->anchored_position, spot->cab.position);
   EXPECT_EQ(gauge->pivot, (eng::Vec2{0.5f, 0.0f}));
   EXPECT_TRUE(ui->view_update);
   info->anchored_position = {7, 7};
@@ -139,7 +144,7 @@ TEST_F(Hud, DashboardViewMovesThePanelsOnlyOnChange) {
   EXPECT_EQ(info->anchored_position, (eng::Vec2{7.0f, 7.0f}));
   ui->DashboardView(false);
   EXPECT_EQ(info->pivot, (eng::Vec2{0.5f, 0.0f}));
-  EXPECT_EQ(info->anchored_position, (eng::Vec2{-1.0f, 0.0f}));
+  EXPECT_EQ(info->anchored_position, spot->outside.position);
   EXPECT_EQ(gauge->pivot, (eng::Vec2{0.5f, 1.0f}));
   EXPECT_EQ(gauge->anchored_position, (eng::Vec2{0.0f, 0.0f}));
   EXPECT_FALSE(ui->view_update);

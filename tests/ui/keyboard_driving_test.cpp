@@ -1,6 +1,8 @@
 // Keys drive through the same touch controls a finger uses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "driving/engine_sound.h"
 #include "driving/lights_handling.h"
 #include "driving/mobile_input_manager.h"
@@ -67,6 +69,33 @@ TEST_F(Keys, TurnKeysTurnTheWheelWhichSpringsBack) {
   in.key("left", false);
   for (int i = 0; i < 120; ++i) Frame();
   EXPECT_EQ(wheel->value(), 0.0f);
+}
+
+// The first level's tutorial shows a wheel of its own while the HUD's is hidden: the keys turn
+// it on the screen, and the truck's steering with it.
+TEST_F(Keys, InTheFirstLevelsTutorialTheKeysTurnTheWheelOnTheScreen) {
+  Load(0);
+  ui->EngnieStart();
+  Seconds(1.2f);
+  ASSERT_TRUE(ui->tutorial_ui_gear->active_in_hierarchy());
+  auto* wheel = hub->steering_wheel.get();
+  ASSERT_FALSE(wheel->is_shown()) << "the HUD's wheel waits for the coupling";
+  eng::GameObject* shown = ui->tutorial_ui_gear->find_child("TutorialGearSteeringWheel");
+  ASSERT_NE(shown, nullptr);
+  eng::GameObject* graphic = shown->find_child("Graphic");
+  // The picture's turn on the screen, counter-clockwise.
+  auto drawn = [graphic] {
+    const eng::Vec3 x = graphic->local_rotation() * eng::Vec3(1, 0, 0);
+    return glm::degrees(std::atan2(x.y, x.x));
+  };
+  in.key("right", true);
+  for (int i = 0; i < 8; ++i) Frame();
+  EXPECT_GT(wheel->value(), 0.1f);
+  EXPECT_GT(hub->truck_vehicle_controller->input().steering(), 0.1f);
+  EXPECT_LT(drawn(), -45.0f) << "turned clockwise on the screen";
+  in.key("right", false);
+  for (int i = 0; i < 120; ++i) Frame();
+  EXPECT_NEAR(drawn(), 0.0f, 0.01f);
 }
 
 TEST_F(Keys, EscapePausesAndResumes) {

@@ -87,7 +87,7 @@ const std::vector<PurposeCase> kPurposes = {
      DialogueType::HealthRewardedVideo},
     {"FreeCash", "ControlsHandling", "FreeCashVideo",
      [](Videos& f) {
-       f.store->Cash(20);
+       f.store->world().prefs().set_int("TotalEarning", 20);
        f.ui->Dialogue(DialogueType::NotEnoughCash, true);
      },
      [](Videos& f) {
@@ -99,7 +99,7 @@ const std::vector<PurposeCase> kPurposes = {
      DialogueType::NotEnoughCash},
     {"FuelRefill", "RefillFuel", "FuelVideo",
      [](Videos& f) {
-       f.store->Cash(0);
+       f.store->world().prefs().set_int("TotalEarning", 0);
        f.ui->Dialogue(DialogueType::OutofFuel, true);
      },
      [](Videos& f) {
@@ -165,7 +165,7 @@ TEST_F(Videos, AnotherListenerGrantingFirstLeavesNothingToPay) {
   // A generic video button subscribed before the gameplay screen claims the reward first.
   auto other = Ads().rewarded_completed.connect([this](int) { Ads().set_reward_claimed(true); });
   LoadWithAds(2);
-  store->Cash(0);
+  store->world().prefs().set_int("TotalEarning", 0);
   ui->Dialogue(DialogueType::NotEnoughCash, true);
   ui->ControlsHandling("FreeCashVideo");
   Frames(1);
@@ -263,12 +263,12 @@ class DoubleReward : public Videos {
   // Completes the level and waits until the completion panel's total is counted.
   void Complete() {
     LoadWithAds(2);
-    store->Cash(0);
+    store->world().prefs().set_int("TotalEarning", 0);
     hub->parking_bonus = 500;
     reward = hub->levels_designing->LevelReward();
     hub->game_manager->LevelComplete();
     total = reward + 500;
-    Seconds(5.0f);
+    Seconds(1.8f);
     Frames(90);
   }
   int reward = 0;
@@ -305,13 +305,29 @@ TEST_F(DoubleReward, WatchedVideoPaysTheLevelRewardOnceMore) {
 TEST_F(DoubleReward, CountdownRunningOutShowsTheButtons) {
   Complete();
   ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
-  Seconds(5.0f);  // 2 s, then about 3.8 s of one-per-cent steps
+  EXPECT_EQ(ui->double_reward_timer->text, "4") << "counting down at once";
+  Seconds(3.0f);
   EXPECT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_EQ(ui->double_reward_timer->text, "1");
   Seconds(1.5f);
   EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
   EXPECT_EQ(ui->double_reward_timer->text, "0");
   EXPECT_TRUE(ui->level_Complete_btns->active_self());
   EXPECT_EQ(store->Cash(), total);
+}
+
+TEST_F(DoubleReward, TheOffersCloseButtonShowsTheButtonsAtOnceAndPaysNothingMore) {
+  Complete();
+  ASSERT_TRUE(Shown(DialogueType::DoubleRewardPanel));
+  eng::GameObject* close = ui->DialoguePanel(DialogueType::DoubleRewardPanel)->find_child("Card")->find_child("DoubleRewardCloseButton");
+  ASSERT_NE(close, nullptr);
+  close->get<eng::ui::Button>()->click();
+  EXPECT_FALSE(Shown(DialogueType::DoubleRewardPanel));
+  EXPECT_TRUE(ui->level_Complete_btns->active_self());
+  Seconds(5.0f);
+  EXPECT_TRUE(ui->level_Complete_btns->active_self()) << "the stopped countdown closes nothing later";
+  EXPECT_EQ(store->Cash(), total);
+  EXPECT_EQ(world.service<eng::AdsService>().rewarded_completed_count(), 0) << "no video played";
 }
 
 TEST_F(DoubleReward, WithoutAReadyVideoTheButtonsComeStraightAfterTheTotal) {

@@ -82,7 +82,7 @@ TEST_F(GameplaySettings, SteeringModeArrowsWrapAndChangeHowTheRunningTruckIsStee
   turn_wheel();
   EXPECT_EQ(Record().steering(), 0.0f);
   input->RightDown();
-  Seconds(0.5f);
+  Seconds(1.0f);
   EXPECT_EQ(Record().steering(), 1.0f);
   input->RightUp();
 
@@ -137,8 +137,10 @@ TEST_F(GameplaySettings, SensitivityRederivesTheTrucksSteeringAngles) {
   EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), 0.7f);
   EXPECT_NEAR(vc->low_speed_steer_angle - before, 8.0f, 1e-3f);  // 4 degrees per tenth
   TapN("SensitivityDown", 9);
-  EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), 0.0f);
-  EXPECT_EQ(Filled(panel->steering_sensitiviy_bar_img), 0);
+  // The lowest step still steers the least-steering truck through the career's tightest turn.
+  EXPECT_FLOAT_EQ(Vehicles::instance->SteeringSensitivity(), kLowestSteeringSensitivity);
+  EXPECT_EQ(Filled(panel->steering_sensitiviy_bar_img), 2);
+  EXPECT_NEAR(vc->low_speed_steer_angle - before, -4.0f * 3.0f, 1e-3f);
 }
 
 TEST_F(GameplaySettings, QualityLevelDecidesTrafficMirrorAndMiniMapLive) {
@@ -333,7 +335,9 @@ TEST_F(MenuSettings, ResolutionPanelShowsTheDeviceAndSetsTheScreenSize) {
   auto* res = w.find_component<SetScreenResolution>();
   ASSERT_NE(res, nullptr);
   w.frame();
-  EXPECT_EQ(res->screen_resolution->text, "1280 * 720 (Device Type: OpenGL 3.3) (Processor: TestCPU Memory Size: 4000)");
+  // The player reads the screen's size; the device facts are for the log.
+  EXPECT_EQ(res->screen_resolution->text, "Screen 1280 x 720");
+  EXPECT_TRUE(w.log().contains("1280 * 720 (Device Type: OpenGL 3.3) (Processor: TestCPU Memory Size: 4000)"));
   res->width_slider->set_value(1024.6f);
   res->height_slider->set_value(600.0f);
   w.frame();
@@ -342,6 +346,7 @@ TEST_F(MenuSettings, ResolutionPanelShowsTheDeviceAndSetsTheScreenSize) {
   ASSERT_TRUE(Tap(w, "ResolutionApplyButton"));
   EXPECT_EQ(w.device().screen_width(), 1025);
   EXPECT_EQ(w.device().screen_height(), 600);
+  EXPECT_EQ(res->screen_resolution->text, "Screen 1025 x 600");
   ASSERT_TRUE(Tap(w, "ResolutionBackButton"));
   EXPECT_EQ(w.find_component<SetScreenResolution>(), nullptr);
   EXPECT_NE(w.find_component<SettingPanelHandling>(), nullptr) << "back on the settings card";

@@ -50,6 +50,11 @@ class DriveFixture : public ::testing::Test {
   }
   void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
   eng::VehicleInput& Record() { return vc->input(); }
+  // The truck on the flat test road, clear of the world, facing +z with some 5 km ahead of it.
+  void OnOpenRoad() {
+    Truck()->get<eng::Rigidbody>()->teleport({1500.0f, 0.6f, -2000.0f}, eng::Quat(1, 0, 0, 0), false);
+    Seconds(1.0f);
+  }
   eng::GameObject* Truck() { return hub->truck.get(); }
 
   eng::World world;

@@ -74,7 +74,7 @@ TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
     EXPECT_LE(c.max.y, e.max.y);
     for (std::size_t k = 0; k < kMaterialKinds; ++k) {
       const MeshData& m = c.meshes[k];
-      ASSERT_EQ(m.normals.size(), m.positions.size());
+      const std::vector<glm::vec3> normals = m.vertex_normals();
       ASSERT_EQ(m.uvs.size(), m.positions.size());
       ASSERT_EQ(m.indices.size() % 3, 0u);
       for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
@@ -82,8 +82,8 @@ TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
         const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], cc = m.positions[m.indices[t + 2]];
         const glm::vec3 n = glm::cross(b - a, cc - a);
         if (glm::length(n) < 1e-6f) continue;  // the closing triangle of a disc fan
-        // Winding agrees with the stored normal; flat paving faces up.
-        ASSERT_GT(glm::dot(glm::normalize(n), m.normals[m.indices[t]]), 0.99f) << "material " << k;
+        // A face's vertices are its own, all with its normal; flat paving faces up.
+        ASSERT_GT(glm::dot(glm::normalize(n), normals[m.indices[t]]), 0.99f) << "material " << k;
         if (k == static_cast<std::size_t>(MaterialKind::Asphalt) || k == static_cast<std::size_t>(MaterialKind::Ground)) {
           ASSERT_GT(n.y, 0.0f);
         }
@@ -139,8 +139,9 @@ TEST(WorldGeometry, RampsJoinTheHighwayWithoutKerbsInTheWay) {
   for (const auto& c : geometry().chunks)
     for (MaterialKind k : {MaterialKind::Kerb, MaterialKind::Sidewalk}) {
       const MeshData& m = c.mesh(k);
+      const std::vector<glm::vec3> normals = m.vertex_normals();
       for (std::size_t q = 0; q + 3 < m.positions.size(); q += 4)
-        if (std::abs(m.normals[q].y) < 0.1f)
+        if (std::abs(normals[q].y) < 0.1f)
           walls.push_back({{m.positions[q].x, m.positions[q].z}, {m.positions[q + 3].x, m.positions[q + 3].z}});
     }
   ASSERT_FALSE(walls.empty());

@@ -2,12 +2,17 @@
 
 #include <zip.h>
 
-#include <fstream>
+#include "platform/files/regular_file.h"
+
+#include <unistd.h>
+
 #include <memory>
 #include <random>
 #include <system_error>
 
 namespace eng {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,6 +26,25 @@ struct Archive {
     if (z) zip_discard(z);
   }
 };
+
+// Opens an archive held in memory (the bytes must outlive `a`).
+bool OpenFromMemory(const std::uint8_t* data, std::size_t size, Archive& a, std::string& why) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(data, size, 0, &err);
+  if (!src) {
+    zip_error_fini(&err);
+    why = "not a readable zip archive";
+    return false;
+  }
+  a.z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!a.z) {
+    zip_source_free(src);
+    why = std::string("not a readable zip archive (") + zip_error_strerror(&err) + ")";
+  }
+  zip_error_fini(&err);
+  return a.z != nullptr;
+}
 
 struct Entry {
   std::string name;
@@ -111,74 +135,32 @@ UnzipResult ReadAll(zip_t* z, const UnzipLimits& limits, std::vector<Entry>* out
 }
 
 bool WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  f.flush();
-  return static_cast<bool>(f);
+  std::string why;
+  return WriteRegularFile(p, bytes.data(), bytes.size(), why);
 }
 
 }  // namespace
 
-std::string CheckEntryName(std::string_view name) {
-  if (name.empty()) return "empty name";
-  if (name.size() > 255) return "name longer than 255 bytes";
-  if (name.front() == '/') return "absolute path";
-  if (name.find('\\') != std::string_view::npos) return "backslash in the name";
-  if (name.size() >= 2 && name[1] == ':') return "drive letter";
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) return "control character in the name";
-  }
-  std::string_view rest = name;
-  if (rest.back() == '/') rest.remove_suffix(1);
-  while (!rest.empty()) {
-    std::size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    if (part.empty()) return "empty path part";
-    if (part == "..") return "\"..\" in the path";
-    if (part == ".") return "\".\" in the path";
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  return {};
-}
-
 UnzipResult CheckZip(const std::uint8_t* data, std::size_t size, const UnzipLimits& limits) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(data, size, 0, &err);
-  if (!src) {
-    zip_error_fini(&err);
-    return {false, "not a readable zip archive", {}};
-  }
+  if (size > limits.max_archive_bytes) return {false, "archive larger than " + std::to_string(limits.max_archive_bytes) + " bytes", {}};
   Archive a;
-  a.z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!a.z) {
-    zip_source_free(src);
-    std::string why = zip_error_strerror(&err);
-    zip_error_fini(&err);
-    return {false, "not a readable zip archive (" + why + ")", {}};
-  }
-  zip_error_fini(&err);
+  std::string why;
+  if (!OpenFromMemory(data, size, a, why)) return {false, why, {}};
   return ReadAll(a.z, limits, nullptr);
 }
 
 UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesystem::path& folder,
                           const UnzipLimits& limits) {
-  namespace fs = std::filesystem;
   // "dir/" and "dir" are the same folder; the temporary one goes beside it.
   const fs::path dest = folder.has_filename() ? folder : folder.parent_path();
-  int code = 0;
+  // Read whole first: the file is a regular one of bounded size, or refused.
+  std::vector<std::uint8_t> bytes;
+  std::string read_error;
+  if (ReadRegularFile(zip, limits.max_archive_bytes, bytes, read_error) != ReadStatus::Ok)
+    return {false, "not a readable zip archive (" + read_error + ")", {}};
   Archive a;
-  a.z = zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!a.z) {
-    zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    std::string why = zip_error_strerror(&err);
-    zip_error_fini(&err);
-    return {false, "not a readable zip archive (" + why + ")", {}};
-  }
+  std::string open_error;
+  if (!OpenFromMemory(bytes.data(), bytes.size(), a, open_error)) return {false, open_error, {}};
   std::vector<Entry> entries;
   UnzipResult r = ReadAll(a.z, limits, &entries);
   if (!r.ok) return r;
@@ -187,7 +169,9 @@ UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesyste
   if (ec) return {false, "cannot create " + dest.string() + ": " + ec.message(), {}};
   const fs::path root = fs::weakly_canonical(dest, ec);
   std::random_device rd;
-  const fs::path tmp = dest.parent_path() / (".unpack-" + std::to_string(rd()) + "-" + dest.filename().string());
+  // Named after this process, so a later start knows a leftover of a game that is gone.
+  const fs::path tmp = dest.parent_path() / (".unpack-" + std::to_string(::getpid()) + "-" + std::to_string(rd()) + "-" +
+                                             dest.filename().string());
   auto fail = [&](std::string why) {
     fs::remove_all(tmp, ec);
     return UnzipResult{false, std::move(why), {}};

@@ -23,6 +23,7 @@ struct UnzipLimits {
   std::uint64_t max_entry_bytes = 8u << 20;
   std::uint64_t max_total_bytes = 32u << 20;
   std::uint64_t max_ratio = 100;  // uncompressed / compressed, per entry and overall
+  std::size_t max_archive_bytes = 32u << 20;  // the archive file itself
 };
 
 struct UnzipResult {
@@ -37,8 +38,17 @@ std::string CheckEntryName(std::string_view name);
 // Checks (and inflates into memory, without writing) an archive held in memory.
 UnzipResult CheckZip(const std::uint8_t* data, std::size_t size, const UnzipLimits& limits = {});
 
-// Unpacks the archive file `zip` into the folder `dest` (created if missing).
+// Unpacks the archive file `zip` (a regular file of at most
+// `limits.max_archive_bytes`) into the folder `dest` (created if missing).
 UnzipResult UnzipToFolder(const std::filesystem::path& zip, const std::filesystem::path& dest,
                           const UnzipLimits& limits = {});
+
+// Removes what a killed unpack into `dest` left beside it (its temporary
+// folder), once the process that made it is gone. Returns how many went.
+int RemoveStaleUnpacks(const std::filesystem::path& dest);
+
+// Removes entries of `folder` named prefix + <process id> [+ "-" ...] + suffix
+// whose process is gone (or that are more than a day old), with what they hold.
+int RemoveLeftovers(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix);
 
 }  // namespace eng

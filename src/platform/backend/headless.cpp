@@ -7,6 +7,7 @@ std::uint64_t HeadlessBackend::run(std::uint64_t frames, const std::function<boo
   while (n < frames) {
     if (world_.device().quit_requested()) break;
     if (stop && stop()) break;
+    if (before_frame_) before_frame_();
     world_.frame(kFrame);
     ++n;
   }

@@ -15,9 +15,12 @@ class HeadlessBackend {
   // Runs `frames` frames, or stops early when `stop` returns true or the
   // game asked to quit. Returns the number of frames run.
   std::uint64_t run(std::uint64_t frames, const std::function<bool()>& stop = {});
+  // Runs before each frame, as a window polls its input (a run's input frame starts there).
+  void set_before_frame(std::function<void()> fn) { before_frame_ = std::move(fn); }
 
  private:
   World& world_;
+  std::function<void()> before_frame_;
 };
 
 }  // namespace eng

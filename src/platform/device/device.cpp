@@ -109,7 +109,12 @@ bool decode_date(std::int64_t value, std::chrono::system_clock::time_point& utc)
   std::int64_t ticks = static_cast<std::int64_t>(bits & static_cast<std::uint64_t>(kTicksMask));
   // Bit 62 is never set by the encoder; a value with it is not ours.
   if (bits & (std::uint64_t{1} << 62)) return false;
-  auto since_epoch = duration<std::int64_t, std::ratio<1, 10000000>>(ticks - kUnixEpochTicks);
+  // Only 1900 to 2199: the clock's nanoseconds hold that, and the difference of
+  // any such date from now, without overflow.
+  constexpr std::int64_t kTicksPerDay = 864000000000LL;
+  const std::int64_t since = ticks - kUnixEpochTicks;
+  if (since < -25567 * kTicksPerDay || since >= 84006 * kTicksPerDay) return false;
+  auto since_epoch = duration<std::int64_t, std::ratio<1, 10000000>>(since);
   utc = system_clock::time_point(duration_cast<system_clock::duration>(since_epoch));
   return true;
 }

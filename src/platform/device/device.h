@@ -109,7 +109,8 @@ std::string detect_processor();
 // marks a local time and whose bits 0..61 count 100 ns ticks since
 // 0001-01-01 00:00:00 UTC.
 std::int64_t encode_local_date(std::chrono::system_clock::time_point utc);
-// Returns false when the value is not a date of that encoding.
+// Returns false when the value is not a date of that encoding, or not one of
+// the years 1900 to 2199.
 bool decode_date(std::int64_t value, std::chrono::system_clock::time_point& utc);
 
 }  // namespace eng

@@ -1,9 +1,13 @@
 #include "platform/image/decode.h"
 
 #include <png.h>
+#ifndef __EMSCRIPTEN__
 #include <turbojpeg.h>
+#endif
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace eng {
 
@@ -23,10 +27,28 @@ std::string CheckSize(const char* format, long long w, long long h, const ImageL
   return {};
 }
 
+// libpng allocates what a chunk declares before it reads a byte of it: a chunk
+// longer than what is left of the file (a 2 GB sPLT in 200 bytes) is refused
+// here, before libpng sees it.
+std::string CheckPngChunks(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 8;
+  while (size - at >= 12) {
+    const std::uint32_t n = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                            (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+    if (n > size - at - 12)
+      return "PNG: a chunk of " + std::to_string(n) + " bytes in what is left of the file (" +
+             std::to_string(size - at - 12) + ")";
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return {};
+    at += 12 + n;
+  }
+  return {};  // cut short: libpng says so
+}
+
 }  // namespace
 
 DecodedImage DecodePng(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   if (size > limits.max_input_bytes) return Refuse("PNG: file larger than " + std::to_string(limits.max_input_bytes));
+  if (std::string bad = CheckPngChunks(data, size); !bad.empty()) return Refuse(bad);
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -59,6 +81,12 @@ DecodedImage DecodePng(const std::uint8_t* data, std::size_t size, const ImageLi
   return d;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build downloads no promoted games' pictures, the only JPEGs.
+DecodedImage DecodeJpeg(const std::uint8_t*, std::size_t, const ImageLimits&) {
+  return Refuse("JPEG: not decoded in the browser build");
+}
+#else
 DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   if (size > limits.max_input_bytes) return Refuse("JPEG: file larger than " + std::to_string(limits.max_input_bytes));
   if (size == 0 || size > static_cast<std::size_t>(~0ul)) return Refuse("JPEG: empty file");
@@ -84,6 +112,7 @@ DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size, const ImageL
   d.ok = true;
   return d;
 }
+#endif
 
 DecodedImage DecodeImage(const std::uint8_t* data, std::size_t size, const ImageLimits& limits) {
   static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -34,7 +34,7 @@ dtCrowdAgentParams to_detour(const AgentParams& p) {
 }
 }  // namespace
 
-NavCrowd::NavCrowd(const NavMesh& mesh, int max_agents, float max_agent_radius) : mesh_(mesh) {
+NavCrowd::NavCrowd(const NavMesh& mesh, int max_agents, float max_agent_radius) {
   if (!mesh.ready()) return;
   max_agents = std::clamp(max_agents, 1, 4096);
   crowd_ = dtAllocCrowd();

@@ -79,7 +79,6 @@ class NavCrowd {
   };
   const Slot* slot(AgentId id) const;
 
-  const NavMesh& mesh_;
   dtCrowd* crowd_ = nullptr;
   std::vector<Slot> slots_;
 };

@@ -1,7 +1,5 @@
 #include "platform/nav/nav_mesh.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <DetourAlloc.h>
@@ -16,9 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include "platform/files/regular_file.h"
 #include "platform/nav/nav_cache_format.h"
 
 namespace eng::nav {
@@ -379,22 +377,40 @@ dtNavMeshParams grid_params(const Grid& g) {
 
 }  // namespace
 
-BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
-  const auto t0 = Clock::now();
-  clear();
-  BakeReport fail;
+// A bake under way: the grid, each tile's triangles and the tiles built so far.
+struct NavMesh::Plan {
   Grid grid;
-  fail.status = plan_grid(geo, s, grid, fail.message);
-  if (fail.status != NavStatus::Ok) return fail;
-  const float* bmin = grid.bmin;
-  const float* bmax = grid.bmax;
-  const float tcs = grid.tcs;
-  const int tiles_x = grid.tiles_x, tiles_z = grid.tiles_z;
+  std::vector<std::vector<int>> tile_tris;
+  std::vector<TileBlob> blobs;
+  int total = 0;
+
+  TileBuilder builder(const NavGeometry& geo, const BakeSettings& s) const {
+    const float* bmin = grid.bmin;
+    const float* bmax = grid.bmax;
+    return TileBuilder{geo, s, tile_tris, {bmin[0], bmin[1], bmin[2]}, {bmax[0], bmax[1], bmax[2]},
+                       grid.tiles_x, grid.tiles_z, {}};
+  }
+  Plan() = default;
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+  ~Plan() {
+    for (auto& b : blobs)
+      if (b.data) dtFree(b.data);
+  }
+};
+
+NavStatus NavMesh::plan(const NavGeometry& geo, const BakeSettings& s, Plan& p, std::string& why) {
+  NavStatus status = plan_grid(geo, s, p.grid, why);
+  if (status != NavStatus::Ok) return status;
+  const float* bmin = p.grid.bmin;
+  const float tcs = p.grid.tcs;
+  const int tiles_x = p.grid.tiles_x, tiles_z = p.grid.tiles_z;
 
   // Bin every triangle into the tiles its footprint (grown by the tile border) touches.
   const int border_cells = static_cast<int>(std::ceil(s.agent_radius / s.cell_size)) + 3;
   const float border = static_cast<float>(border_cells) * s.cell_size;
-  std::vector<std::vector<int>> tile_tris(static_cast<std::size_t>(tiles_x * tiles_z));
+  std::vector<std::vector<int>>& tile_tris = p.tile_tris;
+  tile_tris.assign(static_cast<std::size_t>(tiles_x * tiles_z), {});
   const std::size_t ntris = geo.indices.size() / 3;
   for (std::size_t t = 0; t < ntris; ++t) {
     float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
@@ -413,60 +429,41 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
       for (int x = x0; x <= x1; ++x) tile_tris[static_cast<std::size_t>(z * tiles_x + x)].push_back(static_cast<int>(t));
   }
 
-  const int total = tiles_x * tiles_z;
-  std::vector<TileBlob> blobs(static_cast<std::size_t>(total));
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    rcContext ctx(false);
-    TileBuilder b{geo, s, tile_tris, {bmin[0], bmin[1], bmin[2]}, {bmax[0], bmax[1], bmax[2]}, tiles_x, tiles_z, {}};
-    for (int i = next++; i < total; i = next++) blobs[static_cast<std::size_t>(i)] = b.build(i % tiles_x, i / tiles_x, ctx);
-  };
-  const int nthreads = std::clamp(s.threads, 1, 16);
-  if (nthreads == 1) {
-    worker();
-  } else {
-    std::vector<std::thread> pool;
-    for (int i = 0; i < nthreads; ++i) pool.emplace_back(worker);
-    for (auto& t : pool) t.join();
-  }
+  p.total = tiles_x * tiles_z;
+  p.blobs.assign(static_cast<std::size_t>(p.total), {});
+  return NavStatus::Ok;
+}
 
-  auto free_blobs = [&] {
-    for (auto& b : blobs)
-      if (b.data) dtFree(b.data);
-  };
-  for (auto& b : blobs) {
+BakeReport NavMesh::finish(Plan& p, const NavGeometry& geo, const BakeSettings& s) {
+  for (auto& b : p.blobs) {
     if (!b.error.empty()) {
       BakeReport r;
       r.status = NavStatus::BuildFailed;
       r.message = "tile " + std::to_string(b.tx) + "," + std::to_string(b.ty) + ": " + b.error;
-      free_blobs();
       return r;
     }
   }
 
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh) {
-    free_blobs();
     BakeReport r;
     r.status = NavStatus::OutOfMemory;
     return r;
   }
-  const dtNavMeshParams params = grid_params(grid);
+  const dtNavMeshParams params = grid_params(p.grid);
   if (dtStatusFailed(mesh->init(&params))) {
     dtFreeNavMesh(mesh);
-    free_blobs();
     BakeReport r;
     r.status = NavStatus::BuildFailed;
     r.message = "navmesh init";
     return r;
   }
-  for (auto& b : blobs) {
+  for (auto& b : p.blobs) {
     if (!b.data) continue;
     if (dtStatusFailed(mesh->addTile(b.data, b.size, DT_TILE_FREE_DATA, 0, nullptr))) {
       dtFree(b.data);
       b.data = nullptr;
       dtFreeNavMesh(mesh);
-      free_blobs();
       BakeReport r;
       r.status = NavStatus::BuildFailed;
       r.message = "tile rejected (too many polygons for the reference bits?)";
@@ -484,6 +481,36 @@ BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
     r.status = NavStatus::BuildFailed;
     r.message = "no walkable surface in the geometry";
   }
+  return r;
+}
+
+BakeReport NavMesh::bake(const NavGeometry& geo, const BakeSettings& s) {
+  const auto t0 = Clock::now();
+  clear();
+  BakeReport fail;
+  Plan p;
+  fail.status = plan(geo, s, p, fail.message);
+  if (fail.status != NavStatus::Ok) return fail;
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    rcContext ctx(false);
+    TileBuilder b = p.builder(geo, s);
+    for (int i = next++; i < p.total; i = next++)
+      p.blobs[static_cast<std::size_t>(i)] = b.build(i % p.grid.tiles_x, i / p.grid.tiles_x, ctx);
+  };
+#ifdef __EMSCRIPTEN__
+  const int nthreads = 1;  // the browser build has no threads: every tile on the calling thread
+#else
+  const int nthreads = std::clamp(s.threads, 1, 16);
+#endif
+  if (nthreads == 1) {
+    worker();
+  } else {
+    std::vector<std::thread> pool;
+    for (int i = 0; i < nthreads; ++i) pool.emplace_back(worker);
+    for (auto& t : pool) t.join();
+  }
+  BakeReport r = finish(p, geo, s);
   r.seconds = seconds_since(t0);
   return r;
 }
@@ -589,26 +616,7 @@ bool pow2_in(int v, int max) { return v >= 1 && v <= max && (v & (v - 1)) == 0; 
 
 // Reads a whole regular file of at most `cap` bytes; its size is checked before any byte is read.
 bool read_capped(const std::filesystem::path& file, uint64_t cap, std::vector<unsigned char>& out, std::string& why) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return why = "cannot open " + file.string(), false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return why = file.string() + " is not a regular file", false;
-  const auto size = static_cast<uint64_t>(st.st_size);
-  if (size > cap)
-    return why = "navmesh file is " + std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " allowed", false;
-  out.resize(static_cast<std::size_t>(size));
-  std::size_t at = 0;
-  while (at < out.size()) {
-    const ssize_t got = ::read(fd, out.data() + at, out.size() - at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return why = "cannot read " + file.string(), false;
-    at += static_cast<std::size_t>(got);
-  }
-  return true;
+  return eng::ReadRegularFile(file, static_cast<std::size_t>(cap), out, why) == eng::ReadStatus::Ok;
 }
 
 }  // namespace
@@ -659,19 +667,11 @@ BakeReport NavMesh::save(const std::filesystem::path& file) const {
   auto tmp = file;
   tmp += "." + std::to_string(::getpid()) + ".tmp";
   std::error_code ec;
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      written = !out.fail();
-    }
-  }
-  if (!written) {
+  std::string why;
+  if (!eng::WriteRegularFile(tmp, bytes.data(), bytes.size(), why)) {
     std::filesystem::remove(tmp, ec);
     r.status = NavStatus::IoError;
-    r.message = "cannot write " + tmp.string();
+    r.message = why;
     return r;
   }
   std::filesystem::rename(tmp, file, ec);
@@ -802,40 +802,143 @@ BakeReport NavMesh::load_checked(const unsigned char* data, std::size_t size, co
   return r;
 }
 
-BakeReport NavMesh::load_or_bake(const NavGeometry& geometry, const BakeSettings& settings,
-                                 const std::filesystem::path& cache_dir) {
-  const uint64_t key = input_key(geometry, settings);
-  const auto file = cache_dir / cache_file_name(key);
-  std::string warning;
+bool NavMesh::load_cache(const NavGeometry& geometry, const BakeSettings& settings,
+                         const std::filesystem::path& file, BakeReport& report) {
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(file, ec);
-  if (std::filesystem::exists(st)) {
-    Expected e;
-    e.key = key;
-    Grid grid;
-    std::string why;
-    if (plan_grid(geometry, settings, grid, why) == NavStatus::Ok) {
-      e.know_input = true;
-      e.settings = settings;
-      e.params = grid_params(grid);
-      e.tiles_x = grid.tiles_x;
-      e.tiles_z = grid.tiles_z;
-    }
-    BakeReport r = load_file(file, e);
-    if (r.status == NavStatus::Ok) return r;
-    warning = "navmesh cache " + file.string() + " set aside (" + r.message + "); baking again";
-    if (std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st)) std::filesystem::remove(file, ec);
+  if (!std::filesystem::exists(st)) return false;
+  Expected e;
+  e.key = input_key(geometry, settings);
+  Grid grid;
+  std::string why;
+  if (plan_grid(geometry, settings, grid, why) == NavStatus::Ok) {
+    e.know_input = true;
+    e.settings = settings;
+    e.params = grid_params(grid);
+    e.tiles_x = grid.tiles_x;
+    e.tiles_z = grid.tiles_z;
   }
-  BakeReport r = bake(geometry, settings);
-  r.warning = warning;
-  if (r.status != NavStatus::Ok) return r;
-  std::filesystem::create_directories(cache_dir, ec);
+  BakeReport r = load_file(file, e);
+  if (r.status == NavStatus::Ok) {
+    report = r;
+    return true;
+  }
+  report.warning = "navmesh cache " + file.string() + " set aside (" + r.message + "); baking again";
+  if (std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st)) std::filesystem::remove(file, ec);
+  return false;
+}
+
+void NavMesh::store_cache(const std::filesystem::path& file, BakeReport& r) const {
+  if (r.status != NavStatus::Ok) return;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
   const BakeReport saved = save(file);
   if (saved.status != NavStatus::Ok) {
     r.message = "baked, but not cached: " + saved.message;
     r.warning += (r.warning.empty() ? "" : "; ") + r.message;
   }
+}
+
+BakeReport NavMesh::load_or_bake(const NavGeometry& geometry, const BakeSettings& settings,
+                                 const std::filesystem::path& cache_dir) {
+  const auto file = cache_dir / cache_file_name(input_key(geometry, settings));
+  BakeReport loaded;
+  if (load_cache(geometry, settings, file, loaded)) return loaded;
+  BakeReport r = bake(geometry, settings);
+  r.warning = loaded.warning;
+  store_cache(file, r);
   return r;
 }
+
+struct NavBakeJob::State {
+  State(NavMesh& m, NavGeometry g, BakeSettings s) : mesh(m), geometry(std::move(g)), settings(s) {}
+  NavMesh& mesh;
+  NavGeometry geometry;
+  BakeSettings settings;
+  std::filesystem::path file;
+  enum class Step { Cache, Plan, Tiles, Done } step = Step::Cache;
+  NavMesh::Plan plan;
+  int next_tile = 0;
+  double seconds = 0;
+  std::string warning;
+  BakeReport report;
+};
+
+NavBakeJob::NavBakeJob(NavMesh& mesh, NavGeometry geometry, BakeSettings settings,
+                       const std::filesystem::path& cache_dir)
+    : state_(std::make_unique<State>(mesh, std::move(geometry), settings)) {
+  state_->file = cache_dir / NavMesh::cache_file_name(NavMesh::input_key(state_->geometry, settings));
+}
+
+NavBakeJob::~NavBakeJob() = default;
+
+bool NavBakeJob::step(double budget_seconds) {
+  State& j = *state_;
+  const auto t0 = Clock::now();
+  auto spent = [&] { return seconds_since(t0); };
+  while (j.step != State::Step::Done) {
+    switch (j.step) {
+      case State::Step::Cache: {
+        BakeReport loaded;
+        if (j.mesh.load_cache(j.geometry, j.settings, j.file, loaded)) {
+          j.report = loaded;
+          j.step = State::Step::Done;
+          break;
+        }
+        j.warning = loaded.warning;
+        j.step = State::Step::Plan;
+        break;
+      }
+      case State::Step::Plan: {
+        j.mesh.clear();
+        std::string why;
+        const NavStatus status = NavMesh::plan(j.geometry, j.settings, j.plan, why);
+        if (status != NavStatus::Ok) {
+          j.report.status = status;
+          j.report.message = why;
+          j.step = State::Step::Done;
+          break;
+        }
+        j.step = State::Step::Tiles;
+        break;
+      }
+      case State::Step::Tiles: {
+        rcContext ctx(false);
+        TileBuilder b = j.plan.builder(j.geometry, j.settings);
+        const int tiles_x = j.plan.grid.tiles_x;
+        for (int built = 0; j.next_tile < j.plan.total && (built == 0 || spent() < budget_seconds); ++built) {
+          const int i = j.next_tile++;
+          j.plan.blobs[static_cast<std::size_t>(i)] = b.build(i % tiles_x, i / tiles_x, ctx);
+        }
+        if (j.next_tile < j.plan.total) {
+          j.seconds += spent();
+          return false;
+        }
+        j.report = j.mesh.finish(j.plan, j.geometry, j.settings);
+        j.report.warning = j.warning;
+        j.mesh.store_cache(j.file, j.report);
+        j.step = State::Step::Done;
+        break;
+      }
+      case State::Step::Done: break;
+    }
+    if (j.step != State::Step::Done && spent() >= budget_seconds) {
+      j.seconds += spent();
+      return false;
+    }
+  }
+  j.seconds += spent();
+  j.report.seconds = j.seconds;
+  return true;
+}
+
+float NavBakeJob::progress() const {
+  const State& j = *state_;
+  if (j.step == State::Step::Done) return 1.0f;
+  if (j.step != State::Step::Tiles || j.plan.total == 0) return 0.0f;
+  return static_cast<float>(j.next_tile) / static_cast<float>(j.plan.total);
+}
+
+const BakeReport& NavBakeJob::report() const { return state_->report; }
 
 }  // namespace eng::nav

@@ -87,13 +87,42 @@ class NavMesh {
   dtNavMesh* detour() const { return mesh_; }
 
  private:
+  friend class NavBakeJob;
+  struct Plan;      // a bake under way
   struct Expected;  // what a cache file of a known input must declare
+  static NavStatus plan(const NavGeometry& geometry, const BakeSettings& settings, Plan& plan, std::string& why);
+  BakeReport finish(Plan& plan, const NavGeometry& geometry, const BakeSettings& settings);
+  // Loads `file` when it is this input's valid cache (true); else sets it
+  // aside, saying so in report.warning, and returns false.
+  bool load_cache(const NavGeometry& geometry, const BakeSettings& settings, const std::filesystem::path& file,
+                  BakeReport& report);
+  void store_cache(const std::filesystem::path& file, BakeReport& report) const;
   BakeReport load_file(const std::filesystem::path& file, const Expected& expected);
   BakeReport load_checked(const unsigned char* data, std::size_t size, const Expected& expected);
   void clear();
   dtNavMesh* mesh_ = nullptr;
   uint64_t key_ = 0;
   BakeSettings settings_;  // the settings mesh_ was baked with, written into its cache file
+};
+
+// load_or_bake() spread over calls, for a caller that must not block for
+// long (the browser build's frames): each step() loads the cache file, or
+// builds tiles on the calling thread until its time is up; the last one
+// assembles the mesh into `mesh` and caches it. Same result as load_or_bake().
+class NavBakeJob {
+ public:
+  NavBakeJob(NavMesh& mesh, NavGeometry geometry, BakeSettings settings, const std::filesystem::path& cache_dir);
+  ~NavBakeJob();
+  NavBakeJob(const NavBakeJob&) = delete;
+  NavBakeJob& operator=(const NavBakeJob&) = delete;
+  // True once finished; report() then says how. Builds at least one tile a call.
+  bool step(double budget_seconds);
+  float progress() const;  // 0..1, the share of tiles built
+  const BakeReport& report() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace eng::nav

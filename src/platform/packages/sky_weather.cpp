@@ -107,6 +107,10 @@ void SkyWeather::Apply() {
     pr->kind = p.precipitation;
     pr->intensity = p.intensity;
   }
+  // While it rains the ground is wet; while it snows snow lies (both from the first drop on).
+  const bool falling = p.intensity > 0.0f;
+  rs.wetness = falling && p.precipitation == PrecipitationKind::Rain ? 0.6f + 0.4f * std::min(1.0f, p.intensity) : 0.0f;
+  rs.snow_cover = falling && p.precipitation == PrecipitationKind::Snow ? 0.65f + 0.35f * std::min(1.0f, p.intensity) : 0.0f;
 
   const int on = lamps_lit() ? 1 : 0;
   if (on != lights_on_) {

@@ -85,6 +85,14 @@ Vec3 TrafficLanes::point_at(int lane, float s, Vec3* direction) const {
   return a + (b - a) * t;
 }
 
+float TrafficLanes::turn(int lane) const {
+  if (lane < 0 || lane >= static_cast<int>(lanes.size())) return 0.0f;
+  const TrafficLane& l = lanes[static_cast<std::size_t>(lane)];
+  if (l.points.size() < 2) return 0.0f;
+  const std::size_t n = l.points.size();
+  return wrap180(yaw_of(l.points[n - 1] - l.points[n - 2]) - yaw_of(l.points[1] - l.points[0]));
+}
+
 void TrafficLanes::samples_near(Vec3 p, float radius, std::vector<Sample>& out) const {
   out.clear();
   if (grid_x_ == 0) return;
@@ -125,13 +133,15 @@ TrafficLanes::Sample TrafficLanes::nearest(Vec3 p, float radius) const {
 
 // ---- one car ----
 
-void TrafficCar::GoRound(float metres) { round_left_ = metres; }
-
 void TrafficCar::Place(int lane_index, float along) {
   lane = lane_index;
   s = along;
   speed_ = 0.0f;
-  round_left_ = offset_ = 0.0f;
+  round_left_ = offset_ = pass_width_ = held_ = 0.0f;
+  pass_wanted_ = false;
+  braking_ = false;
+  indicator_ = 0;
+  next_lane_ = -1;
   stopped = false;
   lost_ = false;
   if (!spawner_ || !spawner_->lanes) return;
@@ -174,47 +184,84 @@ void TrafficCar::on_physics_step() {
   }
   const bool kinematic = rb && far_ && rb->is_kinematic;
   Vec3 vel = rb && !kinematic ? rb->velocity() : dir * speed_;
-  // Progress follows the body, so a car pushed back does not run ahead of itself.
-  s += std::max(0.0f, glm::dot(Vec3(vel.x, 0.0f, vel.z), dir)) * dt;
+  // Progress is where the body is along the lane: a car bumped or held back is not drawn on
+  // after a point ahead of it, into what holds it. A kinematic one is where its lane put it.
+  if (rb && !kinematic) s = std::max(0.0f, s + glm::dot(Vec3(pos.x - on_lane.x, 0.0f, pos.z - on_lane.z), dir));
+  else s += speed_ * dt;
   while (s > l->length()) {
     if (l->next.empty()) {
       object().set_active(false);  // a dead end: gone, the spawner brings another
       return;
     }
     s -= l->length();
-    lane = l->next[spawner_->pick(l->next.size())];
+    lane = next_lane_ >= 0 ? next_lane_ : NextLane(*l);
+    next_lane_ = -1;
     l = &net.lanes[static_cast<std::size_t>(lane)];
+    round_left_ = 0.0f;  // no passing through a junction
   }
   on_lane = net.point_at(lane, s, &dir);
+  if (next_lane_ < 0 && !l->next.empty() && l->length() - s < kSignalAhead) next_lane_ = NextLane(*l);
 
   // The speed wanted: the lane's, held for a closed gate, the car ahead and what blocks the way.
   float want = stopped ? 0.0f : std::min(max_speed, l->speed);
   auto stop_within = [&](float metres) { return std::sqrt(2.0f * braking * 0.7f * std::max(metres, 0.0f)); };
   float to_end = l->length() - s - length * 0.5f;
   if (!net.gate_is_open(l->gate) && to_end > -1.0f) want = std::min(want, stop_within(to_end - 1.0f));
+  // Into a junction without lights: give way to the rig coming through it.
+  else if (l->gate < 0 && to_end > -1.0f && to_end < 30.0f && next_lane_ >= 0 &&
+           spawner_->rig_coming(*this, net.point_at(next_lane_, net.lanes[static_cast<std::size_t>(next_lane_)].length() * 0.5f), 4.0f))
+    want = std::min(want, stop_within(to_end - 1.0f));
   else if (to_end < 25.0f)
     // The next lane's gate, seen from before this lane's end (short lanes through junctions).
     for (int nx : l->next)
       if (!net.gate_is_open(net.lanes[static_cast<std::size_t>(nx)].gate) &&
           net.lanes[static_cast<std::size_t>(nx)].length() < 30.0f)
         want = std::min(want, stop_within(to_end + net.lanes[static_cast<std::size_t>(nx)].length() - 1.0f));
-  float clear = spawner_->clearance_ahead(*this, 45.0f);
+  bool by_obstacle = false;
+  float clear = spawner_->clearance_ahead(*this, 45.0f, &by_obstacle);
   want = std::min(want, stop_within(clear - gap));
+  const float was = speed_;
   if (speed_ < want) speed_ = std::min(want, speed_ + acceleration * dt);
   else speed_ = std::max(want, speed_ - braking * 1.5f * dt);
+  braking_ = speed_ < was - 0.5f * dt || (speed_ < 0.3f && want < 0.3f);
 
-  // Going round: a lane width to the left, back once past.
+  // Held up by something standing in the lane: wait, then pass it in the lane beside once that
+  // is clear, for as far as it reaches and room to pull back in; back in the lane once past.
+  if (round_left_ <= 0.0f) {
+    const float past = by_obstacle && clear < gap + 3.0f ? spawner_->standing_obstacle_ahead(*this, 45.0f) : 0.0f;
+    held_ = past > 0.0f && speed_ < 0.5f ? held_ + dt : 0.0f;
+    if (past > 0.0f && (held_ >= pass_after || pass_wanted_) && l->pass_offset > 0.0f &&
+        s + past + 10.0f < l->length() && spawner_->passing_is_clear(*this, l->pass_offset, past)) {
+      round_left_ = past;
+      pass_width_ = l->pass_offset;
+      pass_wanted_ = false;
+      held_ = 0.0f;
+    }
+    if (past <= 0.0f) pass_wanted_ = false;
+  }
   float offset_goal = 0.0f;
   if (round_left_ > 0.0f) {
-    offset_goal = -3.6f;
-    round_left_ -= std::max(speed_, 0.5f) * dt;
+    offset_goal = -pass_width_;
+    // The distance counts once out in the other lane; it pulls back in only clear of the rig
+    // (one that drove off meanwhile is not cut up).
+    if (offset_ < -pass_width_ + 0.5f) round_left_ = std::max(round_left_ - std::max(speed_, 0.5f) * dt, 0.0f);
+    if (round_left_ <= 0.0f && spawner_->rig_beside(*this)) round_left_ = 1.0f;
   }
-  offset_ += std::clamp(offset_goal - offset_, -1.5f * dt, 1.5f * dt);
+  offset_ += std::clamp(offset_goal - offset_, -2.0f * dt, 2.0f * dt);
+
+  // The indicator: out to pass and back in, else the turn it is in or the one coming.
+  auto side = [](float degrees) { return degrees > 30.0f ? 1 : degrees < -30.0f ? -1 : 0; };
+  if (round_left_ > 0.0f && offset_ > -pass_width_ + 0.3f) indicator_ = -1;
+  else if (round_left_ <= 0.0f && offset_ < -0.3f) indicator_ = 1;
+  else if (int now = side(net.turn(lane)); now != 0 && l->length() < 60.0f) indicator_ = now;
+  else indicator_ = next_lane_ >= 0 ? side(net.turn(next_lane_)) : 0;
   Vec3 goal = on_lane + right_of(dir) * offset_;
 
   if (!rb || kinematic) {
     object().set_position(goal + dir * (speed_ * dt));
     object().set_rotation(euler_degrees({0.0f, yaw_of(dir), 0.0f}));
+    // Moved by hand, it still says how fast it goes: walkers at the kerb judge it by that.
+    if (rb) rb->set_velocity(dir * speed_);
     return;
   }
   Vec3 err = goal - pos;
@@ -356,8 +403,10 @@ int grid_coord(float v) { return static_cast<int>(std::floor(v / kGridCell)); }
 }  // namespace
 
 void TrafficSpawner::take_places() const {
-  if (places_time_ == world().time()) return;
-  places_time_ = world().time();
+  // Outside a step (a test, a menu) nothing says the places still hold: taken afresh.
+  const bool in_step = world().in_physics_step();
+  if (in_step && places_step_ == world().physics_steps()) return;
+  places_step_ = in_step ? world().physics_steps() : ~std::uint64_t{0};
   grid_.clear();
   auto add = [&](const std::vector<ObjectRef>& list) {
     for (const auto& c : list)
@@ -373,49 +422,218 @@ void TrafficSpawner::take_places() const {
   obstacle_points_.clear();
   for (const auto& ob : obstacles)
     if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) {
-      const Vec3 at = o->position(), fwd = o->forward();
-      for (float k = -8.0f; k <= 8.0f; k += 2.0f) obstacle_points_.push_back(at + fwd * k);
+      const auto* rb = o->get<Rigidbody>();
+      const bool standing = !rb || glm::length(plan(rb->velocity())) < kStandingSpeed;
+      const ObstacleShape& shape = shape_of(*o);
+      const int n = std::max(1, static_cast<int>(std::ceil((shape.front - shape.back - 2.0f) / 2.0f)));
+      for (int i = 0; i <= n; ++i) {
+        const float k = shape.back + 1.0f + (shape.front - shape.back - 2.0f) * static_cast<float>(i) / static_cast<float>(n);
+        obstacle_points_.push_back({o->position() + o->forward() * k, shape.half_width, standing});
+      }
     }
 }
 
-float TrafficSpawner::obstacle_distance(Vec3 p) const {
+void TrafficSpawner::cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const {
+  out.clear();
   take_places();
+  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
+    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
+      const std::int64_t cell = grid_cell(x, z);
+      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const Place& g, std::int64_t c) { return g.cell < c; });
+      for (; it != grid_.end() && it->cell == cell; ++it)
+        if (it->car->active_in_hierarchy() && glm::length(plan(it->position - p)) <= radius) out.push_back(it->car);
+    }
+}
+
+const TrafficSpawner::ObstacleShape& TrafficSpawner::shape_of(const GameObject& o) const {
+  for (const ObstacleShape& s : shapes_)
+    if (s.object.get() == &o) return s;
+  ObstacleShape shape;
+  shape.object = const_cast<GameObject&>(o).ref();
+  std::vector<BoxCollider*> boxes;
+  o.get_all_in_children<BoxCollider>(boxes);
+  const Mat4 to_local = glm::inverse(o.local_to_world());
+  bool any = false;
+  for (const BoxCollider* b : boxes) {
+    if (b->is_trigger) continue;
+    const Mat4 m = to_local * b->object().local_to_world();
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 corner = b->center + b->size * 0.5f * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+      const Vec3 q = Vec3(m * Vec4(corner, 1.0f));
+      if (!any) shape.back = shape.front = q.z, shape.half_width = 0.0f, any = true;
+      shape.back = std::min(shape.back, q.z);
+      shape.front = std::max(shape.front, q.z);
+      shape.half_width = std::max(shape.half_width, std::abs(q.x));
+    }
+  }
+  shapes_.push_back(shape);
+  return shapes_.back();
+}
+
+const std::vector<TrafficSpawner::ObstaclePoint>& TrafficSpawner::obstacle_points() const {
+  take_places();
+  return obstacle_points_;
+}
+
+float TrafficSpawner::obstacle_distance(Vec3 p) const {
   float best = 1e9f;
-  for (const Vec3& q : obstacle_points_) best = std::min(best, glm::length(plan(q - p)));
+  for (const ObstaclePoint& q : obstacle_points()) best = std::min(best, glm::length(plan(q.p - p)));
   return best;
 }
 
-float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range) const {
+float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range, bool* by_obstacle) const {
   const GameObject& me = car.object();
   Vec3 dir;
   lanes->point_at(car.lane, car.s, &dir);
   const Vec3 p = me.position();
   const Vec3 r = right_of(dir);
   float best = 1e9f;
-  auto consider = [&](Vec3 q, float half_length, float half_width) {
+  if (by_obstacle) *by_obstacle = false;
+  auto consider = [&](Vec3 q, float half_length, float half_width, bool obstacle) {
     Vec3 d = q - p;
     float along = glm::dot(d, dir);
-    if (along <= 0.0f || along > range + half_length) return;
+    // Ahead of its front, not what it is already level with (a rig beside it, one it is passing).
+    if (along + half_length <= car.length * 0.5f || along > range + half_length) return;
     if (std::abs(glm::dot(d, r) - car.offset_) > half_width + 1.0f) return;
-    best = std::min(best, along - half_length - car.length * 0.5f);
-  };
-  // Only cars near enough to be ahead within the range are looked at.
-  take_places();
-  const float radius = range + car.length + std::abs(car.offset_) + 2.0f;
-  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
-    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
-      const std::int64_t cell = grid_cell(x, z);
-      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const Place& g, std::int64_t c) { return g.cell < c; });
-      for (; it != grid_.end() && it->cell == cell; ++it) {
-        if (it->car == &me || !it->car->active_in_hierarchy()) continue;
-        // Cars going the same way (crossing traffic has its own gate).
-        if (glm::dot(it->forward, dir) < 0.3f) continue;
-        consider(it->position, car.length * 0.5f, 0.9f);
-      }
+    const float gap_to = along - half_length - car.length * 0.5f;
+    if (gap_to < best) {
+      best = gap_to;
+      if (by_obstacle) *by_obstacle = obstacle;
     }
-  // Going round, the car's own offset clears it of what it goes round.
-  for (const Vec3& q : obstacle_points_) consider(q, 1.2f, 1.6f);
+  };
+  // Cars going its way (crossing traffic has its own gate), and one coming head on in this lane:
+  // that one is passing something and must be let through.
+  std::vector<const GameObject*>& near = near_scratch_;
+  cars_near(p, range + car.length, near);
+  for (const GameObject* o : near) {
+    if (o == &me) continue;
+    const float facing = glm::dot(o->forward(), dir);
+    const auto* other = facing <= -0.3f ? o->get<TrafficCar>() : nullptr;
+    if (facing >= 0.3f || (other && other->going_round())) consider(o->position(), car.length * 0.5f, 0.9f, false);
+  }
+  // Passing, the car's own offset clears it of what it passes.
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
+  for (const ObstaclePoint& q : rig) consider(q.p, 1.0f, q.half_width + 0.35f, true);
+  for (const auto& w : walkers)
+    if (const GameObject* o = w.get(); o && o->active_in_hierarchy()) consider(o->position(), 0.5f, 1.0f, false);
   return best;
+}
+
+float TrafficSpawner::standing_obstacle_ahead(const TrafficCar& car, float range) const {
+  Vec3 dir;
+  lanes->point_at(car.lane, car.s, &dir);
+  const Vec3 p = car.object().position();
+  const Vec3 r = right_of(dir);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
+  float far_end = 0.0f;
+  bool moving = false;
+  for (const ObstaclePoint& q : rig) {
+    Vec3 d = q.p - p;
+    float along = glm::dot(d, dir);
+    if (along <= 0.0f || along > range + 20.0f || std::abs(glm::dot(d, r)) > q.half_width + 2.0f) continue;
+    moving = moving || !q.standing;
+    far_end = std::max(far_end, along + 1.0f);
+  }
+  // Room to pull back in ahead of it.
+  return moving || far_end <= 0.0f ? 0.0f : far_end + 8.0f;
+}
+
+bool TrafficSpawner::passing_is_clear(const TrafficCar& car, float width, float metres) const {
+  Vec3 dir;
+  lanes->point_at(car.lane, car.s, &dir);
+  const GameObject& me = car.object();
+  const Vec3 p = me.position();
+  const Vec3 r = right_of(dir);
+  // Oncoming cars close in while the pass lasts (a start from standing, then the lane's pace).
+  const float ahead = metres * 2.5f + 30.0f;
+  std::vector<const GameObject*>& near = near_scratch_;
+  cars_near(p, ahead + 10.0f, near);
+  for (const GameObject* o : near) {
+    if (o == &me) continue;
+    Vec3 d = o->position() - p;
+    float along = glm::dot(d, dir), lateral = glm::dot(d, r);
+    if (along < -12.0f || along > ahead) continue;
+    if (std::abs(lateral + width) < 2.2f) return false;
+  }
+  // Nor the rig there: one standing across both lanes, overtaking too or coming the other way.
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
+  for (const ObstaclePoint& q : rig) {
+    Vec3 d = q.p - p;
+    float along = glm::dot(d, dir), lateral = glm::dot(d, r);
+    if (along > -12.0f && along < ahead && std::abs(lateral + width) < q.half_width + 1.15f) return false;
+  }
+  return true;
+}
+
+bool TrafficSpawner::rig_beside(const TrafficCar& car) const {
+  Vec3 dir;
+  lanes->point_at(car.lane, car.s, &dir);
+  const Vec3 p = car.object().position();
+  const Vec3 r = right_of(dir);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
+  for (const ObstaclePoint& q : rig) {
+    Vec3 d = q.p - p;
+    float along = glm::dot(d, dir), lateral = glm::dot(d, r);
+    // Measured from the middle of its own lane, which it is out of by its offset.
+    if (along > -(car.length + 6.0f) && along < car.gap + car.length && std::abs(lateral + car.offset_) < q.half_width + 1.6f)
+      return true;
+  }
+  return false;
+}
+
+bool TrafficSpawner::rig_coming(const TrafficCar& car, Vec3 p, float seconds) const {
+  Vec3 dir;
+  lanes->point_at(car.lane, car.s, &dir);
+  const Vec3 me = car.object().position();
+  for (const auto& ob : obstacles) {
+    const GameObject* o = ob.get();
+    const auto* rb = o && o->active_in_hierarchy() ? o->get<Rigidbody>() : nullptr;
+    if (!rb) continue;
+    const Vec2 v = plan(rb->velocity());
+    const float speed = glm::length(v);
+    if (speed < kStandingSpeed) continue;
+    const Vec2 to = plan(p - o->position());
+    // Following the car along its own lane: not in its way.
+    const Vec3 d = o->position() - me;
+    if (glm::dot(d, dir) < 0.0f && std::abs(glm::dot(d, right_of(dir))) < 3.0f) continue;
+    if (glm::dot(v, to) > 0.0f && glm::length(to) < speed * seconds + 12.0f) return true;
+  }
+  return false;
+}
+
+bool TrafficSpawner::lane_blocked(int lane, float s0, float s1) const {
+  if (!lanes || lane < 0 || lane >= static_cast<int>(lanes->lanes.size())) return false;
+  std::vector<ObstaclePoint>& rig = rig_scratch_;
+  rig = obstacle_points();
+  for (const auto& c : closures)
+    if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) rig.push_back({o->position(), 1.0f, true});
+  bool any = false;
+  for (const ObstaclePoint& q : rig) any = any || q.standing;
+  if (!any) return false;
+  const float end = std::min(s1, lanes->lanes[static_cast<std::size_t>(lane)].length());
+  for (float s = std::max(0.0f, s0); s <= end; s += 2.0f) {
+    Vec3 at = lanes->point_at(lane, s);
+    for (const ObstaclePoint& q : rig)
+      if (q.standing && glm::length(plan(q.p - at)) < q.half_width + 1.35f) return true;
+  }
+  return false;
+}
+
+int TrafficCar::NextLane(const TrafficLane& from) {
+  const std::size_t n = from.next.size();
+  const std::size_t first = spawner_->pick(n);
+  // A connector through the junction, then the first stretch of the road it leads to.
+  auto blocked = [&](int next) {
+    if (spawner_->lane_blocked(next, 0.0f, 1e9f)) return true;
+    for (int after : spawner_->lanes->lanes[static_cast<std::size_t>(next)].next)
+      if (spawner_->lane_blocked(after, 0.0f, 30.0f)) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    const int candidate = from.next[(first + k) % n];
+    if (!blocked(candidate)) return candidate;
+  }
+  return from.next[first];
 }
 
 }  // namespace eng

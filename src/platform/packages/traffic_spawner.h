@@ -7,7 +7,11 @@
 //   TrafficCar      one car: a dynamic rigid body driven along its lane with a finite force, so
 //                   the truck can hit and shove it. Stop() / Resume() / set_speed() act like a
 //                   navigation agent. It keeps its distance from the car ahead in its lane, from
-//                   the `obstacles` of its spawner and from a closed gate. Farther than
+//                   the `obstacles` of its spawner and from a closed gate. Held up by a standing
+//                   obstacle (the truck) it waits, then passes it in the lane beside once that is
+//                   clear far enough ahead; at a junction it turns off rather than into a road
+//                   the obstacle stands in. Its progress is where its body is, never ahead of it,
+//                   so a car held up never pushes into what holds it. Farther than
 //                   `kinematic_beyond` from every obstacle, where nothing can hit it, its body is
 //                   kinematic and follows the lane exactly: the physics step then spends nothing
 //                   on it but its bounds; it turns dynamic again inside `dynamic_within`.
@@ -35,6 +39,7 @@ struct TrafficLane {
   std::vector<int> next;   // lanes that go on from the end
   int gate = -1;           // light group holding cars at the end; -1 none
   float speed = 11.0f;     // m/s
+  float pass_offset = 0.0f;  // metres left to the middle of the lane a car passes in; 0: no passing here
   std::vector<float> along;  // cumulative length per point (finish())
   float length() const { return along.empty() ? 0.0f : along.back(); }
 };
@@ -51,6 +56,8 @@ class TrafficLanes {
   }
   // Point and unit direction at `s` metres along lane `lane` (clamped to it).
   Vec3 point_at(int lane, float s, Vec3* direction = nullptr) const;
+  // How far lane `lane` turns from its start to its end, degrees (+ to the right).
+  float turn(int lane) const;
   // Lane sample points (every `kSampleStep` metres) within `radius` of p in plan.
   struct Sample {
     int lane;
@@ -86,13 +93,22 @@ class TrafficCar : public Component {
   float dynamic_within = 80.0f, kinematic_beyond = 100.0f;  // metres to the nearest obstacle
   bool stopped = false;
 
+  float pass_after = 10.0f;     // seconds held up by a standing obstacle before passing it
+
   void Stop() { stopped = true; }
   void Resume() { stopped = false; }
   void set_speed(float v) { max_speed = v; }
-  // Drives past what blocks it by a lane width to the left, for `metres` of travel.
-  void GoRound(float metres = 35.0f);
+  // Passes what holds it up in the lane beside, as soon as that lane is clear.
+  void GoRound() { pass_wanted_ = true; }
   float speed() const { return speed_; }
   bool going_round() const { return round_left_ > 0.0f; }
+  // Seconds it has been held up by a standing obstacle.
+  float held_up() const { return held_; }
+  // For its lamps: slowing down or held standing (the brake lamps), and the indicator it shows
+  // (-1 left, 0 none, +1 right) before and through a turn, pulling out to pass and back in.
+  bool brakes_on() const { return braking_; }
+  int indicator() const { return indicator_; }
+  static constexpr float kSignalAhead = 35.0f;  // metres before a turn the indicator comes on
   // Knocked off its lane (by the truck): it stands until despawned.
   bool lost() const { return lost_; }
   void Knock() { lost_ = true; }
@@ -110,8 +126,15 @@ class TrafficCar : public Component {
 
  private:
   friend class TrafficSpawner;
+  // Picks the lane after `from`'s end, one an obstacle does not stand in when there is one.
+  int NextLane(const TrafficLane& from);
   float speed_ = 0.0f;
-  float round_left_ = 0.0f, offset_ = 0.0f;
+  float round_left_ = 0.0f, offset_ = 0.0f, pass_width_ = 0.0f;
+  float held_ = 0.0f;
+  bool pass_wanted_ = false;
+  bool braking_ = false;
+  int indicator_ = 0;
+  int next_lane_ = -1;  // picked before the lane's end, so the indicator shows the way it turns
   bool lost_ = false;
   bool far_ = false;  // kinematic, far from every obstacle
   TrafficSpawner* spawner_ = nullptr;
@@ -132,6 +155,8 @@ class TrafficSpawner : public Component {
   double check_period = 0.25;
   std::vector<ObjectRef> obstacles;  // what cars keep clear of (the truck and its trailer)
   std::vector<ObjectRef> others;     // attached cars that are not pooled, seen by the pooled ones
+  std::vector<ObjectRef> walkers;    // people out on the road (crossing it): every car stops short of them
+  std::vector<ObjectRef> closures;   // road blocks: while one is shown, no car turns into a lane under it
   ObjectRef view;                    // the camera object; default: this object
 
   int target_cars() const;
@@ -145,7 +170,28 @@ class TrafficSpawner : public Component {
   void on_destroyed() override;
 
   // Something in front of `car` within `range`: the distance to it (bumper gap), else a large value.
-  float clearance_ahead(const TrafficCar& car, float range) const;
+  // `by_obstacle`: whether the nearest is one of the obstacles (standing or not).
+  float clearance_ahead(const TrafficCar& car, float range, bool* by_obstacle = nullptr) const;
+  // The cars near p in plan (pooled and attached, active), the one neighbour query of the
+  // spawner: what a car keeps its distance from and looks at before passing. Read from a grid
+  // made once a physics step, not from every car.
+  void cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const;
+  // Whether `car` may pull out `width` metres to its left and drive `metres` there: no car in
+  // that strip from just behind it to far enough ahead for oncoming traffic to close in meanwhile.
+  bool passing_is_clear(const TrafficCar& car, float width, float metres) const;
+  // How far past `car` the standing obstacle ahead of it reaches (its far end, plus room to pull
+  // back in); 0 when none stands within `range` in its lane.
+  float standing_obstacle_ahead(const TrafficCar& car, float range) const;
+  // Whether an obstacle is level with `car`'s own lane (from a little behind it to just ahead):
+  // a car passing it stays out until it is clear.
+  bool rig_beside(const TrafficCar& car) const;
+  // Whether a moving obstacle (the player's rig) will be at `p` within `seconds`, coming from
+  // anywhere but right behind `car`: a car about to pull into a junction gives way to it.
+  bool rig_coming(const TrafficCar& car, Vec3 p, float seconds) const;
+  // Whether a standing obstacle lies on lane `lane` between `s0` and `s1` metres along it, or a
+  // shown road block closes it there.
+  bool lane_blocked(int lane, float s0, float s1) const;
+  static constexpr float kStandingSpeed = 1.0f;  // m/s: slower, an obstacle counts as standing
   // Plan metres from `p` to the nearest of the obstacles, along their length (a large value
   // without any).
   float obstacle_distance(Vec3 p) const;
@@ -155,9 +201,28 @@ class TrafficSpawner : public Component {
  private:
   GameObject* make_car();
   bool spot_is_free(Vec3 p);
+  // The obstacles' outlines in plan: points every 2 m along their length (each covering a metre
+  // either way and `half_width` aside), and whether the obstacle stands.
+  struct ObstaclePoint {
+    Vec3 p;
+    float half_width;
+    bool standing;
+  };
+  // The obstacles' points of this physics step.
+  const std::vector<ObstaclePoint>& obstacle_points() const;
+  // An obstacle's extent along its forward axis and half its width, from its solid box colliders
+  // (measured once per obstacle: a rig's shape does not change).
+  struct ObstacleShape {
+    ObjectRef object;
+    float back = -3.0f, front = 3.0f, half_width = 1.25f;
+  };
+  const ObstacleShape& shape_of(const GameObject& o) const;
   // Where the cars (pooled and others) and the obstacles stand this physics step, taken when the
   // step first asks: in the step cars only set velocities, so where they stand holds.
   void take_places() const;
+  mutable std::vector<ObstacleShape> shapes_;
+  mutable std::vector<const GameObject*> near_scratch_;
+  mutable std::vector<ObstaclePoint> rig_scratch_;
   double next_check_ = 0.0;
   std::vector<ObjectRef> pool_;
   Random random_{7};
@@ -168,8 +233,8 @@ class TrafficSpawner : public Component {
     Vec3 position, forward;
   };
   mutable std::vector<Place> grid_;              // the cars, sorted by cell
-  mutable std::vector<Vec3> obstacle_points_;    // along each obstacle's length
-  mutable double places_time_ = -1.0;            // the step they were taken for
+  mutable std::vector<ObstaclePoint> obstacle_points_;
+  mutable std::uint64_t places_step_ = ~std::uint64_t{0};  // the physics step they were taken for
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/prefs/pref_store.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <cfloat>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files/regular_file.h"
 #include "platform/log/log.h"
 
 namespace eng {
@@ -24,14 +26,23 @@ bool busy_code(int rc) {
   rc &= 0xff;
   return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
-// The row's type column names one of the store's types (another tool may have written anything).
-bool row_of_type(sqlite3_stmt* s, int type) {
-  return sqlite3_column_type(s, 0) == SQLITE_INTEGER && sqlite3_column_int(s, 0) == type;
-}
 std::string text_of(sqlite3_stmt* s, int col) {
   const unsigned char* t = sqlite3_column_text(s, col);
   return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
            : std::string();
+}
+
+// "" when the store and the journal files SQLite would open beside it are
+// regular files (or absent), else which is not: a named pipe there would
+// block the open or the first read for ever.
+std::string not_regular(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+    const std::string p = path + suffix;
+    const auto st = fs::status(p, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) return p;
+  }
+  return {};
 }
 
 // Opens `path` read-only and runs quick_check. The first try keeps a WAL
@@ -131,8 +142,8 @@ PrefStore::PrefStore(const std::string& path, Log* log) : PrefStore(log, path) {
   }
   auto st = fs::status(real, ec);
   bool exists = fs::exists(st);
-  if (exists && !fs::is_regular_file(st)) {
-    not_saved("is not a regular file");
+  if (const std::string odd = not_regular(real); !odd.empty()) {
+    not_saved(odd == real ? "is not a regular file" : "has " + odd + " beside it, which is not a regular file");
     return;
   }
 
@@ -142,6 +153,7 @@ PrefStore::PrefStore(const std::string& path, Log* log) : PrefStore(log, path) {
   if (p == Probe::Fine) return;
   if (p == Probe::Held) {
     not_saved("is in use by another copy of the game");
+    if (!copy_held_into_memory(real) && log_) log_->warning("Preference store: " + path + " could not be copied either");
     return;
   }
   if (p == Probe::Unusable) {
@@ -168,6 +180,8 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const std::string& path, st
   };
   std::error_code ec;
   if (!fs::exists(path, ec)) return fail("does not exist");
+  if (const std::string odd = not_regular(path); !odd.empty())
+    return fail(odd == path ? "is not a regular file" : "has " + odd + " beside it, which is not a regular file");
   std::string check;
   int rc = check_read_only(path, s->impl_->db, check, 500);
   if (busy_code(rc)) return fail("is in use by another copy of the game");
@@ -184,6 +198,7 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const std::string& path, st
     if (q) sqlite3_finalize(q);
     if (tables != 0) return fail(std::string("holds no preferences: ") + sqlite3_errmsg(s->impl_->db));
   }
+  s->load_cache();
   s->status_ = {PrefState::NotSaved, path + " is open read-only"};
   return s;
 }
@@ -242,6 +257,12 @@ PrefStore::Probe PrefStore::open(const std::string& path, std::string& why) {
   if (rc != SQLITE_OK) return fail(rc);
   if (mode != "wal" && mode != "memory" && log_)
     log_->warning("Preference store: " + path + " stays in journal mode " + mode);
+#ifdef __EMSCRIPTEN__
+  // The browser keeps a copy of the store's files at every commit (see
+  // backend/web/web_storage.h): a short log keeps that copy small.
+  impl_->exec("PRAGMA wal_autocheckpoint=16;");
+  impl_->exec("PRAGMA journal_size_limit=65536;");
+#endif
   if ((rc = impl_->exec("PRAGMA synchronous=FULL;")) != SQLITE_OK ||
       (rc = impl_->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                         "value) WITHOUT ROWID;")) != SQLITE_OK)
@@ -251,12 +272,46 @@ PrefStore::Probe PrefStore::open(const std::string& path, std::string& why) {
 }
 
 bool PrefStore::prepare() {
-  return sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_prepare_v2(impl_->db,
-                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
-                            -1, &impl_->write, nullptr) == SQLITE_OK;
+  const bool ok =
+      sqlite3_prepare_v2(impl_->db, "SELECT type, value FROM prefs WHERE key = ?1;", -1, &impl_->read, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(impl_->db,
+                         "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value;",
+                         -1, &impl_->write, nullptr) == SQLITE_OK;
+  if (ok) load_cache();
+  return ok;
+}
+
+// Every row once, into the copy the reads come from. A value SQLite keeps in
+// overflow pages costs each lookup that passes it in the tree a read of all of
+// it, so no read of a frame goes to the file.
+void PrefStore::load_cache() {
+  cache_.clear();
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(impl_->db, "SELECT key, type, value, length(CAST(value AS BLOB)) FROM prefs;", -1, &s,
+                         nullptr) != SQLITE_OK) {
+    if (s) sqlite3_finalize(s);
+    return;
+  }
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) continue;
+    Cell c;
+    c.type = sqlite3_column_int(s, 1);
+    if (c.type == kInt) c.i = sqlite3_column_int64(s, 2);
+    if (c.type == kFloat) c.f = sqlite3_column_double(s, 2);
+    if (c.type == kString) {
+      c.oversized = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3)) > kMaxStringBytes;
+      if (!c.oversized) c.s = text_of(s, 2);
+    }
+    cache_.emplace(text_of(s, 0), std::move(c));  // another tool's table may repeat a key: the first counts
+  }
+  sqlite3_finalize(s);
+}
+
+const PrefStore::Cell* PrefStore::cell(std::string_view key, int type) const {
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.type == type ? &it->second : nullptr;
 }
 
 bool PrefStore::copy_into_memory(const std::string& path) {
@@ -279,6 +334,27 @@ bool PrefStore::copy_into_memory(const std::string& path) {
     open(":memory:", why);
   }
   return ok && prepared;
+}
+
+// The other game's lock keeps SQLite out of a held store, but not its bytes:
+// the file and its -wal (the -wal first, so a checkpoint between the two
+// loses nothing) are copied into a private folder and read from there.
+bool PrefStore::copy_held_into_memory(const std::string& path) {
+  constexpr std::size_t kMaxStoreBytes = 64u << 20;
+  std::error_code ec;
+  std::string folder = (fs::temp_directory_path(ec) / "longhaul-held-store-XXXXXX").string();
+  if (ec || !::mkdtemp(folder.data())) return false;
+  const std::string copy = folder + "/prefs.sqlite3";
+  auto copy_file = [&](const std::string& from, const std::string& to) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    return ReadRegularFile(from, kMaxStoreBytes, bytes, why) == ReadStatus::Ok &&
+           WriteRegularFile(to, bytes.data(), bytes.size(), why);
+  };
+  bool ok = !fs::exists(path + "-wal", ec) || copy_file(path + "-wal", copy + "-wal");
+  ok = ok && copy_file(path, copy) && copy_into_memory(copy);
+  fs::remove_all(folder, ec);
+  return ok;
 }
 
 void PrefStore::quarantine(const std::string& path) {
@@ -308,12 +384,8 @@ void PrefStore::warn_once(std::string_view key, const std::string& text) const {
 }
 
 int PrefStore::get_int(std::string_view key) const {
-  sqlite3_stmt* s = impl_->read;
-  if (!s) return 0;
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  std::int64_t v = 0;
-  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kInt)) v = sqlite3_column_int64(s, 1);
-  sqlite3_reset(s);
+  const Cell* c = cell(key, kInt);
+  const std::int64_t v = c ? c->i : 0;
   if (v > INT_MAX || v < INT_MIN) {
     warn_once(key, "holds " + std::to_string(v) + ", beyond 32 bits; reading it as the nearest 32-bit value");
     return v > 0 ? INT_MAX : INT_MIN;
@@ -322,12 +394,8 @@ int PrefStore::get_int(std::string_view key) const {
 }
 
 float PrefStore::get_float(std::string_view key) const {
-  sqlite3_stmt* s = impl_->read;
-  if (!s) return 0.0f;
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  double v = 0.0;
-  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kFloat)) v = sqlite3_column_double(s, 1);
-  sqlite3_reset(s);
+  const Cell* c = cell(key, kFloat);
+  const double v = c ? c->f : 0.0;
   if (!std::isfinite(v)) {
     warn_once(key, "holds a value that is not a finite number; reading 0");
     return 0.0f;
@@ -356,13 +424,13 @@ float PrefStore::get_float(std::string_view key, float lo, float hi, float fallb
 }
 
 std::string PrefStore::get_string(std::string_view key) const {
-  sqlite3_stmt* s = impl_->read;
-  if (!s) return {};
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  std::string out;
-  if (sqlite3_step(s) == SQLITE_ROW && row_of_type(s, kString)) out = text_of(s, 1);
-  sqlite3_reset(s);
-  return out;
+  const Cell* c = cell(key, kString);
+  if (!c) return {};
+  if (c->oversized) {
+    warn_once(key, "holds a string longer than " + std::to_string(kMaxStringBytes) + " bytes; reading it as empty");
+    return {};
+  }
+  return c->s;
 }
 
 void PrefStore::write_failed(const std::string& what, const std::string& reason) {
@@ -373,7 +441,14 @@ void PrefStore::write_failed(const std::string& what, const std::string& reason)
 void PrefStore::set_value(std::string_view key, int type, const void* value, int len) {
   sqlite3_stmt* s = impl_->write;
   if (!s) return;
+  if (type == kString && static_cast<std::size_t>(len) > kMaxStringBytes) {
+    if (log_)
+      log_->warning("Preference store: refused a string of " + std::to_string(len) + " bytes for " + std::string(key) +
+                    " (at most " + std::to_string(kMaxStringBytes) + ")");
+    return;
+  }
   ++writes_;
+  last_write_ok_ = false;
   if (injected_failure_) {
     if (depth_ > 0) doomed_ = true;
     write_failed("write of " + std::string(key), sqlite3_errstr(injected_failure_));
@@ -381,7 +456,7 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   }
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(s, 2, type);
-  if (type == kInt) sqlite3_bind_int(s, 3, *static_cast<const int*>(value));
+  if (type == kInt) sqlite3_bind_int64(s, 3, len == 8 ? *static_cast<const std::int64_t*>(value) : *static_cast<const int*>(value));
   if (type == kFloat) sqlite3_bind_double(s, 3, *static_cast<const float*>(value));
   if (type == kString) sqlite3_bind_text(s, 3, static_cast<const char*>(value), len, SQLITE_STATIC);
   int rc = sqlite3_step(s);
@@ -390,20 +465,29 @@ void PrefStore::set_value(std::string_view key, int type, const void* value, int
   if (rc != SQLITE_DONE) {
     if (depth_ > 0) doomed_ = true;
     write_failed("write of " + std::string(key), sqlite3_errmsg(impl_->db));
+    return;
   }
+  last_write_ok_ = true;
+  Cell c;
+  c.type = type;
+  if (type == kInt) c.i = len == 8 ? *static_cast<const std::int64_t*>(value) : *static_cast<const int*>(value);
+  if (type == kFloat) c.f = *static_cast<const float*>(value);
+  if (type == kString) c.s.assign(static_cast<const char*>(value), static_cast<std::size_t>(len));
+  cache_.insert_or_assign(std::string(key), std::move(c));
 }
 
 void PrefStore::set_int(std::string_view key, int value) { set_value(key, kInt, &value, 0); }
+void PrefStore::set_int64_for_test(std::string_view key, std::int64_t value) { set_value(key, kInt, &value, 8); }
 void PrefStore::set_float(std::string_view key, float value) { set_value(key, kFloat, &value, 0); }
 void PrefStore::set_string(std::string_view key, std::string_view value) {
   set_value(key, kString, value.data(), static_cast<int>(value.size()));
 }
 
-void PrefStore::when_settled(std::function<void()> f) {
+void PrefStore::when_settled(std::function<void(bool)> f) {
   if (depth_ > 0)
     settled_.push_back(std::move(f));
   else
-    f();
+    f(last_write_ok_);
 }
 
 bool PrefStore::begin() {
@@ -432,11 +516,12 @@ bool PrefStore::end(bool commit) {
     }
     // A failed write may already have ended the transaction; then there is nothing to undo.
     if (!ok && !sqlite3_get_autocommit(impl_->db)) impl_->exec("ROLLBACK;");
+    if (!ok) load_cache();  // what the file holds again
   }
   doomed_ = false;
   auto settled = std::move(settled_);
   settled_.clear();
-  for (auto& f : settled) f();
+  for (auto& f : settled) f(ok);
   return ok;
 }
 

@@ -158,10 +158,10 @@ RenderSettings& RenderSettings::get(World& world) {
 
 QualityProfile quality_profile(int level) {
   switch (std::clamp(level, 0, 3)) {
-    case 0: return {0, 1, 0, 2, 250.0f, 0.75f};  // two lights per draw: the headlights at night
-    case 1: return {1024, 1, 0, 2, 450.0f, 1.0f};
-    case 2: return {2048, 2, 2, 4, 800.0f, 1.0f};
-    default: return {2048, 3, 4, 8, 5000.0f, 1.0f};
+    case 0: return {0, 1, 0, 2, 250.0f, 0.75f, 0.35f};  // two lights per draw: the headlights at night
+    case 1: return {1024, 1, 0, 2, 450.0f, 1.0f, 0.6f};
+    case 2: return {2048, 2, 2, 4, 800.0f, 1.0f, 1.0f};
+    default: return {2048, 3, 4, 8, 5000.0f, 1.0f, 1.0f};
   }
 }
 

@@ -20,7 +20,12 @@ struct Material {
   Vec2 main_texture_scale{1, 1};
   Vec2 main_texture_offset{0, 0};
   Color emission{0, 0, 0, 1};  // added unlit (lamps, lit windows)
-  float smoothness = 0.2f;     // specular highlight strength
+  float smoothness = 0.2f;     // specular highlight strength, and how clearly it mirrors the sky
+  float metallic = 0.0f;       // 1: a metal (chrome): it mirrors in its own colour and barely diffuses
+  // How much the scene's weather shows on it (outdoor surfaces): 0 not at all, 1 fully. Rain darkens
+  // and wets what faces up (it then mirrors the sky and the lamps); snow lies on it.
+  float wet_response = 0.0f;
+  float snow_response = 0.0f;
   bool unlit = false;          // colour x texture, no lighting (UI-like, sky props)
   bool transparent = false;    // alpha blended, drawn after the opaque objects
   bool additive = false;       // with transparent: adds its colour x alpha (glows, pools of lamp light)
@@ -58,7 +63,7 @@ class MeshRenderer : public Component {
   // Set: the mesh is drawn once per matrix, and culled by the bounds of all copies.
   InstanceSetPtr instances;
   // A cheaper mesh with the same sub-meshes, drawn instead when the whole renderer is
-  // further than `lod_distance` metres from the camera.
+  // further than `lod_distance` metres from the camera (times the quality's lod_scale).
   MeshPtr lod_mesh;
   float lod_distance = 0.0f;
 
@@ -137,6 +142,10 @@ class LineRenderer : public Component {
   LineAlignment alignment = LineAlignment::View;
   LineTextureMode texture_mode = LineTextureMode::Stretch;
   MaterialPtr material;  // null: plain unlit colour
+  // Lines draw after the opaque world in increasing order (equal orders as
+  // they come); a see-through line writes no depth, so a later one lies over
+  // an earlier one even where it is lower (a guide on the road under a trail).
+  int sorting_order = 0;
 
   int position_count() const { return static_cast<int>(points.size()); }
   void set_position_count(int n) { points.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
@@ -172,6 +181,8 @@ class RenderSettings : public Component {
   Color ambient_sky{0.55f, 0.6f, 0.7f, 1};     // flat mode: the one ambient colour
   Color ambient_ground{0.3f, 0.28f, 0.25f, 1};
   float ambient_intensity = 1.0f;
+  float wetness = 0.0f;     // 0..1: rain on the ground
+  float snow_cover = 0.0f;  // 0..1: snow lying
 
   static RenderSettings& get(World& world);
   // Fixed sky with white flat ambient light and no fog.
@@ -189,6 +200,7 @@ struct QualityProfile {
   int max_lights = 0;      // point and spot lights per draw (the nearest that reach it)
   float draw_distance = 0; // metres; objects beyond are not drawn
   float render_scale = 1;  // 3D scene resolution relative to the screen
+  float lod_scale = 1;     // times a renderer's lod_distance: the lower levels take far versions sooner
 };
 QualityProfile quality_profile(int level);
 

@@ -30,7 +30,8 @@ bool same_look(const Material* a, const Material* b) {
   auto eq = [](Color x, Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
   return eq(a->color, b->color) && eq(a->emission, b->emission) && a->texture == b->texture &&
          a->main_texture_scale == b->main_texture_scale && a->main_texture_offset == b->main_texture_offset &&
-         a->smoothness == b->smoothness && a->unlit == b->unlit && a->transparent == b->transparent &&
+         a->smoothness == b->smoothness && a->metallic == b->metallic && a->wet_response == b->wet_response &&
+         a->snow_response == b->snow_response && a->unlit == b->unlit && a->transparent == b->transparent &&
          a->additive == b->additive && a->double_sided == b->double_sided;
 }
 
@@ -55,7 +56,7 @@ void SlotTable::set(const std::vector<const Material*>& mats) {
   if (mats == held_) return;
   held_ = mats;
   const std::size_t n = std::min<std::size_t>(mats.size(), kMaterialSlots);
-  std::array<Vec4, kMaterialSlots> uv{}, color{}, glow{}, flags{};
+  std::array<Vec4, kMaterialSlots> uv{}, color{}, glow{}, flags{}, surface{};
   for (std::size_t k = 0; k < n; ++k) {
     const Material& m = mats[k] ? *mats[k] : plain_material();
     int layer = 0;
@@ -66,6 +67,7 @@ void SlotTable::set(const std::vector<const Material*>& mats) {
     glow[k] = Vec4(linear(m.emission), m.smoothness);
     flags[k] = {static_cast<float>(source), static_cast<float>(layer), m.unlit ? 1.0f : 0.0f,
                 m.transparent && m.additive ? 1.0f : 0.0f};
+    surface[k] = {m.metallic, wetness_ * m.wet_response, snow_ * m.snow_response, 0.0f};
   }
   gpu_.arrays.bind(false);  // a texture met for the first time went into its array
   const auto count = static_cast<GLsizei>(n);
@@ -73,6 +75,7 @@ void SlotTable::set(const std::vector<const Material*>& mats) {
   glUniform4fv(p_.slot_color, count, glm::value_ptr(color[0]));
   glUniform4fv(p_.slot_emission, count, glm::value_ptr(glow[0]));
   glUniform4fv(p_.slot_flags, count, glm::value_ptr(flags[0]));
+  glUniform4fv(p_.slot_surface, count, glm::value_ptr(surface[0]));
 }
 
 void opaque_runs(const MeshRenderer& mr, const Mesh& mesh, std::uint32_t uploaded, SlotTable& slots,

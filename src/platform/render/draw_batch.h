@@ -28,6 +28,14 @@ class SlotTable {
   SlotTable(const MeshProgram& p, GpuCache& gpu) : p_(p), gpu_(gpu) {}
   // Forget what the program holds (a new camera; materials may have changed since).
   void reset() { held_.clear(); }
+  // The scene's rain (wetness) and lying snow, 0..1: each slot takes them as far as its material
+  // responds to the weather.
+  void set_weather(float wetness, float snow) {
+    if (wetness == wetness_ && snow == snow_) return;
+    wetness_ = wetness;
+    snow_ = snow;
+    held_.clear();
+  }
   // `mats` into slots 0..n-1 (n at most kMaterialSlots).
   void set(const std::vector<const Material*>& mats);
   void set_single(const Material& m) {
@@ -43,6 +51,7 @@ class SlotTable {
   GpuCache& gpu_;
   std::vector<const Material*> held_;
   std::vector<const Material*> single_{nullptr};
+  float wetness_ = 0.0f, snow_ = 0.0f;
 };
 
 // The local lights a draw takes: indices into the frame's lights, nearest first.

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+
 
 #include <stb_truetype.h>
 
+#include "platform/files/regular_file.h"
+
 namespace eng {
+
+namespace {
+constexpr std::size_t kMaxFontBytes = 64u << 20;
+}  // namespace
 
 std::vector<std::string> Font::default_paths() {
   return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -16,10 +21,9 @@ std::vector<std::string> Font::default_paths() {
 
 bool Font::load(const std::vector<std::string>& paths) {
   for (const auto& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) continue;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 64) continue;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (ReadRegularFile(p, kMaxFontBytes, bytes, why) != ReadStatus::Ok || bytes.size() < 64) continue;
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) continue;
     std::vector<std::uint8_t> atlas(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);

@@ -7,7 +7,11 @@ namespace eng::gl {
 namespace {
 
 // Shader sources stay within GLSL ES 3.00; only the version line differs.
+#ifdef __EMSCRIPTEN__
+const char* kVersion = "#version 300 es\n";
+#else
 const char* kVersion = "#version 330 core\n";
+#endif
 
 // Every draw reads its materials from a table of SLOTS slots: a vertex's slot is its copy's first
 // slot (an instance attribute, or a constant for a single draw) plus its sub-mesh's index, which
@@ -61,6 +65,7 @@ flat in int v_slot;
 uniform vec4 u_slot_color[SLOTS];
 uniform vec4 u_slot_emission[SLOTS];  // rgb linear, a smoothness
 uniform vec4 u_slot_flags[SLOTS];     // texture (-2 its own, -1 none, else its array), layer, unlit, additive
+uniform vec4 u_slot_surface[SLOTS];   // metallic, wetness, snow (the scene's weather as far as it reaches the material)
 uniform sampler2D u_tex;              // a slot's own texture
 uniform sampler2DArray u_array0;      // textures by size and sampling, one layer each
 uniform sampler2DArray u_array1;
@@ -80,7 +85,20 @@ uniform int u_light_count;
 uniform vec4 u_light_pos[8];    // xyz, type (1 point, 2 spot)
 uniform vec4 u_light_dir[8];    // xyz, range
 uniform vec4 u_light_color[8];  // rgb x intensity, cos outer
+uniform vec3 u_env_top;  // the sky it mirrors, linear
+uniform vec3 u_env_horizon;
+uniform vec3 u_env_ground;
 out vec4 o_color;
+
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise2(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1.0, 0.0)), f.x), mix(hash2(i + vec2(0.0, 1.0)), hash2(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+vec3 env_at(vec3 r) {
+  return r.y > 0.0 ? mix(u_env_horizon, u_env_top, pow(r.y, 0.6)) : mix(u_env_horizon, u_env_ground, pow(min(-r.y * 3.0, 1.0), 0.5));
+}
 
 float shadow() {
   if (u_shadow_taps == 0) return 1.0;
@@ -118,15 +136,31 @@ void main() {
   vec3 col = base.rgb * base.rgb;
   vec4 glow = u_slot_emission[v_slot];
   if (f.z < 0.5) {
-    float smooth_ = glow.a;
+    vec4 weather = u_slot_surface[v_slot];
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 view = normalize(u_cam_pos - v_world);
+    float smoothness = glow.a;
+    float metal = weather.x;
+    // Weather on what faces up: snow in drifts, rain darkening and wetting with puddles.
+    float up = clamp(n.y, 0.0, 1.0);
+    if (weather.z > 0.0) {
+      float drift = noise2(v_world.xz * 0.31) * 0.65 + noise2(v_world.xz * 1.9) * 0.35;
+      float s = clamp(weather.z * smoothstep(0.5, 0.9, up) * (0.35 + 1.1 * drift), 0.0, 1.0);
+      col = mix(col, vec3(0.8, 0.83, 0.88), s);
+      smoothness = mix(smoothness, 0.3, s);
+    }
+    if (weather.y > 0.0) {
+      float puddle = smoothstep(0.35, 0.75, noise2(v_world.xz * 0.23) * 0.7 + noise2(v_world.xz * 1.3) * 0.3);
+      float w = weather.y * smoothstep(0.3, 0.85, up) * (0.65 + 0.35 * puddle);
+      col *= mix(1.0, 0.42, w);
+      smoothness = mix(smoothness, 0.93, w);
+    }
     vec3 amb = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
     float nl = max(dot(n, u_sun_dir), 0.0);
     float sh = nl > 0.0 ? shadow() : 1.0;
     vec3 hv = normalize(u_sun_dir + view);
-    float highlight = pow(max(dot(n, hv), 0.0), 8.0 + 120.0 * smooth_) * smooth_;
+    float highlight = pow(max(dot(n, hv), 0.0), 8.0 + 120.0 * smoothness) * smoothness;
     vec3 light = amb + u_sun_color * nl * sh;
     vec3 specular_light = u_sun_color * highlight * sh;
     for (int i = 0; i < u_light_count; ++i) {
@@ -144,8 +178,16 @@ void main() {
       att *= att;
       att *= att;
       light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+      // A lamp's highlight: a wet road draws it out into a long reflection.
+      float lh = pow(max(dot(n, normalize(l + view)), 0.0), 6.0 + 70.0 * smoothness) * smoothness;
+      specular_light += u_light_color[i].rgb * lh * att * 2.0;
     }
-    col = col * light + specular_light;
+    // The sky in smooth surfaces: strongest at grazing angles, in a metal's own colour.
+    vec3 r = reflect(-view, n);
+    float fres = pow(1.0 - max(dot(n, view), 0.0), 5.0);
+    vec3 f0 = mix(vec3(0.04), col, metal);
+    vec3 mirror = env_at(r) * (f0 + (1.0 - f0) * fres) * smoothness * smoothness;
+    col = col * light * (1.0 - 0.85 * metal) + specular_light + mirror;
   }
   col += glow.rgb;
   if (u_fog.x > 0.5) {
@@ -319,6 +361,10 @@ bool build_programs(Programs& out, Log& log) {
   m.light_pos = at(m.id, "u_light_pos");
   m.light_dir = at(m.id, "u_light_dir");
   m.light_color = at(m.id, "u_light_color");
+  m.slot_surface = at(m.id, "u_slot_surface");
+  m.env_top = at(m.id, "u_env_top");
+  m.env_horizon = at(m.id, "u_env_horizon");
+  m.env_ground = at(m.id, "u_env_ground");
 
   out.depth.mvp = at(out.depth.id, "u_mvp");
 

@@ -1,9 +1,13 @@
 #pragma once
 // Inside the renderer: its GL programs, each with the locations of its
 // uniforms looked up once when it links (a draw never asks GL for a name).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: the same GL subset as OpenGL ES 3.0
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include "platform/log/log.h"
 
@@ -32,6 +36,7 @@ struct MeshProgram {
   GLint sun_dir = -1, sun_color = -1, amb_sky = -1, amb_ground = -1, cam_pos = -1;
   GLint fog = -1, fog_color = -1, shadow_taps = -1, shadow_texel = -1;
   GLint light_count = -1, light_pos = -1, light_dir = -1, light_color = -1;
+  GLint slot_surface = -1, env_top = -1, env_horizon = -1, env_ground = -1;
 };
 
 struct DepthProgram {

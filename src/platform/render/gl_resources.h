@@ -715,9 +715,40 @@ class SceneTarget {
     return fbo;
   }
 
+  // The framebuffer to copy onto the screen. OpenGL ES 3.0 (WebGL 2) resolves
+  // a multisampled target only into one of the same size and format (the
+  // page's is RGB), so there it is resolved into a plain target first.
+  GLuint present_source() {
+#ifdef __EMSCRIPTEN__
+    if (samples_ <= 0 || !fbo) return fbo;
+    if (resolve_w_ != w || resolve_h_ != h) {
+      if (!resolve_fbo_) {
+        glGenFramebuffers(1, &resolve_fbo_);
+        glGenRenderbuffers(1, &resolve_color_);
+      }
+      resolve_w_ = w;
+      resolve_h_ = h;
+      glBindRenderbuffer(GL_RENDERBUFFER, resolve_color_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolve_color_);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return resolve_fbo_;
+#else
+    return fbo;
+#endif
+  }
+
  private:
   GLuint color_ = 0, depth_ = 0;
   int samples_ = -1;
+#ifdef __EMSCRIPTEN__
+  GLuint resolve_fbo_ = 0, resolve_color_ = 0;
+  int resolve_w_ = 0, resolve_h_ = 0;
+#endif
 };
 
 }  // namespace eng::gl

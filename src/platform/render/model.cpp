@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -10,9 +11,13 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
 
+#include "platform/files/regular_file.h"
+
 namespace eng {
 
 namespace {
+
+constexpr std::size_t kMaxModelBytes = 64u << 20;
 
 // Reads accessor `index` as `comps` floats per element (float data only).
 bool read_floats(const tinygltf::Model& g, int index, int comps, std::vector<float>& out, std::string& err) {
@@ -32,6 +37,37 @@ bool read_floats(const tinygltf::Model& g, int index, int comps, std::vector<flo
     return err = "accessor " + std::to_string(index) + " runs past its buffer", false;
   out.resize(a.count * static_cast<std::size_t>(comps));
   for (std::size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * static_cast<std::size_t>(comps)], &b[start + stride * i], elem);
+  return true;
+}
+
+// COLOR_0: three or four components, floats or normalised unsigned bytes or shorts, as 0..1 floats.
+bool read_colors(const tinygltf::Model& g, int index, std::vector<float>& out, int& comps, std::string& err) {
+  if (index < 0 || index >= static_cast<int>(g.accessors.size())) return err = "accessor out of range", false;
+  const auto& a = g.accessors[static_cast<std::size_t>(index)];
+  comps = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
+  if (comps != 3 && comps != 4) return err = "colours of " + std::to_string(comps) + " components", false;
+  if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) return read_floats(g, index, comps, out, err);
+  std::size_t size = 0;
+  if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) size = 1;
+  else if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) size = 2;
+  else return err = "colours of an unknown type", false;
+  if (a.bufferView < 0 || a.bufferView >= static_cast<int>(g.bufferViews.size())) return err = "buffer view out of range", false;
+  const auto& v = g.bufferViews[static_cast<std::size_t>(a.bufferView)];
+  if (v.buffer < 0 || v.buffer >= static_cast<int>(g.buffers.size())) return err = "buffer out of range", false;
+  const auto& b = g.buffers[static_cast<std::size_t>(v.buffer)].data;
+  const std::size_t elem = size * static_cast<std::size_t>(comps);
+  const std::size_t stride = v.byteStride ? v.byteStride : elem;
+  const std::size_t start = v.byteOffset + a.byteOffset;
+  if (a.count > 0 && (stride < elem || start + stride * (a.count - 1) + elem > b.size()))
+    return err = "colours run past their buffer", false;
+  out.resize(a.count * static_cast<std::size_t>(comps));
+  for (std::size_t i = 0; i < a.count; ++i)
+    for (int k = 0; k < comps; ++k) {
+      const unsigned char* p = &b[start + stride * i + size * static_cast<std::size_t>(k)];
+      std::uint16_t s = 0;
+      if (size == 2) std::memcpy(&s, p, 2);
+      out[i * static_cast<std::size_t>(comps) + static_cast<std::size_t>(k)] = size == 1 ? p[0] / 255.0f : s / 65535.0f;
+    }
   return true;
 }
 
@@ -105,6 +141,12 @@ struct Gather {
       if (!read_floats(g, it->second, 2, uv, err)) return false;
       if (uv.size() / 2 != n) return err = "texture coordinates and positions differ in count", false;
     }
+    std::vector<float> col;
+    int col_comps = 0;
+    if (auto it = p.attributes.find("COLOR_0"); it != p.attributes.end()) {
+      if (!read_colors(g, it->second, col, col_comps, err)) return false;
+      if (col.size() / static_cast<std::size_t>(col_comps) != n) return err = "colours and positions differ in count", false;
+    }
     std::vector<std::uint32_t> ind;
     if (p.indices >= 0) {
       if (!read_indices(g, p.indices, ind, err)) return false;
@@ -128,6 +170,10 @@ struct Gather {
       v.position = Vec3(m * Vec4(pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], 1.0f));
       if (!nor.empty()) v.normal = glm::normalize(nm * Vec3(nor[i * 3], nor[i * 3 + 1], nor[i * 3 + 2]));
       if (!uv.empty()) v.uv = {uv[i * 2], uv[i * 2 + 1]};
+      if (!col.empty()) {
+        const float* c = &col[i * static_cast<std::size_t>(col_comps)];
+        v.color = {c[0], c[1], c[2], col_comps == 4 ? c[3] : 1.0f};
+      }
       vs.push_back(v);
     }
     for (std::size_t t = 0; t + 2 < ind.size(); t += 3) {
@@ -177,6 +223,7 @@ std::vector<MaterialPtr> Model::make_materials() const {
     mat->name = m.name;
     mat->emission = m.emission;
     mat->smoothness = m.smoothness;
+    mat->metallic = m.metallic;
     mat->transparent = m.transparent;
     out.push_back(std::move(mat));
   }
@@ -186,13 +233,26 @@ std::vector<MaterialPtr> Model::make_materials() const {
 ModelLoad load_model(const std::string& path) {
   ModelLoad out;
   tinygltf::TinyGLTF loader;
+  // Buffers and pictures a model names are read as the model is: regular files only.
+  loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath,
+                         [](std::vector<unsigned char>* bytes, std::string* err, const std::string& file, void*) {
+                           std::string why;
+                           if (ReadRegularFile(file, kMaxModelBytes, *bytes, why) == ReadStatus::Ok) return true;
+                           if (err) *err += why + "\n";
+                           return false;
+                         },
+                         &tinygltf::WriteWholeFile, nullptr});
   tinygltf::Model g;
   std::string err, warn;
   bool ok = false;
-  try {
-    ok = loader.LoadBinaryFromFile(&g, &err, &warn, path);
-  } catch (const std::exception& e) {
-    err = e.what();
+  std::vector<std::uint8_t> bytes;
+  if (ReadRegularFile(path, kMaxModelBytes, bytes, err) == ReadStatus::Ok) {
+    try {
+      const std::string dir = std::filesystem::path(path).parent_path().string();
+      ok = loader.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), dir);
+    } catch (const std::exception& e) {
+      err = e.what();
+    }
   }
   if (!ok) {
     out.error = "Model " + path + ": " + (err.empty() ? "cannot be read" : err);
@@ -226,6 +286,7 @@ ModelLoad load_model(const std::string& path) {
       mm.emission = to_color(gm.emissiveFactor, mm.emission);
       mm.emission.a = 1.0f;
       mm.smoothness = std::clamp(1.0f - static_cast<float>(gm.pbrMetallicRoughness.roughnessFactor), 0.0f, 1.0f);
+      mm.metallic = std::clamp(static_cast<float>(gm.pbrMetallicRoughness.metallicFactor), 0.0f, 1.0f);
       mm.transparent = gm.alphaMode == "BLEND";
     }
     model->materials.push_back(mm);

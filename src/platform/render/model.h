@@ -21,6 +21,7 @@ struct ModelMaterial {
   Color color{1, 1, 1, 1};
   Color emission{0, 0, 0, 1};
   float smoothness = 0.2f;
+  float metallic = 0.0f;
   bool transparent = false;
 };
 

@@ -77,12 +77,14 @@ void Precipitation::build(Vec3 eye, Vec3 right, Vec3 up, double t, std::vector<V
     if (rain) {
       Vec3 dir = glm::normalize(Vec3(wind.x, -speed, wind.z));
       a = p;
-      b = p - dir * 0.7f;
-      w = 0.018f;
+      b = p - dir * 0.8f;
+      w = 0.02f;
     } else {
-      a = p - up * 0.05f;
-      b = p + up * 0.05f;
-      w = 0.05f;
+      // Round soft flakes (the renderer draws them with a soft spot), of a few sizes.
+      const float size = 0.035f + 0.05f * hash01(u, 5);
+      a = p - up * size;
+      b = p + up * size;
+      w = size;
     }
     Vec3 r = right * w;
     Vertex v0{a - r, Vec3(0, 1, 0), Vec2(0, 0), colour}, v1{a + r, Vec3(0, 1, 0), Vec2(1, 0), colour};

@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/device/device.h"
+#include "platform/files/regular_file.h"
 #include "platform/render/draw_batch.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
@@ -164,6 +165,8 @@ FrameScene collect(World& world) {
 
   for (const LineRenderer* lr : shown_components<LineRenderer>())
     if (lr->enabled()) f.lines.push_back(lr);
+  std::stable_sort(f.lines.begin(), f.lines.end(),
+                   [](const LineRenderer* a, const LineRenderer* b) { return a->sorting_order < b->sorting_order; });
   return f;
 }
 
@@ -174,9 +177,9 @@ struct BoundItem {
   std::uint32_t count = 0;  // indices on the GPU; 0: nothing to draw
 };
 
-BoundItem bound_item(GpuCache& gpu, const DrawItem& it, Vec3 eye) {
+BoundItem bound_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, float lod_scale) {
   const MeshRenderer& mr = *it.mr;
-  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance;
+  const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance * lod_scale;
   const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
   BoundItem b;
   b.mesh = mesh.get();
@@ -218,8 +221,11 @@ CameraView camera_view(const Camera& cam, GLuint fbo, int target_w, int target_h
   v.w = std::max(1, static_cast<int>(cam.viewport.z * static_cast<float>(target_w)));
   v.h = std::max(1, static_cast<int>(cam.viewport.w * static_cast<float>(target_h)));
   float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
-  // The quality's draw distance cuts the far clip for this frame only.
-  float far_clip = std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
+  // The quality's draw distance cuts a perspective camera's far clip for this frame only; an
+  // orthographic one (a map seen from high above) already draws a bounded box.
+  float far_clip = cam.projection == Projection::Orthographic
+                       ? cam.far_clip
+                       : std::min(cam.far_clip, std::max(q.draw_distance, cam.near_clip + 1.0f));
   v.view_proj = cam.projection_matrix(aspect, far_clip) * cam.view_matrix();
   v.position = cam.object().position();
   v.planes = frustum_planes(v.view_proj);
@@ -276,7 +282,7 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    const BoundItem b = bound_item(gpu, it, v.position);
+    const BoundItem b = bound_item(gpu, it, v.position, q.lod_scale);
     if (b.count == 0) continue;
     const Run whole{0, 0, {0, b.count}, false, nullptr};
     if (it.mr->instances) {
@@ -388,6 +394,13 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glActiveTexture(GL_TEXTURE0);
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
+  // What smooth surfaces mirror: the sky as the sky pass draws it (or the fog, when there is no sky).
+  const Vec3 env_top = linear(rgb(rs.sky ? rs.sky_top : rs.fog_color));
+  const Vec3 env_hor = linear(rgb(rs.sky ? rs.sky_horizon : rs.fog_color));
+  glUniform3fv(p.env_top, 1, glm::value_ptr(env_top));
+  glUniform3fv(p.env_horizon, 1, glm::value_ptr(env_hor));
+  glUniform3fv(p.env_ground, 1, glm::value_ptr(linear(rgb(rs.sky_ground)) * 0.6f));
+
 }
 
 // The local lights each draw takes: those whose reach meets its bounds, nearest first, at most
@@ -460,7 +473,12 @@ class LightPicker {
 class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), lights_(p, f), slots_(p, gpu), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats) {}
+      : p_(p), lights_(p, f), slots_(p, gpu), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        lod_scale_(f.q.lod_scale) {
+    // The scene's weather, as far as each material takes it (its slots carry it).
+    slots_.set_weather(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f,
+                       f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f);
+  }
 
   LightPicker& lights() { return lights_; }
   SlotTable& slots() { return slots_; }
@@ -503,6 +521,8 @@ class MeshDrawer {
     set_state(m.double_sided, m.transparent, m.additive);
   }
 
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bound_item(gpu_, it, eye, lod_scale_); }
+
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
     glBindVertexArray(dyn_vao_);
@@ -524,6 +544,7 @@ class MeshDrawer {
   RenderStats& stats_;
   Mat4 model_{1.0f};
   bool model_set_ = false;
+  float lod_scale_;
 };
 
 struct TransparentDraw {
@@ -580,7 +601,7 @@ Deferred opaque_pass(MeshDrawer& draw, Batches& batches, const FrameScene& f, co
   for (const auto& [near_dist, item] : order) {
     const DrawItem& it = *item;
     ++stats.meshes_drawn;
-    const BoundItem b = bound_item(gpu, it, v.position);
+    const BoundItem b = bound_item(gpu, it, v.position, f.q.lod_scale);
     if (b.count == 0) continue;
     opaque_runs(*it.mr, *b.mesh, b.count, draw.slots(), runs, transparent);
     for (int s : transparent) out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
@@ -626,18 +647,26 @@ Deferred opaque_pass(MeshDrawer& draw, Batches& batches, const FrameScene& f, co
   return out;
 }
 
-void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
-  if (spots.empty()) return;
+// Soft quads lying on the ground (contact spots, a wet road's reflections): unlit, blended (added
+// when `additive`), pulled towards the eye by `offset` so that they win over the ground they lie on.
+void ground_sprites(MeshDrawer& draw, const std::vector<Vertex>& verts, const TexturePtr& tex, bool additive,
+                    float offset) {
+  if (verts.empty()) return;
   draw.lights().none();  // unlit
-  Material sm;
-  sm.unlit = true;
-  sm.transparent = true;
-  sm.double_sided = true;
-  sm.texture = spot_tex;
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  m.additive = additive;
+  m.double_sided = true;
+  m.texture = tex;
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -1.0f);
-  draw.draw_dynamic(spots, sm);
+  glPolygonOffset(-1.0f, offset);
+  draw.draw_dynamic(verts, m);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void spots_pass(MeshDrawer& draw, const std::vector<Vertex>& spots, const TexturePtr& spot_tex) {
+  ground_sprites(draw, spots, spot_tex, false, -1.0f);
 }
 
 // Ribbon triangles for a line renderer.
@@ -706,7 +735,7 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
   std::sort(list.begin(), list.end(), [](const TransparentDraw& a, const TransparentDraw& b) { return a.dist > b.dist; });
   for (const TransparentDraw& t : list) {
     const MeshRenderer& mr = *t.item->mr;
-    const BoundItem b = bound_item(draw.gpu(), *t.item, eye);
+    const BoundItem b = draw.bind(*t.item, eye);
     if (b.count == 0 || t.sub >= b.mesh->submesh_count()) continue;
     const GLsizei copies = bind_own_copies(draw.gpu(), *t.item, b);
     if (!mr.instances) glBindVertexArray(b.gpu->gpu->vao);
@@ -718,8 +747,42 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
   }
 }
 
+// Lamps mirrored in a wet road: under each lamp near the camera a soft streak on the ground, where
+// its reflection would be, drawn out towards the eye as a wet road draws it. Lights that face
+// away (a rig's headlamps seen from behind) show none; by day the sky outshines them.
+void wet_reflections_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v, const RenderSettings& rs,
+                          const TexturePtr& soft) {
+  const float wet = std::clamp(rs.wetness, 0.0f, 1.0f);
+  const float night = 1.0f - std::clamp(glm::length(f.sun.color) * 1.6f, 0.0f, 1.0f);
+  if (wet <= 0.0f || night <= 0.02f || v.to_texture || f.locals.empty()) return;
+  std::vector<Vertex> verts;
+  const Vec3 eye = v.position;
+  for (const LocalLight& l : f.locals) {
+    const Vec3 p(l.pos);
+    const float h = p.y - 0.05f;
+    if (h < 0.3f) continue;
+    Vec2 to_eye{eye.x - p.x, eye.z - p.z};
+    const float d = glm::length(to_eye);
+    if (d < 1.0f || d > 160.0f) continue;
+    to_eye /= d;
+    if (l.pos.w > 1.5f && glm::dot(Vec2(l.dir.x, l.dir.z), to_eye) < 0.1f) continue;  // a spot lamp turned away
+    // The mirror point between the lamp's foot and the eye, the streak stretched along that line.
+    const float at = d * h / (h + std::max(eye.y, 0.5f));
+    const Vec3 c{p.x + to_eye.x * at, 0.035f, p.z + to_eye.y * at};
+    const float len = std::clamp(h * 1.6f + d * 0.08f, 1.5f, 14.0f), half_w = std::clamp(0.25f + h * 0.06f, 0.25f, 0.9f);
+    const Vec3 along{to_eye.x * len, 0.0f, to_eye.y * len}, across{-to_eye.y * half_w, 0.0f, to_eye.x * half_w};
+    const float fade = std::clamp(1.0f - d / 160.0f, 0.0f, 1.0f);
+    const Vec3 lc = Vec3(l.color) * (0.55f * wet * night * fade);
+    const Vec4 col{std::min(lc.r, 1.0f), std::min(lc.g, 1.0f), std::min(lc.b, 1.0f), 1.0f};
+    Vertex a{c - along - across, {0, 1, 0}, {0, 0}, col}, b{c + along - across, {0, 1, 0}, {1, 0}, col};
+    Vertex cc{c + along + across, {0, 1, 0}, {1, 1}, col}, dd{c - along + across, {0, 1, 0}, {0, 1}, col};
+    verts.insert(verts.end(), {a, b, cc, a, cc, dd});
+  }
+  ground_sprites(draw, verts, soft, true, -2.0f);
+}
+
 // Rain or snow around the camera, over everything else of the scene.
-void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
+void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time, const TexturePtr& soft) {
   const Precipitation* p = Precipitation::active();
   if (!p || v.to_texture) return;
   std::vector<Vertex> verts;
@@ -729,16 +792,17 @@ void precipitation_pass(MeshDrawer& draw, const CameraView& v, double time) {
   m.unlit = true;
   m.transparent = true;
   m.double_sided = true;
+  m.texture = soft;  // round soft flakes, streaks soft at their edges
   draw.draw_dynamic(verts, m);
 }
 
 // ---- present ----
 
 // The scene target onto the screen; black where no screen camera drew.
-void present_pass(const SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
+void present_pass(SceneTarget& scene, bool scene_used, bool screen_cleared, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (scene_used && scene.fbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.present_source());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, scene.w, scene.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       scene.w == width && scene.h == height ? GL_NEAREST : GL_LINEAR);
@@ -874,8 +938,9 @@ void Renderer::render(World& world, int width, int height) {
     }
     spots_pass(draw, later.spots, I.spot_tex);
     lines_pass(draw, frame, view);
+    wet_reflections_pass(draw, frame, view, rs, I.spot_tex);
     transparent_pass(draw, later.transparent, view.position);
-    precipitation_pass(draw, view, world.time());
+    precipitation_pass(draw, view, world.time(), I.spot_tex);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -883,6 +948,8 @@ void Renderer::render(World& world, int width, int height) {
 
   present_pass(I.scene, scene_used, screen_cleared, width, height);
   gl::ui_pass(I.programs.ui, I.ui_vao, I.ui_vbo, I.gpu, font_, I.font_tex, stats_, world, width, height);
+#ifndef __EMSCRIPTEN__
+  // (A browser paces its page's frames itself, and WebGL 2 waits on no fence.)
   GLsync& oldest = I.in_flight[I.frame_slot];
   if (oldest) {
     glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);  // ns; a lost GPU does not hang the game
@@ -890,6 +957,7 @@ void Renderer::render(World& world, int width, int height) {
   }
   oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   I.frame_slot = (I.frame_slot + 1) % Impl::kFramesInFlight;
+#endif
   // The first frames upload the scene: what the CPU held goes back to the system.
   if (I.gpu.released_bytes >= (4u << 20)) {
     I.gpu.released_bytes = 0;
@@ -920,7 +988,8 @@ std::vector<std::uint8_t> Renderer::read_pixels(int width, int height) const {
 bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::string why;
+  std::FILE* f = OpenOutput(path, why);
   if (!f) return false;
   struct Ctx {
     std::FILE* f;

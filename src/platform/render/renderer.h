@@ -12,7 +12,8 @@
 // Needs a current GL context on the calling thread for every call after
 // init(). The world's quality level (0..3) picks the QualityProfile. A frame
 // only reads the scene: cameras, widgets and settings stay as they are (the
-// draw distance shortens a camera's far clip inside the frame only).
+// draw distance shortens a perspective camera's far clip inside the frame only;
+// orthographic cameras, the maps seen from high above, keep theirs).
 #include <cstdint>
 #include <map>
 #include <memory>

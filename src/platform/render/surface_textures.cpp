@@ -158,6 +158,75 @@ TexturePtr container_stack(int size, const std::array<Color, 4>& colours) {
   return t;
 }
 
+TexturePtr shopfronts(int width, int height) {
+  auto t = make("shopfronts", width);
+  t->height = height;
+  t->rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+  const Color signs[4] = {{0.78f, 0.16f, 0.14f, 1}, {0.12f, 0.45f, 0.28f, 1}, {0.14f, 0.3f, 0.62f, 1}, {0.92f, 0.66f, 0.12f, 1}};
+  const Color frame{0.2f, 0.21f, 0.23f, 1}, plinth{0.32f, 0.32f, 0.33f, 1}, wall{0.86f, 0.84f, 0.8f, 1};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float u = static_cast<float>(x) * 4.0f / static_cast<float>(width);
+      const int shop = std::min(3, static_cast<int>(u));
+      const float su = u - static_cast<float>(shop), v = static_cast<float>(y) / static_cast<float>(height);
+      const Color sign = signs[shop];
+      Color c = scale(wall, grain_at(x, y, width, 0.05f, 21));
+      if (v < 0.05f) {
+        c = plinth;
+      } else if (v < 0.66f) {
+        const bool door = (shop % 2 ? su > 0.72f && su < 0.92f : su > 0.08f && su < 0.28f);
+        const bool pier = su < 0.04f || su > 0.96f;
+        if (pier) {
+          c = scale(wall, 0.9f);
+        } else if (std::fabs(v - 0.05f) < 0.015f || std::fabs(v - 0.64f) < 0.02f || (door && (std::fabs(su - (shop % 2 ? 0.72f : 0.28f)) < 0.012f))) {
+          c = frame;
+        } else {
+          // Glass: the shop lit inside, the sky's light at the top, goods on shelves as bands.
+          const float shelf = std::fmod(v * 9.0f, 1.0f) < 0.15f && !door ? 0.8f : 1.0f;
+          Color inside = door ? Color{0.12f, 0.14f, 0.16f, 1} : Color{0.5f + 0.1f * shop, 0.42f, 0.3f + 0.05f * shop, 1};
+          c = scale(inside, shelf * (0.7f + 0.5f * v) * (0.9f + 0.2f * rnd(static_cast<std::uint32_t>(x / 6), static_cast<std::uint32_t>(y / 6), 22)));
+        }
+      } else if (v < 0.7f) {
+        c = frame;
+      } else if (v < 0.85f) {
+        // The sign: the shop's colour, a white band of lettering in its middle.
+        c = sign;
+        const float lu = std::fmod(su * 14.0f, 1.0f);
+        if (su > 0.18f && su < 0.82f && v > 0.74f && v < 0.81f && lu > 0.2f) c = {0.96f, 0.96f, 0.94f, 1};
+      } else {
+        // The awning's stripes, shaded at their lower edge.
+        const bool stripe = std::fmod(su * 8.0f, 1.0f) < 0.5f;
+        c = stripe ? sign : Color{0.95f, 0.94f, 0.9f, 1};
+        c = scale(c, 0.8f + 0.2f * (v - 0.85f) / 0.15f);
+      }
+      put(*t, x, y, c);
+    }
+  return t;
+}
+
+TexturePtr office_bands(int size, Color spandrel, Color glass, int floors) {
+  auto t = make("office_bands", size);
+  floors = std::max(1, floors);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(size);
+      const float fv = std::fmod(static_cast<float>(y) * static_cast<float>(floors) / static_cast<float>(size), 1.0f);
+      const int floor = y * floors / size;
+      Color c = scale(spandrel, grain_at(x, y, size, 0.05f, 31));
+      if (fv > 0.32f && fv < 0.94f) {
+        // A ribbon of glass, mullions every sixth of the tile, the panes' shades a little their own.
+        const int pane = static_cast<int>(u * 6.0f);
+        const float pu = u * 6.0f - static_cast<float>(pane);
+        const float own = 0.85f + 0.3f * rnd(static_cast<std::uint32_t>(pane), static_cast<std::uint32_t>(floor), 32);
+        c = pu < 0.04f ? scale(spandrel, 0.55f) : scale(glass, own * (0.8f + 0.35f * (fv - 0.32f) / 0.62f));
+      } else if (fv > 0.28f && fv <= 0.32f) {
+        c = scale(spandrel, 0.7f);  // the sill's shadow
+      }
+      put(*t, x, y, c);
+    }
+  return t;
+}
+
 TexturePtr sign_boards(int size, Color left, Color right) {
   auto t = make("sign_boards", size);
   t->repeat = false;

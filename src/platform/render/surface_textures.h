@@ -25,6 +25,12 @@ TexturePtr paving(int size, Color base, int slabs = 2);
 // Four containers stacked in v, one colour each, ribbed, with their doors' lines.
 TexturePtr container_stack(int size, const std::array<Color, 4>& colours);
 
+// Four shops side by side (u 0..1): a display window and a door, the sign over them and a striped
+// awning at the top (v 1), each shop its own colour. `width` by `height` texels.
+TexturePtr shopfronts(int width, int height);
+// `floors` floors of an office tower's ribbon windows between bands of `spandrel`.
+TexturePtr office_bands(int size, Color spandrel, Color glass, int floors = 2);
+
 // Two sign faces side by side (u 0..0.5 and 0.5..1): a white band across each coloured board.
 TexturePtr sign_boards(int size, Color left, Color right);
 

@@ -47,13 +47,30 @@ TexturePtr checker(int size, Color a, Color b, int cells) {
 
 TexturePtr asphalt(int size) {
   auto t = make("asphalt", size, size);
-  std::uint32_t s = 0x9e3779b9u;
+  // Stones in the binder (fine grain), lighter and darker patches of wear, a repaired square and a
+  // few hairline cracks; tiles seamlessly (everything wraps).
+  auto hash = [](int x, int y, std::uint32_t seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+  };
+  auto noise = [&](float u, float v, int cells, std::uint32_t seed) {
+    const float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int i, int j) { return hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx, b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return a + (b - a) * sy;
+  };
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      s ^= s << 13;
-      s ^= s >> 17;
-      s ^= s << 5;
-      float g = 0.9f + 0.1f * static_cast<float>(s & 0xff) / 255.0f;
+      const float u = static_cast<float>(x) / static_cast<float>(size), v = static_cast<float>(y) / static_cast<float>(size);
+      float g = 0.86f + 0.14f * hash(x, y, 1);                                   // stones
+      g *= 0.9f + 0.2f * (0.6f * noise(u, v, 4, 2) + 0.4f * noise(u, v, 11, 3));  // wear
+      // Hairline cracks: where a band of noise crosses its middle value, here and there.
+      const float c = noise(u, v, 5, 5) * 0.7f + noise(u, v, 17, 6) * 0.3f;
+      if (std::fabs(c - 0.5f) < 0.004f && noise(u, v, 3, 7) > 0.62f) g *= 0.8f;
       put(*t, x, y, {g, g, g, 1});
     }
   return t;
@@ -87,6 +104,37 @@ TexturePtr soft_spot(int size) {
       float a = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
       put(*t, x, y, {1, 1, 1, a * std::sqrt(a)});
     }
+  return t;
+}
+
+TexturePtr raindrops(int width, int height) {
+  auto t = make("raindrops", width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) put(*t, x, y, {0.8f, 0.86f, 0.95f, 0.0f});
+  std::uint32_t state = 0x2545f491u;  // a fixed sequence: one picture for every run
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  const int drops = width * height / 90;
+  for (int i = 0; i < drops; ++i) {
+    const float cx = next() * static_cast<float>(width), cy = next() * static_cast<float>(height);
+    const float r = 0.8f + 3.2f * next() * next();
+    const int x0 = static_cast<int>(cx - r) - 1, x1 = static_cast<int>(cx + r) + 1;
+    const int y0 = static_cast<int>(cy - r) - 1, y1 = static_cast<int>(cy + r) + 1;
+    for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - cx) / r, dy = (static_cast<float>(y) + 0.5f - cy) / r;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d > 1.0f) continue;
+        // The light catches the upper rim of a drop; its body is a faint lens.
+        const float rim = std::clamp((d - 0.55f) / 0.45f, 0.0f, 1.0f) * std::clamp(0.5f + dy, 0.0f, 1.0f);
+        const float a = 0.25f + 0.65f * rim;
+        const float g = 0.8f + 0.2f * rim;
+        put(*t, x, y, {g, g + 0.04f, std::min(1.0f, g + 0.12f), a});
+      }
+  }
+  t->changed();
   return t;
 }
 

@@ -22,6 +22,11 @@ struct Texture {
   // Render target: no pixels on the CPU, the renderer owns its contents.
   bool render_target = false;
   int msaa = 0;
+  // A UI image of this texture keeps its corners: `slice` of the texture's side at each corner is
+  // drawn `slice_px` reference pixels big whatever the image's size, the rest stretches (a card's
+  // rounded corners). 0: the whole texture stretches.
+  float slice = 0.0f;
+  float slice_px = 0.0f;
 
   void changed() { ++version; }
 };
@@ -36,6 +41,9 @@ TexturePtr asphalt(int size = 128);
 TexturePtr arrows(int size = 64, Color c = {0.1f, 0.6f, 1.0f, 1.0f});
 // Soft round spot, white with alpha falling off (contact shadows, glows).
 TexturePtr soft_spot(int size = 64);
+// Water drops on glass: clear, with drops of many sizes, each a faint body with
+// a bright rim on one side; the same picture every time.
+TexturePtr raindrops(int width = 256, int height = 128);
 // A pool of lamp light on the ground: white, its alpha `peak` in the middle falling smoothly to 0.
 TexturePtr light_pool(int size = 64, float peak = 0.6f);
 TexturePtr render_target(int width, int height, const std::string& name = {});

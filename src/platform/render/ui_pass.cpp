@@ -59,6 +59,7 @@ class UiPass {
 
  private:
   void widget(const ui::Widget& w) {
+    turn_ = w.turn;
     const GameObject* o = w.object;
     const auto* img = o->get<ui::Image>();
     const auto* btn = o->get<ui::Button>();
@@ -66,8 +67,10 @@ class UiPass {
     float dim = btn && !btn->interactable ? 0.5f : 1.0f;
     if (img && img->enabled()) {
       Color c = img->color;
-      image(w.rect, find_sprite(img->sprite), {c.r * tint, c.g * tint, c.b * tint, c.a * dim}, img->filled,
-            img->fill_method, img->fill_amount);
+      const TexturePtr tex = find_sprite(img->sprite);
+      const Vec4 col{c.r * tint, c.g * tint, c.b * tint, c.a * dim};
+      if (tex && tex->slice > 0.0f && !img->filled) sliced(w.rect, tex, col, tex->slice_px * w.scale);
+      else image(w.rect, tex, col, img->filled, img->fill_method, img->fill_amount);
     }
     if (const auto* sl = o->get<ui::Slider>(); sl && sl->enabled() && !img) {
       // A slider without its own image: track, fill and handle.
@@ -150,13 +153,28 @@ class UiPass {
   void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
     t0 = uv(t0);
     t1 = uv(t1);
-    piece_.insert(piece_.end(), {{p0, t0, c}, {{p1.x, p0.y}, {t1.x, t0.y}, c}, {p1, t1, c},
-                                 {p0, t0, c}, {p1, t1, c}, {{p0.x, p1.y}, {t0.x, t1.y}, c}});
+    const Vec2 a = turned(p0), b = turned({p1.x, p0.y}), d = turned(p1), e = turned({p0.x, p1.y});
+    piece_.insert(piece_.end(), {{a, t0, c}, {b, {t1.x, t0.y}, c}, {d, t1, c},
+                                 {a, t0, c}, {d, t1, c}, {e, {t0.x, t1.y}, c}});
     ++stats_.ui_quads;
   }
+  // A point of the widget being drawn, turned as it is on the screen.
+  Vec2 turned(Vec2 p) const { return turn_.none() ? p : turn_.apply(p); }
 
-  void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
-    // From the atlas where the picture is in it: its texture coordinates map into its spot there.
+  // Nine pieces: corners `corner` pixels square (at most half the image), edges and middle stretched.
+  void sliced(const ui::Rect& r, const TexturePtr& tex, Vec4 col, float corner) {
+    picture(tex);
+    const Vec2 size = r.size();
+    const float c = std::min({corner, size.x * 0.5f, size.y * 0.5f});
+    const float t = tex->slice;
+    const float xs[4] = {r.min.x, r.min.x + c, r.max.x - c, r.max.x}, ys[4] = {r.min.y, r.min.y + c, r.max.y - c, r.max.y};
+    const float us[4] = {0.0f, t, 1.0f - t, 1.0f};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j]}, {us[i + 1], us[j + 1]}, col);
+  }
+
+  // From the atlas where the picture is in it: its texture coordinates map into its spot there.
+  void picture(const TexturePtr& tex) {
     GLuint atlas = 0;
     UiAtlas::Spot spot;
     if (gpu_.ui_atlas.find(tex, atlas, spot)) {
@@ -166,6 +184,10 @@ class UiPass {
       use(gpu_.texture(tex).tex, 0);
       spot_ = {};
     }
+  }
+
+  void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
+    picture(tex);
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (!filled || fill >= 1.0f) {
       quad(r.min, r.max, {0, 0}, {1, 1}, col);
@@ -187,9 +209,9 @@ class UiPass {
         float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
         Vec2 u0 = at(a0), u1 = at(a1);
         Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
-        piece_.insert(piece_.end(), {{c, uv({0.5f, 0.5f}), col},
-                                     {p0, uv(u0 * 0.5f + 0.5f), col},
-                                     {p1, uv(u1 * 0.5f + 0.5f), col}});
+        piece_.insert(piece_.end(), {{turned(c), uv({0.5f, 0.5f}), col},
+                                     {turned(p0), uv(u0 * 0.5f + 0.5f), col},
+                                     {turned(p1), uv(u1 * 0.5f + 0.5f), col}});
       }
       ++stats_.ui_quads;
     }
@@ -204,6 +226,7 @@ class UiPass {
   std::vector<Batch> batches_;
   std::vector<UiVertex> piece_;
   UiAtlas::Spot spot_;  // where the current image's picture sits in its texture
+  ui::Turn turn_;
   GLuint piece_tex_ = 0;
   int piece_alpha_ = 0;
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/regular_file.h"
+
 namespace eng {
 
 namespace {
@@ -76,15 +78,10 @@ bool Analytics::set_file(std::string path) {
   error_.clear();
   path_ = std::move(path);
   if (path_.empty()) return true;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  struct stat st {};
+  fd_ = OpenRegularForWrite(path_, O_WRONLY | O_APPEND | O_CREAT, error_);
   struct statvfs vfs {};
   if (fd_ < 0) {
     failed_ = true;
-    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
-  } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    failed_ = true;
-    error_ = path_ + " is not a regular file";
   } else if (::fstatvfs(fd_, &vfs) == 0 && vfs.f_bavail == 0) {
     failed_ = true;
     error_ = "no space left for " + path_;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/scene/numbers.h"
 #include "platform/scene/world.h"
 
 namespace eng {
@@ -12,10 +13,7 @@ bool parse_argument(std::string_view s, int& out) {
   return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
-bool parse_argument(std::string_view s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
+bool parse_argument(std::string_view s, float& out) { return parse_number(s, out) && std::isfinite(out); }
 
 bool parse_argument(std::string_view s, bool& out) {
   if (s == "true" || s == "True" || s == "1") return out = true, true;
@@ -24,9 +22,8 @@ bool parse_argument(std::string_view s, bool& out) {
 }
 
 std::string OperationTable::number_text(double v) {
-  char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, p) : std::string("?");
+  std::string text = shortest_text(v);
+  return text.empty() ? std::string("?") : text;
 }
 
 bool Component::invoke(std::string_view operation, std::string_view argument) {

@@ -11,10 +11,11 @@
 // of their component's routines, or when their object is deactivated or
 // destroyed. Disabling only the component does not stop them. A routine that
 // stops or destroys its own object finishes its current step first.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/scene/coroutine.h"
 
 namespace eng {
 
@@ -28,13 +29,13 @@ class Routine {
     World* world = nullptr;
     double wake_time = 0.0;
     std::uint64_t wake_frame = 0;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

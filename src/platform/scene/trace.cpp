@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/regular_file.h"
 #include "platform/scene/analytics.h"
 
 namespace eng {
@@ -16,11 +17,8 @@ bool Trace::open(const std::string& path) {
   path_ = path;
   failed_ = false;
   error_.clear();
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    failed_ = true;
-    error_ = "cannot open " + path + ": " + std::strerror(errno);
-  }
+  file_ = OpenOutput(path, error_);
+  if (!file_) failed_ = true;
   return file_ != nullptr;
 }
 

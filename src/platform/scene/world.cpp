@@ -194,6 +194,13 @@ GameObject* World::find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<GameObject*> World::find_all(std::string_view name) const {
+  std::vector<GameObject*> out;
+  for (auto& s : obj_slots_)
+    if (s.ptr && s.ptr->active_in_hierarchy_ && !s.ptr->destroying_ && s.ptr->name_ == name) out.push_back(s.ptr);
+  return out;
+}
+
 GameObject* World::find_with_tag(std::string_view tag) const {
   for (auto& s : obj_slots_)
     if (s.ptr && s.ptr->active_in_hierarchy_ && !s.ptr->destroying_ && s.ptr->tag_ == tag) return s.ptr;
@@ -327,6 +334,7 @@ void World::frame(float dt) {
   physics_accum_ += static_cast<double>(dt);
   while (physics_accum_ >= static_cast<double>(kFixedDelta) - 1e-9) {
     physics_accum_ -= static_cast<double>(kFixedDelta);
+    ++physics_steps_;
     in_physics_ = true;
     for (auto* s : systems_snapshot()) s->physics_step(*this, kFixedDelta);
     for (std::size_t i = 0, n = running_[0].size(); i < n; ++i)
@@ -530,7 +538,10 @@ void World::run_pending_load(bool all_stages) {
   };
   auto report = [&] {
     float total = 1.0f + static_cast<float>(L.loader.stages_.size());
-    L.progress->progress = 0.9f * (1.0f + static_cast<float>(L.next_stage)) / total;
+    float part = 0.0f;  // of the stage under way
+    if (L.next_stage < L.loader.stages_.size())
+      if (const auto& p = L.loader.stages_[L.next_stage].progress) part = std::clamp(p(), 0.0f, 1.0f);
+    L.progress->progress = 0.9f * (1.0f + static_cast<float>(L.next_stage) + part) / total;
   };
   if (!L.started) {
     L.started = true;
@@ -546,8 +557,10 @@ void World::run_pending_load(bool all_stages) {
     if (!all_stages) return;
   }
   while (L.next_stage < L.loader.stages_.size()) {
-    auto& fn = L.loader.stages_[L.next_stage++];
-    build_step([&] { fn(*this); });
+    bool done = false;
+    do build_step([&] { done = L.loader.stages_[L.next_stage].run(*this); });
+    while (!done && (all_stages || load_slice_ <= 0));
+    if (done) ++L.next_stage;
     report();
     if (!all_stages) return;
   }

@@ -66,14 +66,31 @@ struct ObjectTemplate {
 };
 
 // A scene builder may split its work into stages; a background load runs one
-// stage per frame and reports progress as stages done over stages.
+// stage per frame and reports progress as stages done over stages. A stage
+// given with stage_until runs again each frame until it returns true (work
+// that would hold up a frame for long, done a slice of load_slice_seconds() a
+// frame); its `progress` (0..1, optional) moves the loading bar meanwhile. A
+// load at once, or a world without a slice, runs such a stage to its end.
 class SceneLoader {
  public:
-  void stage(std::function<void(World&)> fn) { stages_.push_back(std::move(fn)); }
+  void stage(std::function<void(World&)> fn) {
+    stages_.push_back({[fn = std::move(fn)](World& w) {
+                         fn(w);
+                         return true;
+                       },
+                       {}});
+  }
+  void stage_until(std::function<bool(World&)> fn, std::function<float()> progress = {}) {
+    stages_.push_back({std::move(fn), std::move(progress)});
+  }
 
  private:
   friend class World;
-  std::vector<std::function<void(World&)>> stages_;
+  struct Stage {
+    std::function<bool(World&)> run;
+    std::function<float()> progress;
+  };
+  std::vector<Stage> stages_;
 };
 
 struct SceneDef {
@@ -128,6 +145,11 @@ class World {
   // clamps to that range and logs "Quality level N applied".
   int quality_level() const { return quality_level_; }
   void set_quality_level(int level);
+  // How long a background load's stage may hold up a frame, in seconds; 0
+  // (the default) is no limit: a stage runs to its end in the frame it
+  // starts. The browser backend sets one: there a long frame freezes the page.
+  double load_slice_seconds() const { return load_slice_; }
+  void set_load_slice_seconds(double s) { load_slice_ = s > 0 ? s : 0; }
 
   // Objects. `create` makes an active object (under the loading scene while a
   // scene is being built).
@@ -144,6 +166,7 @@ class World {
 
   // Lookups over objects active in the hierarchy.
   GameObject* find(std::string_view name) const;
+  std::vector<GameObject*> find_all(std::string_view name) const;
   GameObject* find_with_tag(std::string_view tag) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
   template <class T>
@@ -165,6 +188,8 @@ class World {
   float delta_time() const { return delta_time_; }
   float fixed_delta_time() const { return kFixedDelta; }
   std::uint64_t frame_count() const { return frame_count_; }
+  // Fixed physics steps run so far: what a per-step cache is keyed on (a frame may run several).
+  std::uint64_t physics_steps() const { return physics_steps_; }
   bool in_physics_step() const { return in_physics_; }
   static constexpr float kFixedDelta = 0.02f;
 
@@ -251,6 +276,7 @@ class World {
   Trace trace_;
   int trace_log_sink_ = 0;
   int quality_level_ = 0;
+  double load_slice_ = 0;
 
   std::vector<Slot<GameObject>> obj_slots_;
   std::vector<std::uint32_t> free_obj_;
@@ -287,6 +313,7 @@ class World {
   float delta_time_ = 0.0f;
   double physics_accum_ = 0.0;
   std::uint64_t frame_count_ = 0;
+  std::uint64_t physics_steps_ = 0;
   bool in_physics_ = false;
   bool in_frame_ = false;
   std::vector<std::unique_ptr<Service>> services_;  // last: destroyed first

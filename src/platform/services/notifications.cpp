@@ -1,9 +1,9 @@
 #include "platform/services/notifications.h"
-
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/files/regular_file.h"
 
 namespace eng {
 
@@ -78,15 +78,14 @@ void NotificationService::set_folder(const std::string& dir) {
 void NotificationService::load() {
   if (file_.empty()) return;
   std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  if (std::filesystem::file_size(file_, ec) > (1u << 20)) {
-    world_.log().error("Reminders file too large, ignored: " + file_);
-    return;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
+  std::string text, why;
+  switch (ReadRegularFile(file_, 1u << 20, text, why)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::TooLarge: world_.log().error("Reminders file too large, ignored: " + file_); return;
+    default: world_.log().error("Reminders file cannot be read, ignored: " + why); return;
   }
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  json j = json::parse(text.str(), nullptr, false);
+  json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("reminders") || !j["reminders"].is_array()) {
     world_.log().error("Reminders file damaged, ignored: " + file_);
     return;
@@ -107,10 +106,10 @@ void NotificationService::save() const {
   for (const auto& n : pending_) list.push_back(to_json(n));
   std::string tmp = file_ + ".tmp";
   {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << json{{"reminders", list}}.dump(1) << '\n';
-    if (!out) {
-      world_.log().error("Cannot write reminders to " + tmp);
+    const std::string text = json{{"reminders", list}}.dump(1) + "\n";
+    std::string why;
+    if (!WriteRegularFile(tmp, text.data(), text.size(), why)) {
+      world_.log().error("Cannot write reminders to " + tmp + ": " + why);
       return;
     }
   }

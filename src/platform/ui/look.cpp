@@ -5,20 +5,7 @@
 namespace eng::ui {
 
 void apply_look(GameObject& o, const Look& look) {
-  auto* r = o.get<RectTransform>();
-  if (!r) r = o.add<RectTransform>();
-  if (look.stretch) {
-    r->anchor_min = {0, 0};
-    r->anchor_max = {1, 1};
-    r->pivot = {0.5f, 0.5f};
-    r->anchored_position = {0, 0};
-    r->size = {-2 * look.inset, -2 * look.inset};
-  } else {
-    r->anchor_min = r->anchor_max = look.anchor;
-    r->pivot = look.pivot.x < 0 ? look.anchor : look.pivot;
-    r->anchored_position = look.position;
-    r->size = look.size;
-  }
+  place(o, look);
   if (look.has_image || !look.sprite.empty() || look.color.a > 0) {
     auto* img = o.get<Image>();
     if (!img) img = o.add<Image>();
@@ -32,6 +19,23 @@ void apply_look(GameObject& o, const Look& look) {
     if (look.font_size > 0) t->font_size = look.font_size;
     t->color = look.text_color;
     t->alignment = look.align;
+  }
+}
+
+void place(GameObject& o, const Look& look) {
+  auto* r = o.get<RectTransform>();
+  if (!r) r = o.add<RectTransform>();
+  if (look.stretch) {
+    r->anchor_min = {0, 0};
+    r->anchor_max = {1, 1};
+    r->pivot = {0.5f, 0.5f};
+    r->anchored_position = {0, 0};
+    r->size = {-2 * look.inset, -2 * look.inset};
+  } else {
+    r->anchor_min = r->anchor_max = look.anchor;
+    r->pivot = look.pivot.x < 0 ? look.anchor : look.pivot;
+    r->anchored_position = look.position;
+    r->size = look.size;
   }
 }
 

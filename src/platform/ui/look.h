@@ -29,6 +29,8 @@ struct Look {
 
 // Places `o` in its parent and gives it the image and text of `look`.
 void apply_look(GameObject& o, const Look& look);
+// Only the placement of `look` (anchors, pivot, position, size).
+void place(GameObject& o, const Look& look);
 // Creates a child of `parent` named `name` with `look` applied.
 GameObject* make_widget(World& w, GameObject* parent, const std::string& name, const Look& look);
 

@@ -45,6 +45,9 @@ class Image : public Component {
   Color color{1, 1, 1, 1};
   float fill_amount = 1.0f;  // 0..1
   bool filled = false;       // drawn as a fill bar
+  // A shown picture stops a finger, as a card does, unless it is a decoration
+  // that lets touches through to what lies under it.
+  bool blocks_pointer = true;
   int fill_method = 0;       // 0 horizontal, 1 vertical, 2 radial
   // From now on the layout sizes the rectangle to the sprite's own size
   // (whatever sprite it shows), in place of the RectTransform's size.

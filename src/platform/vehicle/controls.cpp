@@ -8,7 +8,8 @@
 namespace eng {
 
 namespace {
-float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(p.y - center.y, p.x - center.x)); }
+// Clockwise on screen is positive (a right turn): screen points are y up.
+float pointer_angle(Vec2 center, Vec2 p) { return glm::degrees(std::atan2(center.y - p.y, p.x - center.x)); }
 }  // namespace
 
 void SteeringWheelWidget::pointer_down(Vec2 screen) {
@@ -24,6 +25,7 @@ void SteeringWheelWidget::pointer_drag(Vec2 screen) {
   if (delta > 180.0f) delta -= 360.0f;
   if (delta < -180.0f) delta += 360.0f;
   last_pointer_angle_ = a;
+  // The pointer's angle grows clockwise (see pointer_angle): a clockwise drag turns right.
   if (std::isfinite(delta)) wheel_angle_ = std::clamp(wheel_angle_ + delta, -max_angle, max_angle);
 }
 
@@ -43,6 +45,10 @@ void SteeringWheelWidget::on_frame() {
   }
   // Screen clockwise is a negative turn about the view axis.
   if (GameObject* g = graphic.get()) g->set_local_euler({0, 0, -wheel_angle_});
+}
+
+bool SteeringWheelWidget::on_screen() const {
+  return is_shown() || (mirrored_frame_ > 0 && world().frame_count() <= mirrored_frame_ + 1);
 }
 
 void SteeringWheelMirror::drag_begin(Vec2 point, Vec2 rect_center) {
@@ -66,6 +72,7 @@ void SteeringWheelMirror::on_frame() {
   if (!w) return;
   // A hidden wheel runs no frames of its own: step its spring-back here.
   if (!w->object().active_in_hierarchy() || !w->enabled()) w->on_frame();
+  w->mirrored_frame_ = world().frame_count();
   if (GameObject* g = graphic.get()) g->set_local_euler({0, 0, -w->wheel_angle()});
 }
 

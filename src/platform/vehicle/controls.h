@@ -1,6 +1,7 @@
 #pragma once
 // Driver controls of the vehicle package: the on-screen steering wheel and
 // the keyboard input manager.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,8 +11,9 @@
 
 namespace eng {
 
-// An on-screen wheel turned by dragging around its centre (screen pixels,
-// y down: clockwise turns right). Released, it springs back to the centre.
+// An on-screen wheel turned by dragging around its centre (screen pixels
+// from the bottom left, y up, as every pointer arrives: clockwise on the
+// screen turns right). Released, it springs back to the centre.
 // It owns its graphic: the graphic object's rotation shows the wheel angle.
 class SteeringWheelWidget : public ui::Draggable {
   ENG_COMPONENT(SteeringWheelWidget)
@@ -41,8 +43,12 @@ class SteeringWheelWidget : public ui::Draggable {
 
   void on_frame() override;
   void on_hidden() override { pointer_up(); }
+  // Shown itself, or through a mirror shown this frame or the last.
+  bool on_screen() const;
 
  private:
+  friend class SteeringWheelMirror;
+  std::uint64_t mirrored_frame_ = 0;  // the last frame a shown mirror drew this wheel
   float wheel_angle_ = 0.0f;
   float last_pointer_angle_ = 0.0f;
   bool pressed_ = false;

@@ -95,6 +95,7 @@ ObjectTemplate truck_template(const TruckParams& in) {
     vc->max_drive_force = p.max_drive_force;
     vc->max_brake_force = p.max_brake_force;
     vc->handbrake_force = p.handbrake_force;
+    vc->engine_brake_force = p.engine_brake_force;
     vc->max_reverse_speed = p.max_reverse_speed;
     vc->drag_area = p.drag_area;
     vc->low_speed_steer_angle = p.low_speed_steer_angle;

@@ -63,8 +63,9 @@ struct TruckParams {
   float extra_load = 5500.0f;  // kg the suspension expects on top (a coupled trailer's nose)
   float max_engine_power = 400.0f;  // kW
   float max_drive_force = 90000.0f;
-  float max_brake_force = 120000.0f;
+  float max_brake_force = 50000.0f;  // about 5.5 m/s^2 on the truck alone
   float handbrake_force = 150000.0f;
+  float engine_brake_force = 8000.0f;
   float max_reverse_speed = 8.0f;
   float drag_area = 6.0f;
   float low_speed_steer_angle = 20.0f;
@@ -91,7 +92,7 @@ struct TrailerParams {
       {{-1.0f, 0.52f, -5.1f}, false, false, true}, {{1.0f, 0.52f, -5.1f}, false, false, true},
   };
   SuspensionSpec suspension{0.52f, 0.3f, 450000.0f, 26000.0f, 1.6f, 0.05f};
-  float max_brake_force = 100000.0f;
+  float max_brake_force = 66000.0f;  // the same deceleration as the tractor's
   float handbrake_force = 120000.0f;
   float drag_area = 2.0f;
   // Deck and legs never touch the tractor's chassis in the same group; they do touch its cab.

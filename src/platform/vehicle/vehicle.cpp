@@ -12,6 +12,8 @@ namespace eng {
 namespace {
 float clampf(float v, float lo, float hi) { return std::isnan(v) ? 0.0f : std::clamp(v, lo, hi); }
 constexpr float kGravity = 9.81f;
+constexpr float kHoldSpeed = 0.4f;
+constexpr float kLimiterBrakeForce = 30000.0f;  // N at most, easing a vehicle down to a lowered limit  // m/s: slower than this without drive, a vehicle is held
 }  // namespace
 
 // ---------------- VehicleInput ----------------
@@ -25,11 +27,14 @@ void VehicleInput::set_throttle(float v) {
 void VehicleInput::set_clutch(float v) {
   if (accepting_) clutch_ = clampf(v, 0, 1);
 }
+void VehicleInput::set_brake(float v) {
+  if (accepting_) brake_ = clampf(v, 0, 1);
+}
 void VehicleInput::set_handbrake(float v) {
   if (accepting_) handbrake_ = clampf(v, 0, 1);
 }
 void VehicleInput::reset() {
-  steering_ = throttle_ = clutch_ = handbrake_ = 0;
+  steering_ = throttle_ = clutch_ = brake_ = handbrake_ = 0;
   low_beam = full_beam = trailer_request = false;
 }
 
@@ -76,6 +81,7 @@ struct Sim : btActionInterface {
   int hook = 0;
   bool holding = false;  // parked: cancel gravity along the road before each step
   float steer_state = 0.0f;
+  float brake_state = 0.0f;  // the service brake as built up so far
 
   void attach(PhysicsSystem* p) {
     if (added) return;
@@ -171,22 +177,29 @@ struct Sim : btActionInterface {
     float throttle = active ? in.throttle() : 0.0f;
     float clutch = in.clutch();
     float hb = active ? in.handbrake() : 1.0f;
-    float drive = 0.0f, brake = 0.0f;
+    float pedal = active ? in.brake() : 0.0f;
+    float drive = 0.0f, brake_wish = pedal;
     bool powered = active && vc->has_engine && vc->engine_running_;
     if (throttle > 0.01f) {
-      if (v < -0.8f) brake = throttle;
+      if (v < -0.8f) brake_wish = std::max(brake_wish, throttle);
       else if (powered) {
         vc->gear_ = 1;
         drive = throttle;
       }
     } else if (throttle < -0.01f) {
-      if (v > 0.8f) brake = -throttle;
+      if (v > 0.8f) brake_wish = std::max(brake_wish, -throttle);
       else if (powered) {
         vc->gear_ = -1;
         drive = throttle;
       }
     }
+    // The pedal brakes; it never drives backwards.
+    if (pedal > 0.01f) drive = 0.0f;
     drive *= 1.0f - clutch;
+    // Air brakes take a moment to build up; letting go releases them at once.
+    float rise = dt / std::max(vc->brake_build_up, dt);
+    brake_state = brake_wish > brake_state ? std::min(brake_wish, brake_state + rise) : brake_wish;
+    float brake = brake_state;
     float mass = 1.0f / chassis->getInvMass();
 
     float forward_limit = std::isnan(vc->speed_limiter) ? 0.0f : std::max(vc->speed_limiter, 0.0f);
@@ -201,15 +214,25 @@ struct Sim : btActionInterface {
       float band = 0.02f * std::min(limit, 100.0f) + 0.3f;
       float scale = clampf((limit - std::abs(v)) / band, 0.0f, 1.0f);
       force = pull * drive * scale;
-      // Well above the limit (the limit was lowered): ease the speed down.
+      // Well above the limit (the limit was lowered): ease the speed down, with a
+      // force of its own whatever the service brake's strength.
       float over = std::abs(v) - limit * 1.03f;
-      if (over > 0.0f) brake = std::max(brake, clampf(over / (0.1f * limit + 1.0f), 0.0f, 0.25f));
+      if (over > 0.0f) {
+        float ease = clampf(over / (0.1f * limit + 1.0f) * 4.0f, 0.0f, 1.0f) * kLimiterBrakeForce;
+        brake = std::max(brake, std::min(ease / std::max(vc->max_brake_force, 1.0f), 1.0f));
+      }
+    } else if (powered && clutch < 0.5f && std::abs(throttle) <= 0.01f && brake <= 0.01f && hb < 0.5f && speed >= kHoldSpeed) {
+      // Coasting in gear: the engine holds the truck back, less and less at a crawl
+      // (standing, the hold below takes over).
+      float fade = std::max(vc->engine_brake_fade, 0.1f);
+      force = -std::copysign(std::max(vc->engine_brake_force, 0.0f) * clampf(std::abs(v) / fade, 0.0f, 1.0f), v);
     }
     // Standing still without drive: hold the vehicle (the raycast vehicle
     // creeps and shakes at rest otherwise).
-    bool hold = std::abs(force) < 1.0f && speed < 0.4f && (hb > 0.5f || !active || throttle == 0.0f || held_by_limit);
-    if (hold && brake < 0.3f) brake = hb > 0.5f || !active ? 1.0f : 0.3f;
-    vc->braking_ = brake > 0.05f && !(hold && throttle == 0.0f);
+    bool hold = std::abs(force) < 1.0f && speed < kHoldSpeed && (hb > 0.5f || !active || throttle == 0.0f || held_by_limit || pedal > 0.5f);
+    bool firm = hb > 0.5f || !active || pedal > 0.5f;
+    if (hold && brake < 0.3f) brake = firm ? 1.0f : 0.3f;
+    vc->braking_ = (brake > 0.05f && !(hold && throttle == 0.0f)) || pedal > 0.05f;
 
     int n = vehicle->getNumWheels();
     int n_drive = 0, n_hb = 0;
@@ -242,7 +265,7 @@ struct Sim : btActionInterface {
       float impulse = std::min(resist * dt, hs * mass * 0.5f);
       chassis->applyCentralImpulse(-horiz / hs * impulse);
     }
-    holding = hold && (hb > 0.5f || !active);
+    holding = hold && firm;
   }
 
   void place_visuals() {
@@ -419,9 +442,9 @@ void TrailerHandler::update_tractor() {
       last_distance_ = std::min(last_distance_, d);
       if (d < prompt_distance) {
         any_in_range = true;
+        save_index_ = int(i);
         show_prompt(true);
         on_gauge.emit(d);
-        save_index_ = int(i);
       }
       if (d < attach_distance_threshold) {
         trailer_in_range_ = true;

@@ -30,17 +30,19 @@ struct Sim;
 }
 
 // What the driver asks for. Axis writes are clamped (steering and throttle
-// -1..1, clutch and hand brake 0..1; NaN reads as 0) and ignored while the
-// record is not accepting input.
+// -1..1, clutch, brake and hand brake 0..1; NaN reads as 0) and ignored while
+// the record is not accepting input.
 class VehicleInput {
  public:
   float steering() const { return steering_; }
   float throttle() const { return throttle_; }  // negative: brake, then reverse
   float clutch() const { return clutch_; }      // 1: engine disconnected
+  float brake() const { return brake_; }        // the service brake pedal; never reverses
   float handbrake() const { return handbrake_; }
   void set_steering(float v);
   void set_throttle(float v);
   void set_clutch(float v);
+  void set_brake(float v);
   void set_handbrake(float v);
 
   bool low_beam = false;
@@ -55,7 +57,7 @@ class VehicleInput {
   void reset();
 
  private:
-  float steering_ = 0, throttle_ = 0, clutch_ = 0, handbrake_ = 0;
+  float steering_ = 0, throttle_ = 0, clutch_ = 0, brake_ = 0, handbrake_ = 0;
   bool accepting_ = true;
 };
 
@@ -98,8 +100,17 @@ class VehicleController : public Component {
   float max_engine_power = 400.0f;   // kW at the wheels
   float max_drive_force = 90000.0f;  // N, the pull at walking speed
   float max_reverse_speed = 8.0f;    // m/s
-  float max_brake_force = 120000.0f; // N over all wheels at full brake
+  // The service brake (the brake pedal, or the throttle against the motion)
+  // builds up over brake_build_up seconds to max_brake_force; the hand brake
+  // grips at once.
+  float max_brake_force = 50000.0f;  // N over all wheels at full brake
+  float brake_build_up = 0.3f;       // s from no brake to full
   float handbrake_force = 150000.0f; // N over the hand-braked wheels
+  // Engine braking: coasting in gear with the engine running (no throttle, no
+  // brake, clutch engaged), the drive wheels hold back with this force,
+  // fading out below engine_brake_fade m/s.
+  float engine_brake_force = 8000.0f;  // N
+  float engine_brake_fade = 3.0f;      // m/s
   float drag_area = 6.0f;            // drag coefficient x frontal area, m^2
   float rolling_resistance = 0.007f;
   bool has_engine = true;            // false for trailers

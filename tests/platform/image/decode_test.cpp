@@ -84,12 +84,17 @@ TEST(DecodeImage, DamagedTruncatedAndAbsurdPicturesAreRefused) {
       huge_jpeg[i + 5] = 0x7f, huge_jpeg[i + 6] = 0xf0, huge_jpeg[i + 7] = 0x7f, huge_jpeg[i + 8] = 0xf0;
       break;
     }
+  // A chunk declaring 1.9 GB in a small file: libpng would allocate all of it before reading.
+  std::vector<std::uint8_t> long_chunk(png.begin(), png.begin() + 33);
+  const std::uint8_t splt[] = {0x71, 0x71, 0x71, 0x71, 's', 'P', 'L', 'T', 'x', 0, 1, 2, 3, 4, 5, 6};
+  long_chunk.insert(long_chunk.end(), std::begin(splt), std::end(splt));
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
     const char* reason;
   };
   const Case cases[] = {
+      {"png with a chunk longer than the file", long_chunk, "a chunk of 1903260017 bytes"},
       {"empty", {}, "neither"},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "neither"},
       {"png cut in half", cut(png, png.size() / 2), "PNG"},

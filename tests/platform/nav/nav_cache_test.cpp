@@ -331,3 +331,41 @@ TEST_F(NavCacheFile, UnusableCachePathBakesAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+// The browser build bakes over frames: a job stepped with no time to spare
+// builds one tile a call and ends with the mesh and cache file load_or_bake makes.
+TEST_F(NavCacheFile, AJobSpreadOverCallsMakesTheSameMeshAndCacheAsLoadOrBake) {
+  const fs::path d = root_ / "job";
+  NavMesh mesh;
+  NavBakeJob job(mesh, geo_, settings_, d);
+  int calls = 0;
+  float last = 0.0f;
+  while (!job.step(0.0)) {
+    ++calls;
+    ASSERT_GE(job.progress(), last) << "progress never goes back";
+    last = job.progress();
+    ASSERT_LT(calls, 10000);
+  }
+  EXPECT_GT(calls, 3) << "the tiles were spread over the calls";
+  EXPECT_EQ(job.progress(), 1.0f);
+  ASSERT_EQ(job.report().status, NavStatus::Ok) << job.report().message;
+  EXPECT_FALSE(job.report().from_cache);
+  EXPECT_EQ(job.report().polygons, polygons_);
+  EXPECT_TRUE(mesh.ready());
+  EXPECT_EQ(read_all(d / file_.filename()), good_) << "the same cache file as load_or_bake's";
+
+  // Next time the cache serves, in one call; a damaged one is set aside and baked again.
+  NavMesh again;
+  NavBakeJob cached(again, geo_, settings_, d);
+  EXPECT_TRUE(cached.step(0.0));
+  EXPECT_TRUE(cached.report().from_cache);
+  EXPECT_EQ(cached.report().polygons, polygons_);
+  write_all(d / file_.filename(), {1, 2, 3, 4});
+  NavMesh rebaked;
+  NavBakeJob damaged(rebaked, geo_, settings_, d);
+  while (!damaged.step(1.0)) {
+  }
+  EXPECT_EQ(damaged.report().status, NavStatus::Ok);
+  EXPECT_NE(damaged.report().warning.find("set aside"), std::string::npos) << damaged.report().warning;
+  EXPECT_EQ(read_all(d / file_.filename()), good_);
+}

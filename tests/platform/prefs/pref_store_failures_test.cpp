@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -123,6 +124,16 @@ TEST_F(StoreFile, UnusableHealthyStoreIsLeftUntouchedAndRunsInMemory) {
       {"a folder where the file should be", false,
        [](StoreFile&, const fs::path&, const fs::path& f) { return fs::create_directory(f); }, "not a regular file",
        false},
+      // A named pipe would block the open, or the first read of the journal, for ever.
+      {"a named pipe where the file should be", false,
+       [](StoreFile&, const fs::path&, const fs::path& f) { return mkfifo(f.c_str(), 0644) == 0; }, "not a regular file",
+       false},
+      {"a named pipe as its journal", false,
+       [](StoreFile& t, const fs::path&, const fs::path& f) {
+         t.MakeStore(f);
+         return mkfifo((f.string() + "-wal").c_str(), 0644) == 0;
+       },
+       "-wal beside it, which is not a regular file", false},
       {"a link to nothing", false,
        [](StoreFile&, const fs::path& d, const fs::path& f) {
          fs::create_symlink(d / "gone" / "prefs.sqlite3", f);
@@ -178,14 +189,14 @@ TEST_F(StoreFile, FullDiskWriteIsAnErrorAndKeepsWhatWasStored) {
   log.clear_captured();
   {
     PrefTransaction payout(s);
-    s.set_string("Blob", std::string(200000, 'x'));
+    for (int i = 0; i < 200; ++i) s.set_string("Blob" + std::to_string(i), std::string(PrefStore::kMaxStringBytes, 'x'));
     s.set_int("TotalEarning", 5000);
     EXPECT_FALSE(payout.commit());
   }
   EXPECT_EQ(s.status().state, PrefState::WriteFailed);
   EXPECT_TRUE(log.contains("failed"));
   EXPECT_EQ(s.get_int("TotalEarning"), 77) << "a failed pay-out reads as stored";
-  EXPECT_EQ(s.get_string("Blob"), "");
+  EXPECT_EQ(s.get_string("Blob0"), "");
   fs::remove(dir / "filler");
   fs::remove(dir / "filler2");
   s.set_int("LevelNumber1", 1);  // room again: later writes land
@@ -291,6 +302,34 @@ TEST_F(StoreFile, ValuesWrittenByAnotherToolReadSafely) {
   EXPECT_EQ(all.size(), 11u);
 }
 
+// A string longer than the store takes (here 5 MB where a date belongs) reads
+// empty with one warning, costs no read of the file afterwards, and is never
+// written by the game; a sound value written over it reads again.
+TEST_F(StoreFile, AnOverLongStringIsRefusedLikeAnyBadValue) {
+  fs::path file = root / "prefs.sqlite3";
+  MakeStore(file);
+  ASSERT_TRUE(Sqlite(file, "INSERT INTO prefs VALUES('Date',2,(SELECT hex(zeroblob(2500000)))),('Short',2,'ok');"));
+  PrefStore s(file.string(), &log);
+  ASSERT_EQ(s.status().state, PrefState::Saved);
+  EXPECT_EQ(s.get_string("Date"), "");
+  EXPECT_EQ(s.get_string("Short"), "ok");
+  EXPECT_EQ(s.get_int("TotalEarning"), 77);
+  EXPECT_TRUE(log.contains("Preference store: Date holds a string longer than 1024 bytes; reading it as empty"));
+  log.clear_captured();
+  for (int i = 0; i < 3; ++i) s.get_string("Date");
+  EXPECT_FALSE(log.contains("Date")) << "reported once";
+
+  const std::string too_long(PrefStore::kMaxStringBytes + 1, 'x');
+  const auto writes = s.write_count();
+  s.set_string("Other", too_long);
+  EXPECT_EQ(s.write_count(), writes) << "an over-long string is not written";
+  EXPECT_TRUE(log.contains("refused a string of 1025 bytes for Other"));
+  EXPECT_EQ(s.get_string("Other"), "");
+  const std::string longest(PrefStore::kMaxStringBytes, 'y');
+  s.set_string("Date", longest);
+  EXPECT_EQ(s.get_string("Date"), longest);
+}
+
 TEST_F(StoreFile, RowsWithNullKeysAreListedWithoutCrashing) {
   fs::path file = root / "prefs.sqlite3";
   ASSERT_TRUE(Sqlite(file, "CREATE TABLE prefs(key, type, value); INSERT INTO prefs VALUES(NULL,0,5),"
@@ -346,7 +385,7 @@ TEST(PrefTransactionScope, ReportsComeAfterTheWritesSettle) {
   {
     PrefTransaction t(s);
     s.set_int("Cash", 10);
-    s.when_settled([&] { order.push_back("report " + std::to_string(s.get_int("Cash"))); });
+    s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
     order.push_back("before commit");
     t.commit();
   }
@@ -354,10 +393,15 @@ TEST(PrefTransactionScope, ReportsComeAfterTheWritesSettle) {
   {
     PrefTransaction t(s);
     s.set_int("Cash", 99);
-    s.when_settled([&] { order.push_back("report " + std::to_string(s.get_int("Cash"))); });
+    s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
     EXPECT_FALSE(t.commit());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"before commit", "report 10", "report 10"}));
+  s.set_int("Cash", 98);  // outside a transaction: at once
+  s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
+  s.fail_writes_for_test(0);
+  s.set_int("Cash", 11);
+  s.when_settled([&](bool landed) { order.push_back("report " + std::to_string(s.get_int("Cash")) + (landed ? " landed" : "")); });
+  EXPECT_EQ(order, (std::vector<std::string>{"before commit", "report 10 landed", "report 10", "report 10", "report 11 landed"}));
   EXPECT_EQ(s.status().state, PrefState::WriteFailed);
 }
 

@@ -128,6 +128,7 @@ TEST_F(PrefFile, StoreHeldByAnotherCopyIsLeftAlone) {
   EXPECT_TRUE(second.quarantined_path().empty());
   EXPECT_TRUE(log.contains("in use by another copy"));
   EXPECT_FALSE(log.contains("damaged"));
+  EXPECT_EQ(second.get_int("TotalEarning"), 77) << "the second copy runs on a copy of what the store holds";
   EXPECT_EQ(first.get_int("TotalEarning"), 77);  // the owner goes on
   first.set_int("TotalEarning", 78);
   EXPECT_EQ(first.get_int("TotalEarning"), 78);

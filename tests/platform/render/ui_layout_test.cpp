@@ -1,6 +1,8 @@
 // Layout of anchored rectangles and how pointers press buttons and drag sliders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,13 +99,14 @@ eng::OperationTable Clicks::describe_operations() {
   return eng::OperationTable().add("press", &Clicks::Press).add("release", &Clicks::Release).add("click", &Clicks::Click);
 }
 
-struct RouterFixture : ::testing::Test {
+// A canvas with buttons that report their presses.
+struct Stage {
   World world;
   Vec2 screen{1280, 720};
   GameObject* canvas = nullptr;
   Clicks* sink = nullptr;
   PointerRouter router;
-  void SetUp() override {
+  Stage() {
     canvas = world.create("Canvas");
     canvas->add<Canvas>();
     sink = world.create("Sink")->add<Clicks>();
@@ -120,6 +123,7 @@ struct RouterFixture : ::testing::Test {
     return b;
   }
 };
+struct RouterFixture : ::testing::Test, Stage {};
 
 TEST_F(RouterFixture, TapInsideClicksAndDragOutsideOnlyReleases) {
   Button* b = button("Horn", {1, 0}, {200, 200});  // bottom-right 200 x 200
@@ -169,7 +173,10 @@ TEST_F(RouterFixture, TopmostWidgetTakesThePressAndHiddenOrDisabledOnesNone) {
   Button* over = button("Over", {0.5f, 0.5f}, {100, 100}, top_canvas);
   EXPECT_EQ(hit_test(world, screen, {640, 360}).button.get(), over);
   EXPECT_EQ(hit_test(world, screen, {560, 360}).button.get(), under);
+  // A button that cannot be pressed still stops the finger: what lies under it is covered.
   over->interactable = false;
+  EXPECT_FALSE(hit_test(world, screen, {640, 360}).button);
+  over->object().set_active(false);
   EXPECT_EQ(hit_test(world, screen, {640, 360}).button.get(), under);
   under->object().set_active(false);
   EXPECT_FALSE(hit_test(world, screen, {640, 360}).button);
@@ -178,6 +185,83 @@ TEST_F(RouterFixture, TopmostWidgetTakesThePressAndHiddenOrDisabledOnesNone) {
   Button* b = button("B", {0, 1}, {100, 100});
   EXPECT_EQ(hit_test(world, screen, {50, 670}).button.get(), b);
   (void)a;
+}
+
+TEST_F(RouterFixture, APictureStopsTheFingerAndAButtonsOwnIconPassesItOn) {
+  Button* b = button("Claim", {0.5f, 0.5f}, {200, 100});
+  GameObject* icon = world.create("Icon", &b->object());
+  icon->add<RectTransform>()->size = {60, 60};
+  icon->add<Image>();
+  // The icon inside the button passes the press to it.
+  router.down(world, screen, 1, {640, 360});
+  EXPECT_TRUE(b->pressed());
+  router.up(world, screen, 1, {640, 360});
+  // A card drawn over the button takes the finger: no press, and the world does not see it either.
+  GameObject* card = world.create("Card", canvas);
+  card->add<RectTransform>()->size = {400, 300};
+  card->add<Image>();
+  router.down(world, screen, 2, {640, 360});
+  EXPECT_FALSE(b->pressed());
+  EXPECT_FALSE(router.captured(2));
+  EXPECT_TRUE(router.over_ui(2));
+  router.up(world, screen, 2, {640, 360});
+  EXPECT_FALSE(router.over_ui(2));
+  EXPECT_EQ(std::count(sink->log.begin(), sink->log.end(), "click:Claim"), 1);
+}
+
+// Where a script's finger touches a widget, and why it cannot.
+TEST(TouchPoint, IsTheMiddleOfTheVisiblePartOrSaysWhatStopsAFinger) {
+  struct Case {
+    const char* what;
+    std::function<void(Stage&, Button&)> arrange;
+    bool ok;
+    Vec2 point;       // when ok
+    const char* why;  // when not
+  };
+  auto card = [](Stage& f, Vec2 pos, Vec2 size) {
+    GameObject* c = f.world.create("Card", f.canvas);
+    auto* rt = c->add<RectTransform>();
+    rt->anchored_position = pos;
+    rt->size = size;
+    return c->add<Image>();
+  };
+  const Case cases[] = {
+      {"in plain view", [](Stage&, Button&) {}, true, {640, 360}, ""},
+      {"right half covered", [&](Stage& f, Button&) { card(f, {100, 0}, {200, 200}); }, true, {590, 360}, ""},
+      {"wholly covered", [&](Stage& f, Button&) { card(f, {0, 0}, {300, 300}); }, false, {}, "covered by \"Card\""},
+      {"under a decoration that lets touches through",
+       [&](Stage& f, Button&) { card(f, {0, 0}, {300, 300})->blocks_pointer = false; }, true, {640, 360}, ""},
+      {"under a clear picture", [&](Stage& f, Button&) { card(f, {0, 0}, {300, 300})->color.a = 0; }, true,
+       {640, 360}, ""},
+      {"under a button of a dialogue above",
+       [](Stage& f, Button&) {
+         GameObject* top = f.world.create("Dialogue");
+         top->add<Canvas>()->sorting_order = 5;
+         f.button("Ok", {0.5f, 0.5f}, {400, 400}, top);
+       },
+       false, {}, "covered by \"Ok\""},
+      {"not interactable", [](Stage&, Button& b) { b.interactable = false; }, false, {}, "not interactable"},
+      {"hidden", [](Stage&, Button& b) { b.object().set_active(false); }, false, {}, "hidden"},
+      {"moved off the screen",
+       [](Stage&, Button& b) { b.object().get<RectTransform>()->anchored_position = {2000, 0}; }, false, {},
+       "off-screen"},
+  };
+  for (const Case& c : cases) {
+    Stage f;
+    Button* target = f.button("Target", {0.5f, 0.5f}, {200, 100});
+    c.arrange(f, *target);
+    TouchPoint tp = touch_point(f.world, f.screen, target->object());
+    EXPECT_EQ(tp.ok, c.ok) << c.what << ": " << tp.why;
+    if (c.ok) {
+      EXPECT_NEAR(tp.point.x, c.point.x, 4.0f) << c.what;
+      EXPECT_NEAR(tp.point.y, c.point.y, 4.0f) << c.what;
+      // The router really sends a finger there to the target.
+      EXPECT_EQ(hit_test(f.world, f.screen, tp.point).button.get(), target) << c.what;
+    } else {
+      EXPECT_NE(tp.why.find(c.why), std::string::npos) << c.what << ": " << tp.why;
+      EXPECT_NE(tp.why.find("\"Target\""), std::string::npos) << c.what << ": names the widget: " << tp.why;
+    }
+  }
 }
 
 TEST_F(RouterFixture, SliderFollowsTheFingerThatGrabbedIt) {

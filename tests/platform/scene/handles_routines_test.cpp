@@ -203,6 +203,59 @@ TEST(Scenes, BackgroundLoadReportsProgressThenSwitches) {
   EXPECT_NE(w.find("part2"), nullptr);
 }
 
+// Work too long for one frame runs a slice a frame where the world has a
+// slice, the bar moving with it; a load at once still runs it to its end.
+TEST(Scenes, AStageUntilDoneRunsEachFrameAndMovesTheBar) {
+  auto scenes = [](int* slices) {
+    return std::vector<SceneDef>{
+        {"loading", [](World& wd, SceneLoader&) { wd.create("loading screen"); }},
+        {"big", [slices](World& wd, SceneLoader& l) {
+           l.stage_until([slices](World&) { return ++*slices == 4; }, [slices] { return *slices / 4.0f; });
+           l.stage([](World& x) { x.create("after the slices"); });
+           wd.create("big root");
+         }}};
+  };
+  // Frames a background load takes, and the bar after each.
+  auto load = [&](double slice, int& slices, std::vector<float>& seen) {
+    World w;
+    w.set_load_slice_seconds(slice);
+    w.set_scenes(scenes(&slices));
+    w.load_scene_now(0);
+    auto progress = w.load_scene_async(1);
+    while (!progress->done && seen.size() < 20) {
+      w.frame();
+      seen.push_back(progress->progress);
+      if (!progress->done) {
+        EXPECT_EQ(w.find("after the slices"), nullptr) << "the next stage waits for the slices";
+      }
+    }
+    EXPECT_NE(w.find("after the slices"), nullptr);
+  };
+  int slices = 0;
+  std::vector<float> seen;
+  load(0.01, slices, seen);
+  EXPECT_EQ(slices, 4);
+  EXPECT_EQ(seen.size(), 7u);  // the build, four slices, the stage after them, the switch
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+
+  // Without a slice (the desktop) such a stage ends in the frame it starts.
+  int unsliced = 0;
+  std::vector<float> desk;
+  load(0.0, unsliced, desk);
+  EXPECT_EQ(unsliced, 4);
+  EXPECT_EQ(desk.size(), 4u);  // the build, the stage with all its slices, the stage after it, the switch
+
+  // A load at once runs the slices to the end whatever the slice.
+  int at_once = 0;
+  World now;
+  now.set_load_slice_seconds(0.01);
+  now.set_scenes(scenes(&at_once));
+  now.load_scene_now(1);
+  EXPECT_EQ(at_once, 4);
+  EXPECT_EQ(now.active_scene(), 1);
+  EXPECT_NE(now.find("after the slices"), nullptr);
+}
+
 TEST(Scenes, ObjectsBuiltWithTheSceneAreCreatedAfterTheBuild) {
   struct Wired : Component {
     ObjectRef other;

@@ -175,13 +175,14 @@ TEST(Controls, SteeringWheelTurnsByDragClampsAndSpringsBack) {
   GameObject* graphic = world.create("Graphic", o);
   wheel->graphic = ObjectRef(graphic);
   wheel->center = {100, 100};
+  // Screen points are y up: from the wheel's right edge down to its foot is a quarter turn clockwise, a right turn.
   wheel->pointer_down({200, 100});
-  wheel->pointer_drag({100, 200});  // a quarter turn clockwise on screen
+  wheel->pointer_drag({100, 0});  // a quarter turn clockwise on the screen (y up): right
   EXPECT_NEAR(wheel->wheel_angle(), 90.0f, 0.01f);
   EXPECT_NEAR(wheel->value(), 90.0f / 450.0f, 1e-4f);
   for (int i = 0; i < 12; ++i) {  // keep circling: three more turns, clamped at full lock
-    Vec2 p = Vec2(100, 100) + 100.0f * Vec2(std::cos(glm::radians(90.0f + 90.0f * float(i + 1))),
-                                             std::sin(glm::radians(90.0f + 90.0f * float(i + 1))));
+    Vec2 p = Vec2(100, 100) + 100.0f * Vec2(std::cos(glm::radians(-90.0f - 90.0f * float(i + 1))),
+                                             std::sin(glm::radians(-90.0f - 90.0f * float(i + 1))));
     wheel->pointer_drag(p);
   }
   EXPECT_FLOAT_EQ(wheel->value(), 1.0f);

@@ -2,6 +2,12 @@
 
 namespace eng {
 
+void InputFeed::flush() {
+  std::vector<InputEvent> events;
+  events.swap(posted_);
+  for (const InputEvent& e : events) apply(e);
+}
+
 void InputFeed::apply(const InputEvent& e) {
   if (listener_) listener_(e);
   Input& in = Input::instance();
@@ -13,7 +19,7 @@ void InputFeed::apply(const InputEvent& e) {
     case K::Axis: in.set_axis(e.name, e.x); break;
     case K::PointerDown:
       router_.down(world_, screen_, e.id, p);
-      in.touch_down(e.id, p, e.mouse, router_.captured(e.id));
+      in.touch_down(e.id, p, e.mouse, router_.over_ui(e.id));
       break;
     case K::PointerMove:
       router_.move(world_, screen_, e.id, p);

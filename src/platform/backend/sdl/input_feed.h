@@ -7,6 +7,7 @@
 // replay (headless or in a window). No SDL here.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/sdl/input.h"
 #include "platform/render/ui_layout.h"
@@ -43,14 +44,21 @@ class InputFeed {
 
   // Applies the event, after telling the listener.
   void apply(const InputEvent& e);
+  // Queues an event made during a frame (a script's or the touch autopilot's finger): it is applied
+  // at the next flush, which the backend makes before the next frame, where a window's polled
+  // events are applied too. So it lands, and is recorded and replayed, as a real finger does.
+  void post(const InputEvent& e) { posted_.push_back(e); }
+  void flush();
   // One listener (a recorder); empty clears it.
   void set_listener(Listener l) { listener_ = std::move(l); }
   Vec2 screen() const { return screen_; }
   bool captured(int pointer) const { return router_.captured(pointer); }
+  bool over_ui(int pointer) const { return router_.over_ui(pointer); }
 
  private:
   World& world_;
   Listener listener_;
+  std::vector<InputEvent> posted_;
   ui::PointerRouter router_;
   Vec2 screen_{1280, 720};
 };

@@ -240,6 +240,7 @@ void SdlBackend::poll_events() {
       if (e.type == SDL_QUIT) world_.device().request_quit();
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
     }
+    feed_.flush();
     return;
   }
   in.begin_frame();
@@ -362,6 +363,8 @@ void SdlBackend::poll_events() {
       feed_.apply(ae);
     }
   }
+  // Fingers a script or the touch autopilot put down last frame land now, after the window's own.
+  feed_.flush();
 }
 
 bool SdlBackend::step() {
