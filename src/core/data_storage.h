@@ -31,6 +31,9 @@ class DataStorage : public eng::Component {
   void Mirror(bool v);
   bool MiniMap() const;  // true for any non-zero value
   void MiniMap(bool v);
+  // A graphics level the player picks and what comes with it (traffic, mirrors, mini-map), stored
+  // together in one transaction.
+  void ChooseQuality(int level);
   int SteeringOption() const;
   void SteeringOption(int v);
   bool DirectionalTrails() const;

@@ -153,16 +153,7 @@ void SettingPanelHandling::GraphicsSetting(int value) {
   UpdateOptionUI(quality_mode, current_quality_settings);
   DataStorage* d = store();
   if (!d) return;
-  bool on = current_quality_settings >= 2;
-  {
-    // The level and what it decides land together.
-    eng::PrefTransaction t(world().prefs());
-    d->QualitySettingIndex(current_quality_settings);
-    d->TrafficRatio(3 * current_quality_settings);
-    d->Mirror(on);
-    d->MiniMap(on);
-    t.commit();
-  }
+  d->ChooseQuality(current_quality_settings);
   // The main menu always draws at the top level.
   if (world().active_scene() != scene::kMainMenu) world().set_quality_level(current_quality_settings);
   AnimationHandling(0, d->Mirror());
