@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/finger.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "support/finger.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
