@@ -298,7 +298,6 @@ class Autopilot : public eng::System {
   bool Bind();
   void PlanStaging();
   void PlanDrop();
-  void KeepRight(std::vector<P2>& road, float offset, P2 first_dir);
   eng::GameObject* DropSpot();
   P2 RearAxle() const;
 

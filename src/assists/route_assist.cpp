@@ -9,6 +9,7 @@
 #include "core/game_play_info.h"
 #include "core/run.h"
 #include "navigation/shortest_path_handling.h"
+#include "world/lane_route.h"
 #include "world/world_service.h"
 
 using assists::P2;
@@ -130,8 +131,29 @@ void RouteAssist::on_late_frame() {
   } else {
     const std::vector<eng::Vec3>& corners = route->n_path.corners;
     if (corners.size() < 2) return;
-    path.clear();
-    for (const eng::Vec3& c : corners) path.push_back(assists::Plan(c));
+    // The corners after the first (the rig's own place, new every frame) say when the route
+    // changed; only then is it moved into the lane again.
+    bool same = route_key_.size() == corners.size() - 1;
+    for (std::size_t i = 1; same && i < corners.size(); ++i) same = route_key_[i - 1] == assists::Plan(corners[i]);
+    if (!same) {
+      route_key_.clear();
+      for (std::size_t i = 1; i < corners.size(); ++i) route_key_.push_back(assists::Plan(corners[i]));
+      route_path_.assign(1, assists::Plan(corners[0]));
+      route_path_.insert(route_path_.end(), route_key_.begin(), route_key_.end());
+      // The last stretch into the bay (off the road, lined up for parking) is steered as drawn.
+      std::vector<P2> tail;
+      const eng::GameObject* goal = route->target.get();
+      if (goal && glm::length(route_path_.back() - assists::Plan(goal->position())) < 10.0f)
+        for (float run = 0.0f; route_path_.size() >= 2 && run < as_drawn_before_end;) {
+          run += glm::length(route_path_.back() - route_path_[route_path_.size() - 2]);
+          tail.insert(tail.begin(), route_path_.back());
+          route_path_.pop_back();
+        }
+      if (const world::RoadNetwork* net = world().service<world::WorldService>().network())
+        world::KeepRight(*net, route_path_, keep_right, glm::normalize(assists::Plan(vc->object().forward())), false);
+      route_path_.insert(route_path_.end(), tail.begin(), tail.end());
+    }
+    path = route_path_;
   }
   const P2 rear = assists::FixedAxle(*vc);
   const float heading = assists::HeadingOf(assists::Plan(vc->object().forward()));

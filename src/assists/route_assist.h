@@ -1,7 +1,7 @@
 #pragma once
 // The one-touch route assist: while engaged it steers the truck along the
-// route the route finder shows (pure pursuit around the rear axle, the
-// autopilot's steering law); the player keeps the pedals. While the route
+// route the route finder shows, in the right-hand lane (pure pursuit around the
+// rear axle, the autopilot's steering law); the player keeps the pedals. While the route
 // leads to a trailer still to couple, it steers onto a staging path that ends
 // lined up ahead of the kingpin, for backing straight onto it. It lets go while
 // reversing (the reversing assist's part) and once the route ends. A park it
@@ -19,6 +19,8 @@ class RouteAssist : public eng::Component {
   ENG_COMPONENT(RouteAssist)
   ENG_OPERATIONS(RouteAssist)
  public:
+  float keep_right = 2.0f;  // m right of the road's middle the route is steered, where the road allows
+  float as_drawn_before_end = 60.0f;  // m before the route's end (a bay), steered along its own corners
   float min_lookahead = 6.0f, max_lookahead = 18.0f;  // m, growing with speed
   float lookahead_per_speed = 0.6f;                   // s
   float bay_range = 45.0f;  // steering the rig this near the drop bay makes the park assisted
@@ -52,6 +54,7 @@ class RouteAssist : public eng::Component {
   void UpdateStaging(eng::VehicleController& vc, eng::GameObject* route_target);
   bool engaged_ = false, steering_ = false;
   std::vector<assists::P2> path_, staging_path_;
+  std::vector<assists::P2> route_key_, route_path_;  // the route's corners past the rig, and them in the lane
   eng::ObjectRef staging_for_;
   double next_staging_plan_ = 0.0;
   int staging_plans_ = 0;

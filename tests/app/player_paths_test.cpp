@@ -185,6 +185,10 @@ TEST(PlayerPaths, ALaterLevelFinishedWithTheRouteAssistSteering) {
                       {"Autopilot: the route assist steers, the autopilot keeps to the pedals", "Route assist on",
                        "Route assist: lining up ahead of the trailer", "AttachTrailer",
                        "Route assist: this park is assisted, no parking bonus", "Parking bonus 0", "LevelComplete"}));
+  // Steered in its own lane, the rig meets the oncoming cars side by side, not head on.
+  int hits = 0;
+  for (const json& j : lines) hits += j.value("text", "").rfind("Truck damaged", 0) == 0;
+  EXPECT_LE(hits, 2);
   auto p = g.Prefs();
   EXPECT_EQ(p["RouteAssist"], 1) << "switched on by the touch";
   EXPECT_EQ(p["LevelNumber5"], 1);
