@@ -402,9 +402,13 @@ eng::GameObject* Autopilot::DropSpot() {
 void Autopilot::KeepRight(std::vector<P2>& road, float offset, P2 first_dir) {
   const world::RoadNetwork* net = world_.service<world::WorldService>().network();
   if (!net || road.size() < 2 || offset <= 0.0f) return;
-  // The road under p, going the way `dir`: the nearest point of a road's centre line, its
-  // direction that way and its half width.
-  auto snap = [&](P2 p, P2 dir, P2& out) {
+  // The road under p, going the way `dir`: the nearest point of a road's centre line, its right
+  // hand that way and the offset the truck keeps there.
+  struct Under {
+    P2 centre, right;
+    float keep;
+  };
+  auto under = [&](P2 p, P2 dir, Under& u) {
     float best = 1e9f;
     for (const world::Segment& seg : net->segments()) {
       if (seg.kind == world::RoadKind::Driveway) continue;
@@ -420,10 +424,16 @@ void Autopilot::KeepRight(std::vector<P2>& road, float offset, P2 first_dir) {
         if (std::abs(glm::dot(t_dir, dir)) < 0.9f) continue;  // another road crossing here
         if (glm::dot(t_dir, dir) < 0.0f) t_dir = -t_dir;
         best = d;
-        out = c + P2(t_dir.y, -t_dir.x) * std::min(offset, seg.profile.width() * 0.5f - 1.6f);
+        u = {c, P2(t_dir.y, -t_dir.x), std::min(offset, seg.profile.width() * 0.5f - 1.6f)};
       }
     }
     return best < 1e8f;
+  };
+  auto snap = [&](P2 p, P2 dir, P2& out) {
+    Under u;
+    if (!under(p, dir, u)) return false;
+    out = u.centre + u.right * u.keep;
+    return true;
   };
   std::vector<P2> out;
   out.push_back(road.front());
@@ -446,6 +456,20 @@ void Autopilot::KeepRight(std::vector<P2>& road, float offset, P2 first_dir) {
       if (glm::dot(dir, next) > std::cos(glm::radians(35.0f)) && snap(b, glm::normalize(dir + next), q)) b = q;
     }
     out.push_back(b);
+  }
+  // A straight leg between two points of a curving road cuts the inside of the curve; bending
+  // right, that is the kerb side, and the trailer swings further in still: where the leg strays
+  // right of its lane, a point in the lane breaks it.
+  for (std::size_t i = 0; i + 1 < out.size() && out.size() < 4 * road.size() + 64;) {
+    const P2 a = out[i], b = out[i + 1];
+    const float len = glm::distance(a, b);
+    const P2 mid = (a + b) * 0.5f;
+    Under u;
+    if (len > 6.0f && under(mid, (b - a) / len, u) && glm::dot(mid - u.centre, u.right) > u.keep + 0.5f) {
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, u.centre + u.right * u.keep);
+      continue;
+    }
+    ++i;
   }
   // Through a junction: the corners of a left turn give way to one turn point where the
   // right-hand lanes of the road in and the road out cross, so the turn keeps out of the cars
@@ -528,11 +552,13 @@ void Autopilot::PlanDrop() {
       if (glm::distance(q, c) < t.run_in + t.run_in_corner_margin) break;
       path.push_back(q);
     }
-    KeepRight(path, t.keep_right, Dir(HeadingOf(*truck)));
   }
+  // The leg on to the run-in keeps to the lane too: near the bay the route's last corners are
+  // dropped, and that leg may be the whole road from the truck (600 m across a junction).
   for (float back : {t.run_in, t.run_in * 0.5f}) {
     P2 q = c - f * back;
     if (glm::distance(path.back(), q) > 2.0f) path.push_back(q);
+    if (back == t.run_in) KeepRight(path, t.keep_right, Dir(HeadingOf(*truck)));
   }
   path.push_back(end);
   follower_.cruise_speed = t.route_speed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 #include <string>
 
 #include "driving/wipers.h"
@@ -119,6 +120,10 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
   // Straps of different strength: abuse loosens the weakest first (not always the front piece).
   constexpr float kWeakestStrap = 0.9f, kStrapStep = 1.4f;
   const int n = std::max(count, 1);
+  // Ranks i * stride + 1 (mod n) go round every piece once only for a stride prime to n (3 pieces
+  // with stride 3 were all one strength and gave together).
+  int stride = 3;
+  while (std::gcd(stride, n) != 1) ++stride;
   const std::string file = "cargo_" + model;
   Vec3 lo{-1.1f, 0.0f, -0.7f}, hi{1.1f, 1.6f, 0.7f};  // a plain crate when the model is missing
   const bool has_model = ModelBounds(w, file, lo, hi);
@@ -163,7 +168,7 @@ GameObject* BuildCargoLoad(eng::World& w, GameObject* parent, const std::string&
     // Strapped down: part of the trailer until its straps give; they do not all give at once.
     auto* lashing = piece->add<CargoLashing>();
     lashing->piece_mass = kPieceMass;
-    lashing->strap_strength = kWeakestStrap + kStrapStep * static_cast<float>((i * 3 + 1) % n);
+    lashing->strap_strength = kWeakestStrap + kStrapStep * static_cast<float>((i * stride + 1) % n);
     piece->add<ItemDamageHandling>();
   }
   return load;

@@ -104,6 +104,18 @@ void TrafficStop::on_frame() {
   if (eng::TrafficCar* a = agent.get(); a && a->lost())
     if (eng::GameObject* car = object().parent())
       if (auto* fade = car->get<TV_Deactive>(); fade && !fade->enabled()) fade->set_enabled(true);
+  if (check && !holders.empty()) {
+    // Gone, a ghost, or put back far away by the spawner: none of these leaves with an exit.
+    const eng::Vec3 here = object().position();
+    std::erase_if(holders, [&](const eng::ObjectRef& r) {
+      const eng::GameObject* o = r.get();
+      const auto* car = o ? o->get<eng::TrafficCar>() : nullptr;
+      return !o || !o->active_in_hierarchy() || (car && (car->lost() || glm::distance(o->position(), here) > 15.0f));
+    });
+    const bool by_cars = std::none_of(holders.begin(), holders.end(),
+                                      [](const eng::ObjectRef& r) { return r.get() && r.get()->compare_tag("PlayerBody"); });
+    if (holders.empty() || (by_cars && held_since >= 0.0 && world().time() - held_since > maxWaitTime)) ResumeTraffic();
+  }
   if (check) return;
   for (auto& t : tyres)
     if (eng::GameObject* w = t.get()) w->set_local_rotation(w->local_rotation() * eng::euler_degrees({10.0f, 0.0f, 0.0f}));
@@ -116,19 +128,25 @@ void TrafficStop::StopTraffic() {
 
 void TrafficStop::ResumeTraffic() {
   check = false;
+  holders.clear();
+  held_since = -1.0;
   if (eng::TrafficCar* a = agent.get()) a->Resume();
 }
 
 void TrafficStop::on_trigger_enter(const eng::CollisionInfo& other) {
-  if (other.tag == "Traffic") StopTraffic();
-  if (other.tag == "PlayerBody" && !check) {
-    StopTraffic();
-    start_routine(StartTimer());
-  }
+  if (other.tag != "Traffic" && other.tag != "PlayerBody") return;
+  if (other.object.get() == object().parent()) return;  // its own body
+  const bool timed = other.tag == "PlayerBody" && !check;
+  if (std::find(holders.begin(), holders.end(), other.object) == holders.end()) holders.push_back(other.object);
+  if (held_since < 0.0) held_since = world().time();
+  StopTraffic();
+  if (timed) start_routine(StartTimer());
 }
 
 void TrafficStop::on_trigger_exit(const eng::CollisionInfo& other) {
-  if (other.tag == "Traffic" || other.tag == "PlayerBody") ResumeTraffic();
+  if (other.tag != "Traffic" && other.tag != "PlayerBody") return;
+  std::erase(holders, other.object);
+  if (holders.empty()) ResumeTraffic();
 }
 
 eng::Routine TrafficStop::StartTimer() {

@@ -47,6 +47,12 @@ class TrafficStop : public eng::Component {
   std::vector<eng::ObjectRef> tyres;
   eng::Ref<eng::TrafficCar> agent;
   bool check = false;
+  // What stands in the volume and holds the car: a car faded out or put away while in it sends no
+  // exit, so those are let go each frame (or the car waits behind nothing for ever).
+  // Cars that wait for each other (one across a junction, the other in its way) would wait for
+  // ever: after `maxWaitTime` held by cars, it lets go and keeps only the lane's own gap.
+  std::vector<eng::ObjectRef> holders;
+  double held_since = -1.0;
   float startTime = 0.0f;
   float maxWaitTime = 10.0f;
   float timeToReset = 3.0f;

@@ -101,8 +101,9 @@ TEST_F(MapLook, TheFullScreenMapShowsTheSeaZoomedOutAndOverTheTruck) {
   EXPECT_GT(in.share(0, 100, shore - 8, 620, Water), 0.9f) << "no sea zoomed in";
   EXPECT_GT(in.share(shore + 20, 0, 1280, 720, Road), 0.03f) << "no roads zoomed in";
   const int tx = ScreenX(truck.x);
-  // The trailer stands across the truck's own yard: a short route.
-  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.0003f) << "no route by the truck";
+  // The trailer stands across the truck's own yard: a short route (some 26 px at 3 m a pixel), most of
+  // it under the truck's arrow and the trailer's dot; what shows between them is about 16 px.
+  EXPECT_GT(in.share(tx - 120, 240, tx + 120, 480, Route), 0.0002f) << "no route by the truck";
 
   // Zoomed right out, the whole world.
   map->camer_size_slider->set_value(44.0f);

@@ -1,6 +1,11 @@
 // The trucks built from the catalogue.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
+#include "gameplay/collision_damage.h"
+#include "scenes/driving_parts.h"
 #include "scenes/vehicles_scene.h"
 
 namespace {
@@ -27,6 +32,20 @@ TEST(TruckScene, FallbackCatalogueBuildsOneTruckWithItsLampsAndEngine) {
   EXPECT_GT(v->EngineRecord(0, -1)->property[0].physics_value, 0.0f);
   eng::GameObject* trailer = w.instantiate(scenes::GameTrailerTemplate(content::FallbackVehicleCatalogue().trailer));
   EXPECT_NE(trailer, nullptr);
+}
+
+// Abuse loosens the weakest strap first: no two pieces of a load, whatever its count, give together.
+TEST(TruckScene, EveryPieceOfALoadHasItsOwnStrapStrength) {
+  for (int count : {1, 2, 3, 4, 6, 7, 9}) {
+    eng::World w;
+    eng::GameObject* load = scenes::BuildCargoLoad(w, w.create("Deck"), "Load", "none", count);
+    std::vector<CargoLashing*> straps;
+    load->get_all_in_children<CargoLashing>(straps, true);  // built hidden
+    std::set<float> strengths;
+    for (CargoLashing* s : straps) strengths.insert(s->strap_strength);
+    EXPECT_EQ(static_cast<int>(straps.size()), count);
+    EXPECT_EQ(strengths.size(), straps.size()) << count << " pieces";
+  }
 }
 
 }  // namespace
