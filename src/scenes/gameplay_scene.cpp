@@ -140,8 +140,8 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   // Built a part a frame, so that the loading screen's bar moves as it goes: the world's
   // geometry and meshes (a slice a frame), the world, the run's parts, the truck and its job,
-  // the world's life, and the road navigation mesh (read from the cache, or baked on a first run), which is ready
-  // before the scene appears so that the route's first frame only searches.
+  // the world's life, and the road navigation mesh (read from the cache, or baked on a first
+  // run), which is ready before the scene appears so that the route's first frame only searches.
   struct Parts {
     GameObject* world_root = nullptr;
     GameObject* root = nullptr;

@@ -9,17 +9,19 @@
 
 namespace {
 
-// What a chunk's meshes draw: index counts and bounds, by material (0: none).
+// What a chunk's parts draw: index counts, bounds and kinds (none: a part without a mesh).
 struct Drawn {
   std::size_t indices = 0;
   glm::vec3 min{0.0f}, max{0.0f};
+  std::vector<world::MaterialKind> kinds;
   bool operator==(const Drawn&) const = default;
 };
 
 std::vector<Drawn> Summary(const std::vector<world::RenderChunk>& chunks) {
   std::vector<Drawn> out;
   for (const auto& c : chunks)
-    for (const eng::MeshPtr& m : c.meshes) out.push_back(m ? Drawn{m->index_count(), m->bounds_min, m->bounds_max} : Drawn{});
+    for (const world::RenderChunk::Part* p : {&c.solids, &c.surfaces})
+      out.push_back(p->mesh ? Drawn{p->mesh->index_count(), p->mesh->bounds_min, p->mesh->bounds_max, p->kinds} : Drawn{});
   return out;
 }
 
