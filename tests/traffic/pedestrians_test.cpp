@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -198,6 +199,7 @@ struct Sweep {
   float speed;
   bool hit;
 };
+void PrintTo(const Sweep& s, std::ostream* os) { *os << s.speed << " m/s"; }
 class TrailerSweep : public Crossing, public ::testing::WithParamInterface<Sweep> {};
 
 TEST_P(TrailerSweep, AWalkerStepsBackFromATrailerSweepingSlowlyOntoThePavementNotFromAFastOne) {
