@@ -1,21 +1,52 @@
-# Fails when a game folder's source includes a game folder it has not declared.
-#   cmake -DMODULE=ui -DALLOWED="core;settings" -DFILES="a.cpp;b.h" -DSTAMP=out -P check_includes.cmake
+# Fails when a source includes a layer its target may not use.
+#   cmake -DLABEL="game folder ui" "-DALLOWED=ui/;core/;platform/" "-DKNOWN=core;ui" -DFILES="a.cpp;b.h"
+#         [-DROOT=tests] "-DHINT=..." -DSTAMP=out -P check_includes.cmake
+# An include "dir/..." is checked when dir is one of KNOWN (any lower-case folder when KNOWN is empty);
+# it passes when it starts with one of ALLOWED. With ROOT, headers found beside a file or under ROOT
+# (fixtures, support headers) are followed and checked the same way, so a header cannot bring in a
+# layer its includer may not use.
+cmake_minimum_required(VERSION 3.20)  # script mode: IN_LIST
 set(bad "")
-foreach(f ${FILES})
-  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+set(queue ${FILES})
+set(seen "")
+while(queue)
+  list(POP_FRONT queue f)
+  if("${f}" IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen "${f}")
+  get_filename_component(here "${f}" DIRECTORY)
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*" "\\1" folder "${line}")
-    if(folder STREQUAL "platform" OR folder STREQUAL MODULE)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" path "${line}")
+    if(ROOT)
+      if(EXISTS "${here}/${path}" AND NOT IS_DIRECTORY "${here}/${path}")
+        list(APPEND queue "${here}/${path}")
+      elseif(EXISTS "${ROOT}/${path}" AND NOT IS_DIRECTORY "${ROOT}/${path}")
+        list(APPEND queue "${ROOT}/${path}")
+      endif()
+    endif()
+    if(NOT path MATCHES "^([a-z_]+)/")
       continue()
     endif()
-    list(FIND ALLOWED "${folder}" at)
-    if(at EQUAL -1)
+    set(folder "${CMAKE_MATCH_1}")
+    if(KNOWN AND NOT folder IN_LIST KNOWN)
+      continue()
+    endif()
+    set(ok FALSE)
+    foreach(prefix ${ALLOWED})
+      string(FIND "${path}" "${prefix}" pos)
+      if(pos EQUAL 0)
+        set(ok TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT ok)
       string(APPEND bad "\n  ${f}: ${line}")
     endif()
   endforeach()
-endforeach()
+endwhile()
 if(bad)
-  message(FATAL_ERROR "game folder '${MODULE}' includes folders it does not depend on (declared: ${ALLOWED}):${bad}\n"
-                      "Declare the dependency in src/CMakeLists.txt if the layering allows it; a folder may only use folders declared before it.")
+  message(FATAL_ERROR "${LABEL} includes layers it may not use (allowed: ${ALLOWED}):${bad}\n${HINT}")
 endif()
 file(WRITE "${STAMP}" "ok\n")

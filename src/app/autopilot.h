@@ -205,6 +205,15 @@ struct TrafficScene {
   eng::ObjectRef junctions, plazas, people;
   eng::Ref<eng::Component> spawner, judge;
   int retry_in = 0;  // frames until something missing is looked for again
+  // The signal poles, found once with the junctions: where a pole and its stop line stand never
+  // changes, so each frame looks only at those near the truck.
+  struct Pole {
+    eng::ObjectRef pole, line;
+    eng::Ref<eng::Component> signals;
+    P2 at{0.0f}, line_at{0.0f};
+    float approach = 0.0f;  // the heading of the traffic it stops
+  };
+  std::vector<Pole> poles;
 
   void refresh(eng::World& world);
 };

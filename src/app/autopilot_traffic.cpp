@@ -44,7 +44,18 @@ void TrafficScene::refresh(eng::World& world) {
   if (junctions && plazas && people && spawner && judge) return;
   if (retry_in-- > 0) return;
   retry_in = 60;  // a level without toll plazas is not searched every frame
-  if (!junctions) junctions = world.find("Junctions");
+  if (!junctions) {
+    poles.clear();
+    junctions = world.find("Junctions");
+    if (eng::GameObject* root = junctions.get())
+      for (eng::GameObject* j : root->children())
+        if (auto* s = j->get<SignalsHandling>())
+          for (auto& pref : s->poles)
+            if (eng::GameObject* pole = pref.get())
+              if (eng::GameObject* line = pole->child(6))
+                poles.push_back({pole->ref(), line->ref(), eng::Ref<eng::Component>(s), Plan(pole->position()),
+                                 Plan(line->position()), HeadingOf(*pole) + 180.0f});
+  }
   if (!plazas) plazas = world.find("TollPlazas");
   if (!people) people = world.find("Pedestrians");
   if (!spawner) spawner = world.find_component<eng::TrafficSpawner>();
@@ -66,27 +77,22 @@ float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject&
   // Stopping distance braking hard: closer than this to a line turning red, go on.
   const float can_stop = speed * speed / (2.0f * 5.0f);
 
-  if (eng::GameObject* junctions = scene.junctions.get())
-    for (eng::GameObject* j : junctions->children()) {
-      auto* s = j->get<SignalsHandling>();
-      if (!s) continue;
-      for (auto& pref : s->poles) {
-        eng::GameObject* pole = pref.get();
-        // Poles stand by their stop lines: only those near enough to matter are looked at (far
-        // enough ahead to stop for a red from the route's speed).
-        if (!pole || glm::distance(Plan(pole->position()), front) > 180.0f) continue;
-        eng::GameObject* line = pole->child(6);
-        if (!line) continue;
-        float approach = HeadingOf(*pole) + 180.0f;
-        if (std::abs(AngleDiff(heading, approach)) > 40.0f) continue;
-        Ahead a = Relative(front, dir, Plan(line->position()));
-        if (a.along < -1.0f || a.along > 160.0f || std::abs(a.lateral) > 9.0f) continue;
-        bool stop = line->compare_tag("Red") || Yellow(*s, *pole);
-        float to_line = a.along - 2.0f;
-        if (stop && to_line > can_stop - 0.5f) hold(to_line, "a red light");
-        // Up to a signal slowly enough to stop when it turns.
-        if (!stop && to_line > 0.0f) hold(to_line + kSignalSpeed * kSignalSpeed / (2.0f * 2.2f), "a signal");
-      }
+  if (scene.junctions)
+    for (const TrafficScene::Pole& p : scene.poles) {
+      // Poles stand by their stop lines: only those near enough to matter are looked at (far
+      // enough ahead to stop for a red from the route's speed).
+      if (glm::distance(p.at, front) > 180.0f || std::abs(AngleDiff(heading, p.approach)) > 40.0f) continue;
+      eng::GameObject* pole = p.pole.get();
+      eng::GameObject* line = p.line.get();
+      auto* s = static_cast<SignalsHandling*>(p.signals.get());
+      if (!pole || !line || !s) continue;
+      Ahead a = Relative(front, dir, p.line_at);
+      if (a.along < -1.0f || a.along > 160.0f || std::abs(a.lateral) > 9.0f) continue;
+      bool stop = line->compare_tag("Red") || Yellow(*s, *pole);
+      float to_line = a.along - 2.0f;
+      if (stop && to_line > can_stop - 0.5f) hold(to_line, "a red light");
+      // Up to a signal slowly enough to stop when it turns.
+      if (!stop && to_line > 0.0f) hold(to_line + kSignalSpeed * kSignalSpeed / (2.0f * 2.2f), "a signal");
     }
 
   if (eng::GameObject* plazas = scene.plazas.get())

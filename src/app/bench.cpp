@@ -27,6 +27,8 @@ namespace app {
 
 void RunTrafficBench(const std::filesystem::path& dir);  // bench_traffic.cpp
 void RunMiniMapBench(const std::filesystem::path& dir);  // bench_minimap.cpp
+void RunDrawCallBench(const std::filesystem::path& dir);  // bench_draws.cpp
+void RunAutopilotBench(const std::filesystem::path& dir);  // bench_autopilot.cpp
 
 namespace {
 
@@ -220,6 +222,8 @@ int RunBench() {
   if (wanted("first_frames")) RunFirstFramesBench(dir);
   if (wanted("traffic")) RunTrafficBench(dir);
   if (wanted("minimap")) RunMiniMapBench(dir);
+  if (wanted("draws")) RunDrawCallBench(dir);
+  if (wanted("autopilot")) RunAutopilotBench(dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

@@ -30,7 +30,7 @@ eng::ClipPtr Cue() {
       const float f = i < n / 2 ? 880.0f : 1320.0f;
       const int k = i % (n / 2);
       const float edge = std::min(1.0f, std::min(k, n / 2 - k) / 150.0f);
-      c->samples[static_cast<std::size_t>(i)] = 0.35f * edge * std::sin(2.0f * 3.14159265f * f * t);
+      c->samples[static_cast<std::size_t>(i)] = eng::AudioClip::quantise(0.35f * edge * std::sin(2.0f * 3.14159265f * f * t));
     }
     return eng::ClipPtr(std::move(c));
   }();

@@ -25,7 +25,7 @@ eng::ClipPtr Beep() {
     for (int i = 0; i < n; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(c->sample_rate);
       const float edge = std::min(1.0f, std::min(i, n - i) / 200.0f);
-      c->samples[static_cast<std::size_t>(i)] = 0.5f * edge * std::sin(2.0f * 3.14159265f * 1800.0f * t);
+      c->samples[static_cast<std::size_t>(i)] = eng::AudioClip::quantise(0.5f * edge * std::sin(2.0f * 3.14159265f * 1800.0f * t));
     }
     return eng::ClipPtr(std::move(c));
   }();

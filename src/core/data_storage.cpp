@@ -69,6 +69,15 @@ int DataStorage::DefaultSettingIndex() const { return prefs().get_int("DefaultSe
 void DataStorage::DefaultSettingIndex(int v) { prefs().set_int("DefaultSettingIndex", v); }
 int DataStorage::TrafficRatio() const { return prefs().get_int("TrafficRatio", 0, 100, kTraffic[MemoryTier()]); }
 void DataStorage::TrafficRatio(int v) { prefs().set_int("TrafficRatio", v); }
+void DataStorage::ChooseQuality(int level) {
+  const bool views = level >= 2;
+  eng::PrefTransaction t(prefs());
+  QualitySettingIndex(level);
+  TrafficRatio(3 * level);
+  Mirror(views);
+  MiniMap(views);
+  t.commit();
+}
 bool DataStorage::Mirror() const { return prefs().get_int("MirrorOn") == 1; }
 void DataStorage::Mirror(bool v) { prefs().set_int("MirrorOn", v ? 1 : 0); }
 bool DataStorage::MiniMap() const { return prefs().get_int("MiniMap") != 0; }
@@ -107,10 +116,12 @@ bool DataStorage::Pay(long long price) {
     world().log().error("Cash: refused a negative price " + std::to_string(price));
     return false;
   }
-  if (Cash() < price) return false;
+  if (!CanPay(price)) return false;
   ChangeCash(-price);
   return true;
 }
+
+bool DataStorage::CanPay(long long price) const { return price >= 0 && Cash() >= price; }
 
 // The trace reports what the store holds once the write has settled: a
 // failed write shows the old cash and no change.

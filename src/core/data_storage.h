@@ -31,6 +31,9 @@ class DataStorage : public eng::Component {
   void Mirror(bool v);
   bool MiniMap() const;  // true for any non-zero value
   void MiniMap(bool v);
+  // A graphics level the player picks and what comes with it (traffic, mirrors, mini-map), stored
+  // together in one transaction.
+  void ChooseQuality(int level);
   int SteeringOption() const;
   void SteeringOption(int v);
   bool DirectionalTrails() const;
@@ -51,6 +54,8 @@ class DataStorage : public eng::Component {
   // Pays `price` out of the cash through ChangeCash; refuses (writes nothing,
   // returns false) a price the cash does not cover or a negative one.
   bool Pay(long long price);
+  // Whether Pay would take `price`: the cash covers it and it is not negative.
+  bool CanPay(long long price) const;
   // A sum of cash figures (pay-out items, prices) held to the 32-bit range.
   static int CashFigure(long long amount);
   int DailyRewardIndex() const;

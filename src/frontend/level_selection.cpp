@@ -223,12 +223,15 @@ void LevelSelection::GrantLevelUnlock() {
 
 void LevelSelection::CloseConnectionError() { set_shown(connection_error, false); }
 
-void LevelSelection::ControlHandling(const std::string& name) {
+void LevelSelection::ControlHandling(LevelSelectionCommand command) {
   click();
-  if (name == "Back") {
-    world().load_scene(world().active_scene() - 1);
-  } else if (name == "Store") {
-    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
+  switch (command) {
+    case LevelSelectionCommand::Back:
+      world().load_scene(world().active_scene() - 1);
+      break;
+    case LevelSelectionCommand::Store:
+      if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
+      break;
   }
 }
 

@@ -15,6 +15,9 @@
 class LevelDesigning;
 class RewardedVideoHandling;
 
+// The screen's own buttons beside the level cards.
+ENG_ENUM(LevelSelectionCommand, Back, Store)
+
 struct LevelButton {
   eng::ObjectRef parent;  // with an animator carrying "ButtonSelect"
   eng::Ref<eng::ui::Text> title;
@@ -62,7 +65,7 @@ class LevelSelection : public eng::Component {
   void LevelStart(int value);
   void ShowRewardedVideo(int value);
   void VideoComplete();
-  void ControlHandling(const std::string& name);
+  void ControlHandling(LevelSelectionCommand command);
   void CloseConnectionError();
 
   // Best time as "{0:00}:{1:00}": whole minutes and seconds.

@@ -51,31 +51,41 @@ void MainMenu::ActiveDialoue(DialogueType type) {
     for (int placement : {1, 4, 5}) world().service<eng::AdsService>().hide_native_ad(placement);
 }
 
-void MainMenu::ControlsHandling(const std::string& name) {
+void MainMenu::ControlsHandling(MainMenuCommand command) {
   if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
   auto set_logo = [&](bool v) {
     if (auto* l = logo.get()) l->set_active(v);
   };
-  if (name == "Exit") {
-    ActiveDialoue(DialogueType::Exit);
-    set_logo(false);
-  } else if (name == "Play") {
-    world().load_scene(world().active_scene() + 1);
-  } else if (name == "ExitYes") {
-    world().device().request_quit();
-  } else if (name == "ExitClose") {
-    ActiveDialoue(DialogueType::MainMenu);
-    set_logo(true);
-  } else if (name == "Setting") {
-    ActiveDialoue(DialogueType::Setting);
-  } else if (name == "SettingClose") {
-    ActiveDialoue(DialogueType::MainMenu);
-  } else if (name == "MoreApp") {
-    world().device().open_url(world().service<eng::AdsService>().more_games_url());
-  } else if (name == "Rate") {
-    world().device().open_url(world().service<eng::AdsService>().rating_url());
-  } else if (name == "Store") {
-    if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
+  switch (command) {
+    case MainMenuCommand::Exit:
+      ActiveDialoue(DialogueType::Exit);
+      set_logo(false);
+      break;
+    case MainMenuCommand::Play:
+      world().load_scene(world().active_scene() + 1);
+      break;
+    case MainMenuCommand::ExitYes:
+      world().device().request_quit();
+      break;
+    case MainMenuCommand::ExitClose:
+      ActiveDialoue(DialogueType::MainMenu);
+      set_logo(true);
+      break;
+    case MainMenuCommand::Setting:
+      ActiveDialoue(DialogueType::Setting);
+      break;
+    case MainMenuCommand::SettingClose:
+      ActiveDialoue(DialogueType::MainMenu);
+      break;
+    case MainMenuCommand::MoreApp:
+      world().device().open_url(world().service<eng::AdsService>().more_games_url());
+      break;
+    case MainMenuCommand::Rate:
+      world().device().open_url(world().service<eng::AdsService>().rating_url());
+      break;
+    case MainMenuCommand::Store:
+      if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
+      break;
   }
 }
 

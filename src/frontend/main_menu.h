@@ -7,6 +7,9 @@
 #include "platform/ui/widgets.h"
 #include "ui/ui_manager.h"
 
+// The menu's buttons, as they name themselves.
+ENG_ENUM(MainMenuCommand, Exit, Play, ExitYes, ExitClose, Setting, SettingClose, MoreApp, Rate, Store)
+
 class MainMenu : public eng::Component {
   ENG_COMPONENT(MainMenu)
  public:
@@ -20,7 +23,7 @@ class MainMenu : public eng::Component {
 
   void on_created() override;
   void on_first_run() override;
-  void ControlsHandling(const std::string& name);
+  void ControlsHandling(MainMenuCommand command);
   void ActiveDialoue(DialogueType type);
   ENG_OPERATIONS(MainMenu)
 

@@ -95,7 +95,7 @@ void ModeSelection::ModeSelectBtn(int value) {
     ModeSelect(value);
     DataStorage* store = DataStorage::instance.get();
     if (value != 1 || (store && store->FreeRoaming() == 1)) {
-      ControlsHandling("Next");
+      ControlsHandling(ModeSelectionCommand::Next);
     } else if (eng::GameObject* panel = msg_dialogue.get()) {
       if (auto* t = msg_text.get(); t && !msg.empty()) t->text = msg[0];
       panel->set_active(true);
@@ -113,12 +113,12 @@ void ModeSelection::CloseMessage() {
   if (auto* p = msg_dialogue.get()) p->set_active(false);
 }
 
-void ModeSelection::ControlsHandling(const std::string& name) {
+void ModeSelection::ControlsHandling(ModeSelectionCommand command) {
   DataStorage* store = DataStorage::instance.get();
   const int here = world().active_scene();
-  if (name == "Back") {
+  if (command == ModeSelectionCommand::Back) {
     world().load_scene(here - 1);
-  } else if (name == "Next") {
+  } else if (command == ModeSelectionCommand::Next) {
     if (current_mode == 0) {
       if (store) store->CurrentMode(0);
       world().load_scene(here + 1);
@@ -133,7 +133,7 @@ void ModeSelection::ControlsHandling(const std::string& name) {
       run::current_level = run::kModeRun;
       world().load_scene(here + 4);
     }
-  } else if (name == "Store") {
+  } else if (command == ModeSelectionCommand::Store) {
     if (auto* shop = StoreManager::instance.get()) shop->StoreDialogue(true);
   }
 }

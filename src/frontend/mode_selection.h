@@ -10,6 +10,9 @@
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
+// The screen's buttons beside the mode tiles.
+ENG_ENUM(ModeSelectionCommand, Back, Next, Store)
+
 class ModeSelection : public eng::Component {
   ENG_COMPONENT(ModeSelection)
   ENG_OPERATIONS(ModeSelection)
@@ -37,7 +40,7 @@ class ModeSelection : public eng::Component {
 
   void ModeSelectBtn(int value);
   void ModeSelect(int value);
-  void ControlsHandling(const std::string& name);
+  void ControlsHandling(ModeSelectionCommand command);
   bool LevelsUnlockingCheck(int starting_number, int ending_number) const;
   void ModeUnlock();
   // Closes the message panel (its OK button).

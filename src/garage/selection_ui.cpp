@@ -36,9 +36,8 @@ bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool writ
     store.world().log().error("Cash: refused a negative amount " + std::to_string(price));
     return false;
   }
-  if (op == ArithmeticOperators::Subtract && store.Cash() < price) return false;
-  if (!write || op == ArithmeticOperators::None) return true;
-  store.ChangeCash(op == ArithmeticOperators::Add ? price : -static_cast<long long>(price));
+  if (op == ArithmeticOperators::Subtract) return write ? store.Pay(price) : store.CanPay(price);
+  if (write && op == ArithmeticOperators::Add) store.ChangeCash(price);
   return true;
 }
 

@@ -73,7 +73,7 @@ std::string Countdown(long long seconds_left);
 // The screens' cash step: `price` added to the cash, paid out of it, or (None)
 // only shown. False, with nothing written, for a price the cash does not cover
 // or a negative one (logged as an error). With `write` false it only checks.
-// Writes go through the store's ChangeCash.
+// Payments go through the store's Pay, additions through its ChangeCash.
 bool UpdateCash(DataStorage& store, int price, ArithmeticOperators op, bool write);
 
 // Stored dates: the decimal text of the device's 64-bit local-date value.

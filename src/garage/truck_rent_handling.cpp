@@ -235,16 +235,20 @@ void TruckRentHandling::RentTimeOut() {
   SetShown(selectionUI.next_btn, false);
 }
 
-void TruckRentHandling::ControlHandlig(const std::string& name) {
+void TruckRentHandling::ControlHandlig(TruckRentCommand command) {
   const int here = world().active_scene();
-  if (name == "Back") {
-    world().load_scene(here - 4);
-  } else if (name == "Select") {
-    ApplyPlayerQuality(world());
-    world().load_scene(here + 1);
-  } else if (name == "Store") {
-    garage::ClickSound();
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
+  switch (command) {
+    case TruckRentCommand::Back:
+      world().load_scene(here - 4);
+      break;
+    case TruckRentCommand::Select:
+      ApplyPlayerQuality(world());
+      world().load_scene(here + 1);
+      break;
+    case TruckRentCommand::Store:
+      garage::ClickSound();
+      if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
+      break;
   }
 }
 

@@ -13,6 +13,9 @@
 
 class RewardedVideoHandling;
 
+// The rent screen's buttons beside the truck.
+ENG_ENUM(TruckRentCommand, Back, Select, Store)
+
 class TruckRentHandling : public eng::Component {
   ENG_COMPONENT(TruckRentHandling)
   ENG_OPERATIONS(TruckRentHandling)
@@ -60,7 +63,7 @@ class TruckRentHandling : public eng::Component {
   void Select(int index);
   void TimeCalculate();
   void RentTimeOut();
-  void ControlHandlig(const std::string& name);
+  void ControlHandlig(TruckRentCommand command);
   void FreeCash();
 
  private:

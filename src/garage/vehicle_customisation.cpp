@@ -389,7 +389,7 @@ void VehicleSelection::AccessoriesBuy() {
   }
   DataStorage* d = DataStorage::instance.get();
   if (!d || total_parts_price <= 0) return;
-  if (d->Cash() < total_parts_price) {
+  if (!d->CanPay(total_parts_price)) {
     ShowCashDialogue(true);
     return;
   }

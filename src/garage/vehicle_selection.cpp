@@ -185,18 +185,23 @@ void VehicleSelection::RotatingWheel(bool value) {
   if (!value) table->set_local_euler({0.0f, 200.0f, 0.0f});
 }
 
-void VehicleSelection::ControlsHandling(const std::string& name) {
+void VehicleSelection::ControlsHandling(GarageCommand command) {
   garage::ClickSound();
   const int here = world().active_scene();
-  if (name == "Back") {
-    world().load_scene(here - (run::IsModeRun() ? 3 : 2));
-  } else if (name == "Select") {
-    ApplyPlayerQuality(world());
-    world().load_scene(here + 2);
-  } else if (name == "NotEnoughCash") {
-    ShowCashDialogue(false);
-  } else if (name == "Store") {
-    if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
+  switch (command) {
+    case GarageCommand::Back:
+      world().load_scene(here - (run::IsModeRun() ? 3 : 2));
+      break;
+    case GarageCommand::Select:
+      ApplyPlayerQuality(world());
+      world().load_scene(here + 2);
+      break;
+    case GarageCommand::NotEnoughCash:
+      ShowCashDialogue(false);
+      break;
+    case GarageCommand::Store:
+      if (auto* s = StoreManager::instance.get()) s->StoreDialogueBeside(garage::kCardBeside);
+      break;
   }
 }
 
@@ -216,6 +221,13 @@ void VehicleSelection::VideoComplete() {
   if (auto* v = videos.get(); v && v->Grant(rewarded)) rewarded = RewardedVideo::None;
 }
 
+void VehicleSelection::PresentTruck() {
+  Vehicles* trucks = Vehicles::instance.get();
+  if (!trucks || trucks->VehicleState(current_vehicle) != 1) return;  // not bought
+  RotatingWheel(false);
+  if (eng::Component* glide = camera_glide.get()) glide->invoke("StartViewAnim", std::to_string(current_vehicle));
+}
+
 eng::OperationTable VehicleSelection::describe_operations() {
   using V = VehicleSelection;
   return eng::OperationTable()
@@ -223,6 +235,7 @@ eng::OperationTable VehicleSelection::describe_operations() {
       .add("IndexChange", &V::IndexChange)
       .range(-1, 1)
       .add("BuyVehicle", &V::BuyVehicle)
+      .add("PresentTruck", &V::PresentTruck)
       .add("FreeCash", &V::FreeCash)
       .add("OptionsSelect", &V::OptionsSelect)
       .range(0, 3)

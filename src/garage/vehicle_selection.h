@@ -15,6 +15,9 @@ class Vehicles;
 
 class RewardedVideoHandling;
 
+// The garage's buttons beside the truck and its tabs.
+ENG_ENUM(GarageCommand, Back, Select, NotEnoughCash, Store)
+
 class VehicleSelection : public eng::Component {
   ENG_COMPONENT(VehicleSelection)
   ENG_OPERATIONS(VehicleSelection)
@@ -40,6 +43,8 @@ class VehicleSelection : public eng::Component {
   int total_parts_price = 0;
   int recent_wheel = -1;
   eng::Vec3 cam_target{0.0f};
+  // The garage camera's glide (a CameraAnim, called by name): "StartViewAnim" to a truck's view.
+  eng::Ref<eng::Component> camera_glide;
   eng::ObjectRef main_camera;
   eng::ObjectRef dialogue_camera_position;  // the truck framed beside a card
 
@@ -51,7 +56,7 @@ class VehicleSelection : public eng::Component {
   // Truck browsing and buying.
   void IndexChange(int value);
   void BuyVehicle();
-  void ControlsHandling(const std::string& name);
+  void ControlsHandling(GarageCommand command);
   void FreeCash();
   bool UpdateTotalEarning(int price, ArithmeticOperators operators);
   void VehicleEngineProperties(int temp);
@@ -60,6 +65,8 @@ class VehicleSelection : public eng::Component {
   void VehicleChange(int index);
   void CameraSetting();
   void RotatingWheel(bool value);
+  // A truck just bought is presented: the turntable stands and the camera glides to it.
+  void PresentTruck();
 
   // Customisation tabs.
   void OptionsSelect(int index);

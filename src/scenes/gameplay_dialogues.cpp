@@ -193,16 +193,7 @@ void PauseCard(const UiBuild& b, GameObject* card) {
   // While free roaming is still locked, a career run offers it for a video.
   DataStorage* store = DataStorage::instance.get();
   if (run::IsModeRun() || (store && store->FreeRoaming() == 1)) return;
-  ui::Binding open;
-  open.operation = "ModeVideoOffer";
-  open.fn = [ref] {
-    UIManager* m = ref.get();
-    if (!m) return;
-    if (auto* s = SoundManager::instance.get()) s->ButtonClickSound();
-    m->Dialogue(DialogueType::Pause, false);
-    m->Dialogue(DialogueType::ModeVideoDialogue, true);
-  };
-  b.CommandButton(card, "FreeRoamingOfferButton", &u, "", "")->get<ui::Button>()->on_click = {open};
+  b.CommandButton(card, "FreeRoamingOfferButton", &u, "ModeVideoOffer", "");
 }
 
 void FuelCard(const UiBuild& b, GameObject* card) {

@@ -52,13 +52,7 @@ void BuildConnectionError(eng::World& w, UIManager& ui) {
   GameObject* ok = Rect(w, card, "OkButton", {0, -95}, {220, 68});
   ok->add<eng::ui::Image>()->color = {0.2f, 0.7f, 0.35f, 1.0f};
   ok->add<eng::ui::Text>()->text = "OK";
-  eng::ObjectRef self = panel;
-  eng::ui::Binding close;
-  close.operation = "CloseConnectionError";
-  close.fn = [self] {
-    if (auto* p = self.get()) p->set_active(false);
-  };
-  ok->add<eng::ui::Button>()->on_click.push_back(close);
+  ok->add<eng::ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(&ui), "CloseConnectionError", "", {}});
 
   panel->set_active(false);
   ui.connection_error = panel;

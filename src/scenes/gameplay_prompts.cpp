@@ -122,13 +122,8 @@ void BuildTutorial(const UiBuild& b, GameObject* canvas) {
   GameObject* hint = b.Widget(race, "Hint", "TutorialRaceHint");
   GameObject* got = b.CommandButton(hint, "RaceTutorialLayerRemoveButton", &u, "RaceTutorialLayerRemove");
   eng::ui::apply_look(*got, b.looks.Widget("TutorialGotIt"));
-  ui::Binding close;
-  close.operation = "HideHint";
-  eng::ObjectRef hint_ref(hint);
-  close.fn = [hint_ref] {
-    if (GameObject* h = hint_ref.get()) h->set_active(false);
-  };
-  got->get<ui::Button>()->on_click.push_back(close);
+  got->get<ui::Button>()->on_click.push_back(Op(&u, "HideTutorialHint"));
+  u.tutorial_race_hint = hint;
   if (input) {
     for (auto [id, down, up] : {std::tuple{"ThrottlePedal", "ThrottleDown", "ThrottleUp"},
                                 std::tuple{"BrakePedal", "BrakeDown", "BrakeUp"}}) {

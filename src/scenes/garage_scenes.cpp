@@ -252,21 +252,10 @@ PurchasingUI Purchasing(const Screen& b, GameObject* panel, eng::Component* targ
 struct Presentation {
   ui::Binding glide, stop;
   Presentation(GameObject* camera, VehicleSelection* garage) {
-    eng::Ref<CameraAnim> anim(camera->add<CameraAnim>());
-    eng::Ref<VehicleSelection> sel(garage);
-    glide.operation = "StartViewAnim";
-    glide.fn = [anim, sel] {
-      CameraAnim* a = anim.get();
-      VehicleSelection* s = sel.get();
-      Vehicles* trucks = Vehicles::instance.get();
-      if (!a || !s || !trucks || trucks->VehicleState(s->current_vehicle) != 1) return;  // not bought
-      s->RotatingWheel(false);
-      a->StartViewAnim(s->current_vehicle);
-    };
-    stop.operation = "StopView";
-    stop.fn = [anim] {
-      if (CameraAnim* a = anim.get()) a->StopView();
-    };
+    auto* anim = camera->add<CameraAnim>();
+    garage->camera_glide = eng::Ref<eng::Component>(anim);
+    glide = {eng::Ref<eng::Component>(garage), "PresentTruck", "", {}};
+    stop = {eng::Ref<eng::Component>(anim), "StopView", "", {}};
   }
   void Glide(GameObject* button) const { button->get<ui::Button>()->on_click.push_back(glide); }
   void StopFirst(GameObject* button) const {

@@ -188,43 +188,26 @@ void ResolutionPanel(const Builder& b, GameObject* panel, GameObject* card) {
   apply_at.size = {220, 72};
   ui::Look back_at = apply_at;
   back_at.position = {-130, 50};
-  auto button = [&](const std::string& id, ui::Look l, std::function<void()> fn) {
+  auto button = [&](GameObject* parent, const std::string& name, const std::string& id, ui::Look l,
+                    const std::string& op, const std::string& arg) {
     const content::UiButtonLook& bl = b.looks.Button(id);
     l.sprite = bl.sprite;
     l.color = bl.color;
     l.label = bl.label;
     l.font_size = bl.font_size;
     l.text_color = bl.text_color;
-    GameObject* o = ui::make_widget(b.w, res_card, "Resolution" + id, l);
-    o->add<ui::Button>()->on_click.push_back({{}, {}, {}, std::move(fn)});
+    GameObject* o = ui::make_widget(b.w, parent, name, l);
+    o->add<ui::Button>()->on_click.push_back({eng::Ref<eng::Component>(res), op, arg, {}});
   };
-  eng::Ref<SetScreenResolution> ref(res);
-  eng::ObjectRef shown(res_panel);
-  button("ApplyButton", apply_at, [ref] {
-    if (auto* r = ref.get()) r->SetResolution();
-  });
-  button("BackButton", back_at, [shown] {
-    if (auto* o = shown.get()) o->set_active(false);
-  });
+  button(res_card, "ResolutionApplyButton", "ApplyButton", apply_at, "SetResolution", "");
+  button(res_card, "ResolutionBackButton", "BackButton", back_at, "PanelState", "false");
   res_panel->set_active(false);
 
   ui::Look open_at;
   open_at.anchor = {0.5f, 0};
   open_at.position = {0, 56};
   open_at.size = {240, 76};
-  const content::UiButtonLook& bl = b.looks.Button("ResolutionButton");
-  open_at.sprite = bl.sprite;
-  open_at.color = bl.color;
-  open_at.label = bl.label;
-  open_at.font_size = bl.font_size;
-  open_at.text_color = bl.text_color;
-  GameObject* open = ui::make_widget(b.w, card, "ResolutionButton", open_at);
-  open->add<ui::Button>()->on_click.push_back({{}, {}, {}, [shown] {
-                                                 if (auto* o = shown.get()) {
-                                                   o->set_as_last_sibling();
-                                                   o->set_active(true);
-                                                 }
-                                               }});
+  button(card, "ResolutionButton", "ResolutionButton", open_at, "PanelState", "true");
 }
 
 }  // namespace
@@ -277,20 +260,10 @@ SettingPanelHandling* BuildSettingPanel(eng::World& w, GameObject* panel, const 
   GameObject* aids = b.Widget(card, "AidsPage", "AidsPage");
   aids->add<ui::Button>();  // no calls: keeps taps off the rows it covers
   b.Widget(aids, "Title", "AidsTitle");
-  auto page = [](GameObject* show, GameObject* hide) {
-    ui::Binding flip;
-    flip.operation = "ShowPage";
-    eng::ObjectRef s(show), h(hide);
-    flip.fn = [s, h] {
-      if (GameObject* o = h.get()) o->set_active(false);
-      if (GameObject* o = s.get()) o->set_active(true);
-    };
-    return flip;
-  };
-  GameObject* open = b.Button(card, "AidsButton", "AidsButton", "AidsButton", nullptr, "", "");
-  open->get<ui::Button>()->on_click = {page(aids, open)};
-  b.Button(aids, "AidsBackButton", "AidsBackButton", "AidsBackButton", nullptr, "", "")->get<ui::Button>()->on_click = {
-      page(open, aids)};
+  GameObject* open = b.Button(card, "AidsButton", "AidsButton", "AidsButton", handling, "AidsPage", "true");
+  b.Button(aids, "AidsBackButton", "AidsBackButton", "AidsBackButton", handling, "AidsPage", "false");
+  handling->aids_page = aids;
+  handling->aids_button = open;
   handling->extra_toggles = ExtraSettingToggles();
   for (std::size_t i = 0; i < handling->extra_toggles.size(); ++i) {
     const SettingToggle& t = handling->extra_toggles[i];

@@ -105,24 +105,20 @@ eng::GameObject* BuildWorld(eng::World& w) {
   light->type = eng::LightType::Directional;
   light->intensity = 1.1f;
 
-  // Render chunks: one mesh per material kind.
+  // Render chunks: what stands up and what lies flat, each one renderer with a material per kind.
   auto mats = Materials();
   eng::GameObject* render_root = w.create("Chunks", root);
   for (std::size_t ci = 0; ci < chunks->size(); ++ci) {
     const auto& chunk = (*chunks)[ci];
     eng::GameObject* co = w.create("Chunk" + std::to_string(ci), render_root);
-    for (std::size_t k = 0; k < world::kMaterialKinds; ++k) {
-      if (!chunk.meshes[k]) continue;
-      eng::GameObject* part = w.create(world::kMaterialNames[k], co);
-      auto* r = part->add<eng::MeshRenderer>();
-      r->mesh = chunk.meshes[k];
-      r->set_material(mats[k]);
-      // Buildings and cranes cast shadows; flat surfaces and the thin street furniture (whole
-      // chunks of it per draw) only take them, which keeps the shadow pass cheap.
-      using K = world::MaterialKind;
-      const auto kind = static_cast<K>(k);
-      r->cast_shadows = kind == K::Building || kind == K::Office || kind == K::Roof || kind == K::HouseWall || kind == K::HouseRoof ||
-                        kind == K::Shed || kind == K::Container || kind == K::Crane;
+    for (const world::RenderChunk::Part* part : {&chunk.solids, &chunk.surfaces}) {
+      if (!part->mesh) continue;
+      auto* r = w.create(part->mesh->name, co)->add<eng::MeshRenderer>();
+      r->mesh = part->mesh;
+      for (world::MaterialKind k : part->kinds) r->materials.push_back(mats[static_cast<std::size_t>(k)]);
+      // Walls and roofs cast shadows; flat surfaces and the thin street furniture (whole chunks of
+      // it per draw) only take them, which keeps the shadow pass cheap.
+      r->cast_shadows = part == &chunk.solids;
     }
   }
 

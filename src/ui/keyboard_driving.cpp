@@ -34,7 +34,7 @@ void KeyboardDriving::on_frame() {
   if (ui && pressed(in, {"return", "gamepad start"}) && ui->IsDialogueShown(DialogueType::EngineStart)) ui->EngnieStart();
   if (ui && pressed(in, {"escape", "p"})) {
     bool paused = ui->IsDialogueShown(DialogueType::Pause);
-    if (paused || ui->IsDialogueShown(DialogueType::GamePlayUI)) ui->ControlsHandling(paused ? "Resume" : "Pause");
+    if (paused || ui->IsDialogueShown(DialogueType::GamePlayUI)) ui->ControlsHandling(paused ? GameplayCommand::Resume : GameplayCommand::Pause);
   }
   if (auto* cam = hub->camera_control.get(); cam && pressed(in, {"c", "gamepad y"})) cam->IndexUpdate();
   if (ui && pressed(in, {"h", "gamepad b"})) ui->Horn();

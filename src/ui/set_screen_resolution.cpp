@@ -56,9 +56,15 @@ void SetScreenResolution::SetResolution() {
   if (auto* t = screen_resolution.get()) t->text = ScreenText();
 }
 
+void SetScreenResolution::PanelState(bool open) {
+  if (open) object().set_as_last_sibling();
+  object().set_active(open);
+}
+
 eng::OperationTable SetScreenResolution::describe_operations() {
   return eng::OperationTable()
       .add("UpdateWidth", &SetScreenResolution::UpdateWidth)
       .add("UpdateHeight", &SetScreenResolution::UpdateHeight)
-      .add("SetResolution", &SetScreenResolution::SetResolution);
+      .add("SetResolution", &SetScreenResolution::SetResolution)
+      .add("PanelState", &SetScreenResolution::PanelState);
 }

@@ -24,6 +24,8 @@ class SetScreenResolution : public eng::Component {
   void UpdateWidth();
   void UpdateHeight();
   void SetResolution();
+  // Opens the panel (over the settings) or closes it.
+  void PanelState(bool open);
   // The line shown: the label and the screen's size, "Screen 1280 x 720".
   std::string ScreenText() const;
   // The device facts, for the log.

@@ -79,6 +79,11 @@ void SettingPanelHandling::PanelState(bool value) {
   p->set_active(value);
 }
 
+void SettingPanelHandling::AidsPage(bool open) {
+  if (auto* page = aids_page.get()) page->set_active(open);
+  if (auto* button = aids_button.get()) button->set_active(!open);
+}
+
 int SettingPanelHandling::Step(int current, int value, std::size_t choices) {
   int last = static_cast<int>(choices) - 1;
   if (last < 0) return 0;
@@ -148,16 +153,7 @@ void SettingPanelHandling::GraphicsSetting(int value) {
   UpdateOptionUI(quality_mode, current_quality_settings);
   DataStorage* d = store();
   if (!d) return;
-  bool on = current_quality_settings >= 2;
-  {
-    // The level and what it decides land together.
-    eng::PrefTransaction t(world().prefs());
-    d->QualitySettingIndex(current_quality_settings);
-    d->TrafficRatio(3 * current_quality_settings);
-    d->Mirror(on);
-    d->MiniMap(on);
-    t.commit();
-  }
+  d->ChooseQuality(current_quality_settings);
   // The main menu always draws at the top level.
   if (world().active_scene() != scene::kMainMenu) world().set_quality_level(current_quality_settings);
   AnimationHandling(0, d->Mirror());
@@ -354,6 +350,7 @@ float SettingPanelHandling::StoredMusic() const {
 eng::OperationTable SettingPanelHandling::describe_operations() {
   return eng::OperationTable()
       .add("PanelState", &SettingPanelHandling::PanelState)
+      .add("AidsPage", &SettingPanelHandling::AidsPage)
       .add("SteeringMode", &SettingPanelHandling::SteeringMode)
       .add("DrivingTechnique", &SettingPanelHandling::DrivingTechnique)
       .add("GraphicsSetting", &SettingPanelHandling::GraphicsSetting)

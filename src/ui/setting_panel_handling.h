@@ -42,6 +42,7 @@ class SettingPanelHandling : public eng::Component {
   ENG_COMPONENT(SettingPanelHandling)
  public:
   eng::ObjectRef setting_panel;
+  eng::ObjectRef aids_page, aids_button;  // the aids page covers the rows its button sits among
   OptionsUI steering_mode;
   OptionsUI driving_technique;
   OptionsUI quality_mode;
@@ -62,6 +63,8 @@ class SettingPanelHandling : public eng::Component {
   ENG_OPERATIONS(SettingPanelHandling)
 
   void PanelState(bool value);
+  // Opens the aids page in place of its button, or goes back.
+  void AidsPage(bool open);
   void SteeringMode(int value);
   void DrivingTechnique(int value);
   void GraphicsSetting(int value);

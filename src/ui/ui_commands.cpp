@@ -89,120 +89,163 @@ void UIManager::on_first_run() {
 
 // ---- commands ----
 
-void UIManager::ControlsHandling(const std::string& event_name) {
+void UIManager::ControlsHandling(GameplayCommand command) {
   click();
   GamePlayInfo* h = hub();
   GameManager* gm = game_manager();
-  const std::string& e = event_name;
-  if (e == "Pause") {
-    StopTruck();
-    Dialogue(DialogueType::Pause, true);
-  } else if (e == "Resume") {
-    ReleaseTruck();
-    Dialogue(DialogueType::Pause, false);
-  } else if (e == "Restart") {
-    SceneUpdate(0);
-  } else if (e == "Home") {
-    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kMainMenu));
-  } else if (e == "ModeSelection") {
-    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kModeSelection));
-  } else if (e == "Next") {
-    if (run::IsModeRun()) {
+  using C = GameplayCommand;
+  switch (command) {
+    case C::Pause:
+      StopTruck();
+      Dialogue(DialogueType::Pause, true);
+      break;
+    case C::Resume:
+      ReleaseTruck();
+      Dialogue(DialogueType::Pause, false);
+      break;
+    case C::Restart:
+      SceneUpdate(0);
+      break;
+    case C::Home:
+      SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kMainMenu));
+      break;
+    case C::ModeSelection:
+      SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kModeSelection));
+      break;
+    case C::Next:
+      NextAfterResult();
+      break;
+    case C::TimeVideo:
+      rewarded_video = RewardedVideo::ExtraTime;
+      ShowRewardedVideo();
+      break;
+    case C::TimeVideoCancel:
+      Dialogue(DialogueType::TimeRewardedVideo, false);
+      if (gm) gm->LevelFail();
+      break;
+    case C::HealthVideo:
+      rewarded_video = RewardedVideo::HealthRefill;
+      ShowRewardedVideo();
+      break;
+    case C::HealthVideoCancel:
+      Dialogue(DialogueType::HealthRewardedVideo, false);
+      if (gm) run::IsModeRun() ? gm->GameOver() : gm->LevelFail();
+      break;
+    case C::NotEnoughCash:
+      Dialogue(DialogueType::NotEnoughCash, false);
+      break;
+    case C::ModeVideo:
+      rewarded_video = RewardedVideo::ModeUnlock;
+      if (gm) gm->GameStop();
+      ShowRewardedVideo();
+      break;
+    case C::FreeCashVideo:
+      rewarded_video = RewardedVideo::FreeCash;
+      ShowRewardedVideo();
+      break;
+    case C::ModeCross:
+      Dialogue(DialogueType::ModeVideoDialogue, false);
+      if (gm) gm->GameResume();
+      break;
+    case C::MoreApp:
+      world().device().open_url(world().service<eng::AdsService>().more_games_url());
+      break;
+    case C::Rate:
+      world().device().open_url(world().service<eng::AdsService>().rating_url());
+      break;
+    case C::DoubleReward:
+      rewarded_video = RewardedVideo::DoubleReward;
+      stop_all_routines();  // the offer's countdown and any count-up still running
+      double_reward_countdown_ = {};
+      if (!RequestRewardedVideo()) {
+        // No video after all: the panel leads on as if the offer had run out.
+        rewarded_video = RewardedVideo::None;
+        CancelDoubleReward();
+      }
+      break;
+    case C::DoubleRewardClose:
+      CloseDoubleReward();
+      break;
+    case C::CrossJob:
+      Dialogue(DialogueType::JobSelection, false);
+      ReleaseTruck();
+      if (h)
+        if (auto* spot = h->free_mode_trailer.get()) spot->PointerAnimation(true);
+      break;
+    case C::DetachPanel:
+      Dialogue(DialogueType::QuitJob, true);
+      break;
+    case C::Detach:
       if (h)
         if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
       Dialogue(DialogueType::QuitJob, false);
-      Dialogue(DialogueType::LevelComplete, false);
-      Dialogue(DialogueType::GamePlayUI, true);
-      ReleaseTruck();
-      if (gm) gm->StartNextJob();
-      if (auto* l = levels()) l->LevelReward(LevelDesigning::kModeJobReward);
-      if (h) h->reward_points = h->rule_violation_points = h->parking_bonus = 0;
-      set_shown(level_Complete_btns, false);
-      ResetPointText(0);
-    } else {
-      // The level just unlocked becomes the selected one, up to the last.
-      DataStorage* d = store();
-      if (d && run::current_level < d->total_levels) d->LastSelectedLevel(run::current_level + 1);
-      SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kLevelSelection));
+      break;
+    case C::DetachCancel:
+      Dialogue(DialogueType::QuitJob, false);
+      break;
+    case C::CancelSetTarget:
+    case C::CancelRemoveTarget: {
+      bool set = command == C::CancelSetTarget;
+      Dialogue(set ? DialogueType::SetTarget : DialogueType::RemoveTarget, false);
+      // The marker's pop-up mark goes with it.
+      if (eng::GameObject* dest = h ? h->destination_update.get() : nullptr; dest && dest->child_count() > (set ? 2 : 3))
+        dest->child(set ? 2 : 3)->set_active(false);
+      break;
     }
-  } else if (e == "TimeVideo") {
-    rewarded_video = RewardedVideo::ExtraTime;
-    ShowRewardedVideo();
-  } else if (e == "TimeVideoCancel") {
-    Dialogue(DialogueType::TimeRewardedVideo, false);
-    if (gm) gm->LevelFail();
-  } else if (e == "HealthVideo") {
-    rewarded_video = RewardedVideo::HealthRefill;
-    ShowRewardedVideo();
-  } else if (e == "HealthVideoCancel") {
-    Dialogue(DialogueType::HealthRewardedVideo, false);
-    if (gm) run::IsModeRun() ? gm->GameOver() : gm->LevelFail();
-  } else if (e == "NotEnoughCash") {
-    Dialogue(DialogueType::NotEnoughCash, false);
-  } else if (e == "ModeVideo") {
-    rewarded_video = RewardedVideo::ModeUnlock;
-    if (gm) gm->GameStop();
-    ShowRewardedVideo();
-  } else if (e == "FreeCashVideo") {
-    rewarded_video = RewardedVideo::FreeCash;
-    ShowRewardedVideo();
-  } else if (e == "ModeCross") {
-    Dialogue(DialogueType::ModeVideoDialogue, false);
-    if (gm) gm->GameResume();
-  } else if (e == "MoreApp") {
-    world().device().open_url(world().service<eng::AdsService>().more_games_url());
-  } else if (e == "Rate") {
-    world().device().open_url(world().service<eng::AdsService>().rating_url());
-  } else if (e == "DoubleReward") {
-    rewarded_video = RewardedVideo::DoubleReward;
-    stop_all_routines();  // the offer's countdown and any count-up still running
-    double_reward_countdown_ = {};
-    if (!RequestRewardedVideo()) {
-      // No video after all: the panel leads on as if the offer had run out.
-      rewarded_video = RewardedVideo::None;
-      CancelDoubleReward();
-    }
-  } else if (e == "DoubleRewardClose") {
-    CloseDoubleReward();
-  } else if (e == "CrossJob") {
-    Dialogue(DialogueType::JobSelection, false);
-    ReleaseTruck();
-    if (h)
-      if (auto* spot = h->free_mode_trailer.get()) spot->PointerAnimation(true);
-  } else if (e == "DetachPanel") {
-    Dialogue(DialogueType::QuitJob, true);
-  } else if (e == "Detach") {
-    if (h)
-      if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
-    Dialogue(DialogueType::QuitJob, false);
-  } else if (e == "DetachCancel") {
-    Dialogue(DialogueType::QuitJob, false);
-  } else if (e == "CancelSetTarget" || e == "CancelRemoveTarget") {
-    bool set = e == "CancelSetTarget";
-    Dialogue(set ? DialogueType::SetTarget : DialogueType::RemoveTarget, false);
-    // The marker's pop-up mark goes with it.
-    if (eng::GameObject* dest = h ? h->destination_update.get() : nullptr; dest && dest->child_count() > (set ? 2 : 3))
-      dest->child(set ? 2 : 3)->set_active(false);
   }
 }
 
-void UIManager::RefillFuel(const std::string& value) {
+// "Next" on a result card: the next job of a mode run, else back to the level selection.
+void UIManager::NextAfterResult() {
+  GamePlayInfo* h = hub();
+  if (run::IsModeRun()) {
+    if (h)
+      if (auto* m = h->mobile_Input.get()) m->TrailerDetach();
+    Dialogue(DialogueType::QuitJob, false);
+    Dialogue(DialogueType::LevelComplete, false);
+    Dialogue(DialogueType::GamePlayUI, true);
+    ReleaseTruck();
+    if (GameManager* gm = game_manager()) gm->StartNextJob();
+    if (auto* l = levels()) l->LevelReward(LevelDesigning::kModeJobReward);
+    if (h) h->reward_points = h->rule_violation_points = h->parking_bonus = 0;
+    set_shown(level_Complete_btns, false);
+    ResetPointText(0);
+  } else {
+    // The level just unlocked becomes the selected one, up to the last.
+    DataStorage* d = store();
+    if (d && run::current_level < d->total_levels) d->LastSelectedLevel(run::current_level + 1);
+    SceneUpdate(scene::OffsetBack(scene::kGameplay, scene::kLevelSelection));
+  }
+}
+
+void UIManager::RefillFuel(FuelRefillOption option) {
   click();
-  if (value == "FuelVideo") {
-    rewarded_video = RewardedVideo::FuelRefill;
-    ShowRewardedVideo();
-  } else if (value == "FuelCash") {
-    if (auto* h = hub())
-      if (auto* f = h->fuel_handling.get()) f->FuelRefill();
-  } else if (value == "FuelCross") {
-    Dialogue(DialogueType::OutofFuel, false);
-    GamePlayInfo* h = hub();
-    if (h && h->out_of_fuel) {
-      if (auto* gm = game_manager()) gm->GameOver();
-    } else {
-      ReleaseTruck();
+  switch (option) {
+    case FuelRefillOption::FuelVideo:
+      rewarded_video = RewardedVideo::FuelRefill;
+      ShowRewardedVideo();
+      break;
+    case FuelRefillOption::FuelCash:
+      if (auto* h = hub())
+        if (auto* f = h->fuel_handling.get()) f->FuelRefill();
+      break;
+    case FuelRefillOption::FuelCross: {
+      Dialogue(DialogueType::OutofFuel, false);
+      GamePlayInfo* h = hub();
+      if (h && h->out_of_fuel) {
+        if (auto* gm = game_manager()) gm->GameOver();
+      } else {
+        ReleaseTruck();
+      }
+      break;
     }
   }
+}
+
+void UIManager::ModeVideoOffer() {
+  click();
+  Dialogue(DialogueType::Pause, false);
+  Dialogue(DialogueType::ModeVideoDialogue, true);
 }
 
 void UIManager::AutoParking(bool value) {
@@ -252,6 +295,8 @@ bool UIManager::RequestRewardedVideo() {
   if (!videos) SetUpVideos();
   return videos->Show() == VideoRequest::Shown;
 }
+
+void UIManager::CloseConnectionError() { set_shown(connection_error, false); }
 
 void UIManager::ShowConnectionError() {
   if (auto* panel = connection_error.get()) {
@@ -414,6 +459,9 @@ eng::OperationTable UIManager::describe_operations() {
       .add("EngnieStart", &UIManager::EngnieStart)
       .add("TutorialResume", &UIManager::TutorialResume)
       .add("RaceTutorialLayerRemove", &UIManager::RaceTutorialLayerRemove)
+      .add("HideTutorialHint", &UIManager::HideTutorialHint)
+      .add("ModeVideoOffer", &UIManager::ModeVideoOffer)
+      .add("CloseConnectionError", &UIManager::CloseConnectionError)
       .add("DashboardView", &UIManager::DashboardView)
       .add("JobSelect", &UIManager::JobSelect)
       .add("DetachButton", &UIManager::DetachButton)

@@ -193,6 +193,10 @@ void UIManager::RaceTutorialLayerRemove() {
     if (auto* img = o->get<eng::ui::Image>()) img->set_enabled(false);
 }
 
+void UIManager::HideTutorialHint() {
+  if (auto* o = tutorial_race_hint.get()) o->set_active(false);
+}
+
 // ---- dashboard layout ----
 
 void UIManager::SetRectTransform(eng::ui::RectTransform* rect, int y) {

@@ -14,6 +14,13 @@
 class CashIncrement;
 class RewardedVideoHandling;
 
+// The gameplay dialogues' button commands, as the buttons name them.
+ENG_ENUM(GameplayCommand, Pause, Resume, Restart, Home, ModeSelection, Next, TimeVideo, TimeVideoCancel, HealthVideo,
+         HealthVideoCancel, NotEnoughCash, ModeVideo, FreeCashVideo, ModeCross, MoreApp, Rate, DoubleReward,
+         DoubleRewardClose, CrossJob, DetachPanel, Detach, DetachCancel, CancelSetTarget, CancelRemoveTarget)
+// The out-of-fuel card's three buttons.
+ENG_ENUM(FuelRefillOption, FuelVideo, FuelCash, FuelCross)
+
 struct MusicSoundStates {
   State state = State::dialogue_visible;
   bool music_mute = false;
@@ -110,6 +117,7 @@ class UIManager : public GameplayView {
   std::vector<eng::ObjectRef> level_fail_status;  // [0] usual text, [1] cargo damage
   eng::ObjectRef tutorial_ui_gear;
   eng::ObjectRef tutorial_ui_race;
+  eng::ObjectRef tutorial_race_hint;  // the drive step's "Got it" card
   // The delivery card's job lines.
   eng::Ref<eng::ui::Text> delivery_company;
   eng::Ref<eng::ui::Image> delivery_cargo;
@@ -132,9 +140,9 @@ class UIManager : public GameplayView {
   // "RefillFuel", "AutoParking" ("true"/"false") and the HUD's operations.
   ENG_OPERATIONS(UIManager)
 
-  // Commands of the gameplay dialogues (click sound first; unknown names do nothing else).
-  void ControlsHandling(const std::string& event_name);
-  void RefillFuel(const std::string& value);
+  // Commands of the gameplay dialogues (click sound first); by name, an unknown one is refused with a warning.
+  void ControlsHandling(GameplayCommand command);
+  void RefillFuel(FuelRefillOption option);
   void AutoParking(bool value);
   // Loads the scene `value` build indices before this one (0 reloads it).
   void SceneUpdate(int value);
@@ -172,6 +180,11 @@ class UIManager : public GameplayView {
   void TutorialResume() override;
   void TutorialGearDone() override;
   void RaceTutorialLayerRemove();
+  void HideTutorialHint();
+  // The pause card's free-roaming offer: the card gives way to the video offer.
+  void ModeVideoOffer();
+  // The no-network notice's OK.
+  void CloseConnectionError();
   void DashboardView(bool value) override;
   static void SetRectTransform(eng::ui::RectTransform* rect, int y);
   void UpdateMapTarget();
@@ -214,6 +227,7 @@ class UIManager : public GameplayView {
   eng::Routine EngineStartDelay();
   void StopTruck() override;
   void ReleaseTruck() override;
+  void NextAfterResult();
   // False when no video could start (no network, ads not started, none ready).
   bool RequestRewardedVideo();
   void ShowConnectionError();

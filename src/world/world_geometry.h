@@ -33,6 +33,15 @@ inline constexpr const char* kMaterialNames[kMaterialKinds] = {
     "HouseRoof", "Shed", "Container", "Foliage", "Trunk", "Metal", "LampGlow", "Water", "Crane", "Sign", "Concrete",
     "Shopfront", "Office"};
 
+// What stands up in a chunk (walls, towers, roofs, sheds, containers, cranes): it casts shadows.
+// The rest lies flat (roads, ground, water) or is too thin to cast a shadow worth its cost
+// (furniture).
+inline bool stands_up(MaterialKind k) {
+  return k == MaterialKind::Building || k == MaterialKind::Office || k == MaterialKind::Roof ||
+         k == MaterialKind::HouseWall || k == MaterialKind::HouseRoof || k == MaterialKind::Shed ||
+         k == MaterialKind::Container || k == MaterialKind::Crane;
+}
+
 // Every face of the world is flat and has vertices of its own (a quad's two triangles share
 // theirs): its normal is its winding's, so none is stored (the world is large while it is built).
 struct MeshData {

@@ -41,23 +41,43 @@ const WorldGeometry* WorldService::geometry() {
 }
 
 namespace {
-eng::MeshPtr to_mesh(MeshData& d, const char* name) {
+// The chunk's meshes of the kinds `pick` takes, in kind order, as one mesh with a sub-mesh each.
+RenderChunk::Part merged(GeometryChunk& c, const char* name, bool (*pick)(MaterialKind)) {
+  RenderChunk::Part part;
+  std::size_t vertices = 0, indices = 0;
+  for (std::size_t k = 0; k < kMaterialKinds; ++k)
+    if (!c.meshes[k].empty() && pick(static_cast<MaterialKind>(k))) {
+      vertices += c.meshes[k].positions.size();
+      indices += c.meshes[k].indices.size();
+    }
+  if (indices == 0) return part;
   auto m = std::make_shared<eng::Mesh>();
   m->name = name;
   // Packed as the GPU takes them: most chunks wait on the CPU until the truck comes near.
-  m->packed_vertices.reserve(d.positions.size());
-  const std::vector<glm::vec3> normals = d.vertex_normals();
-  for (std::size_t i = 0; i < d.positions.size(); ++i)
-    m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], normals[i],
-                                                         i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0),
-                                                         i < d.colours.size() ? eng::Vec4(MeshData::unpack(d.colours[i]), 1.0f)
-                                                                              : eng::Vec4(1.0f)));
-  m->indices = std::move(d.indices);
+  m->packed_vertices.reserve(vertices);
+  m->indices.reserve(indices);
+  for (std::size_t k = 0; k < kMaterialKinds; ++k) {
+    MeshData& d = c.meshes[k];
+    if (d.empty() || !pick(static_cast<MaterialKind>(k))) continue;
+    const auto base = static_cast<std::uint32_t>(m->packed_vertices.size());
+    const auto first = static_cast<std::uint32_t>(m->indices.size());
+    const std::vector<glm::vec3> normals = d.vertex_normals();
+    for (std::size_t i = 0; i < d.positions.size(); ++i)
+      m->packed_vertices.push_back(eng::PackedVertex::from(d.positions[i], normals[i],
+                                                           i < d.uvs.size() ? d.uvs[i] : eng::Vec2(0),
+                                                           i < d.colours.size() ? eng::Vec4(MeshData::unpack(d.colours[i]), 1.0f)
+                                                                                : eng::Vec4(1.0f)));
+    for (std::uint32_t i : d.indices) m->indices.push_back(base + i);
+    m->submeshes.push_back({first, static_cast<std::uint32_t>(m->indices.size()) - first});
+    part.kinds.push_back(static_cast<MaterialKind>(k));
+    d = {};
+  }
   m->keep_cpu_copy = false;
   m->changed();
-  d = {};
-  return m;
+  part.mesh = std::move(m);
+  return part;
 }
+bool flat(MaterialKind k) { return !stands_up(k); }
 }  // namespace
 
 const std::vector<RenderChunk>* WorldService::render_chunks() {
@@ -69,12 +89,9 @@ const std::vector<RenderChunk>* WorldService::render_chunks() {
   eng::MeshStore store;
   if (!store.open(cache_dir_)) world_.log().warning("World: no scratch file in " + cache_dir_.string() + "; the world's meshes stay in memory");
   for (GeometryChunk& c : geometry_->chunks) {
-    RenderChunk rc{c.min, c.max, {}};
-    for (std::size_t k = 0; k < kMaterialKinds; ++k)
-      if (!c.meshes[k].empty()) {
-        rc.meshes[k] = to_mesh(c.meshes[k], kMaterialNames[k]);
-        store.park(*rc.meshes[k]);
-      }
+    RenderChunk rc{c.min, c.max, merged(c, "Solids", stands_up), merged(c, "Surfaces", flat)};
+    for (RenderChunk::Part* part : {&rc.solids, &rc.surfaces})
+      if (part->mesh) store.park(*part->mesh);
     out.push_back(std::move(rc));
   }
   if (store.full())

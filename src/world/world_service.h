@@ -16,10 +16,16 @@
 
 namespace world {
 
-// One square of the world's render meshes, one mesh per material kind (null where it has none).
+// One square of the world's render meshes: what stands up (walls, roofs: it casts shadows) and
+// what lies flat or is thin, each one mesh with a sub-mesh per material kind it has, so that a
+// renderer draws each in one call. Null where the chunk has none.
 struct RenderChunk {
   glm::vec2 min{0.0f}, max{0.0f};
-  std::array<eng::MeshPtr, kMaterialKinds> meshes;
+  struct Part {
+    eng::MeshPtr mesh;
+    std::vector<MaterialKind> kinds;  // by sub-mesh
+  };
+  Part solids, surfaces;
 };
 
 class WorldService : public eng::Service {

@@ -14,7 +14,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/prefs/pref_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -24,7 +24,7 @@
 #include "app/run.h"
 #include "platform/prefs/pref_store.h"
 #include "support/python_tools.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include <stb_image.h>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

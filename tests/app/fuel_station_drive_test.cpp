@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/prefs/pref_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/prefs/pref_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace garage_game {
 

@@ -21,7 +21,7 @@
 #include "content/vehicle_catalogue.h"
 #include "platform/log/log.h"
 #include "platform/prefs/pref_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 

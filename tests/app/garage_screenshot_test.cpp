@@ -9,7 +9,7 @@
 
 #include <stb_image.h>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stb_image.h>
 
 #include "platform/prefs/pref_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

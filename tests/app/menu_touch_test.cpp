@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/python_tools.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 
 #include "app/options.h"
 #include "app/script.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

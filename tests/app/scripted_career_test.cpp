@@ -12,7 +12,7 @@
 
 #include "platform/prefs/pref_store.h"
 #include "support/street_layout.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

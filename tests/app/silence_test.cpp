@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/bench_run.h"
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/audio/audio_mixer.h"
 
 namespace {

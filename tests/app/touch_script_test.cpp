@@ -14,7 +14,7 @@
 #include "platform/backend/sdl/input.h"
 #include "platform/backend/sdl/input_feed.h"
 #include "platform/ui/widgets.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

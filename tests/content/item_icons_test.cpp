@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "content/item_icons.h"
 #include "content/levels.h"
 #include "content/status.h"

@@ -8,9 +8,13 @@
 
 #include "core/data_storage.h"
 #include "platform/device/device.h"
-#include "scenes/scene_list.h"
 
 namespace {
+
+// The store as the main menu makes it: an object of its own that outlives scene loads.
+eng::ObjectTemplate Store() {
+  return {"DataStorage", [](eng::GameObject& root) { root.add<DataStorage>(); }};
+}
 
 struct TierCase {
   int memory_mb;
@@ -25,7 +29,7 @@ TEST_P(StoreTiers, FirstRunValuesFollowDeviceMemory) {
   const TierCase c = GetParam();
   eng::World w;
   w.device().set_memory_mb(c.memory_mb);
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   ASSERT_NE(s, nullptr);
   auto& p = w.prefs();
@@ -56,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Memory, StoreTiers,
 TEST(Store, SecondStartWritesNoDefaults) {
   eng::World w;
   w.device().set_memory_mb(4000);
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   s->QualitySettingIndex(0);
   s->SteeringOption(2);
@@ -65,7 +69,7 @@ TEST(Store, SecondStartWritesNoDefaults) {
   w.frame();
   ASSERT_FALSE(DataStorage::instance);
   auto writes = w.prefs().write_count();
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   EXPECT_EQ(w.prefs().write_count(), writes);
   EXPECT_EQ(DataStorage::instance->QualitySettingIndex(), 0);
   EXPECT_EQ(DataStorage::instance->SteeringOption(), 2);
@@ -74,8 +78,8 @@ TEST(Store, SecondStartWritesNoDefaults) {
 
 TEST(Store, DuplicateRemovesItselfAndKeepsTheFirst) {
   eng::World w;
-  eng::GameObject* first = w.instantiate(scenes::DataStorageTemplate());
-  eng::ObjectRef second = w.instantiate(scenes::DataStorageTemplate());
+  eng::GameObject* first = w.instantiate(Store());
+  eng::ObjectRef second = w.instantiate(Store());
   w.frame();
   EXPECT_FALSE(second);
   EXPECT_EQ(&DataStorage::instance->object(), first);
@@ -85,7 +89,7 @@ TEST(Store, DuplicateRemovesItselfAndKeepsTheFirst) {
 
 TEST(Store, BooleanReadingsAndPerLevelKeys) {
   eng::World w;
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   auto& p = w.prefs();
   p.set_int("MirrorOn", 2);
@@ -104,7 +108,7 @@ TEST(Store, FirstRunDateIsALocalDateOfNow) {
   eng::World w;
   auto fixed = std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + std::chrono::hours{9};
   w.device().set_clock([fixed] { return std::chrono::system_clock::time_point(fixed); });
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   std::string text = DataStorage::instance->RentTruckModeTimer();
   long long v = std::stoll(text);
   EXPECT_LT(v, 0);  // bit 63 marks a local time
@@ -117,7 +121,7 @@ TEST(Store, FirstRunDateIsALocalDateOfNow) {
 
 TEST(Store, FunnelStepsOnlyFromThePreviousStep) {
   eng::World w;
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   EXPECT_FALSE(s->AdvanceFirstCycle(1, "MainMenu_Scene"));
   EXPECT_TRUE(s->AdvanceFirstCycle(0, "SplashScreen_Ok"));
@@ -140,7 +144,7 @@ class StoreCashEdges : public ::testing::TestWithParam<CashCase> {};
 TEST_P(StoreCashEdges, SaturatesAndNeverWraps) {
   const CashCase c = GetParam();
   eng::World w;
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   w.prefs().set_int64_for_test("TotalEarning", c.stored);
   s->ChangeCash(c.change);
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StoreCash, SaturationIsLoggedOnceAndPaymentsNeedTheCash) {
   eng::World w;
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   w.prefs().set_int("TotalEarning", INT_MAX);
   s->ChangeCash(2080);
@@ -188,7 +192,7 @@ TEST(StoreCash, SaturationIsLoggedOnceAndPaymentsNeedTheCash) {
 TEST(StoreCash, TraceChangesSumToTheChangeOfTheCash) {
   eng::World w;
   w.trace().set_keep(true);
-  w.instantiate(scenes::DataStorageTemplate());
+  w.instantiate(Store());
   DataStorage* s = DataStorage::instance.get();
   w.prefs().set_int("TotalEarning", 5000);
   {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

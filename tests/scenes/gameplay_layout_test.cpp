@@ -15,7 +15,7 @@
 #include "platform/vehicle/controls.h"
 #include "support/gameplay_fixture.h"
 #include "support/look_shot.h"
-#include "vehicle/drive_fixture.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -595,7 +595,7 @@ TEST_F(Driving, ThePauseSlidersShowTheStoredVolumes) {
   Load(2);
   SoundManager::instance->Music(0.8f);
   SoundManager::instance->Sound(0.25f);
-  ui->ControlsHandling("Pause");
+  ui->ControlsHandling(GameplayCommand::Pause);
   EXPECT_FLOAT_EQ(ui->music_slider->value(), 0.8f);
   EXPECT_FLOAT_EQ(ui->sound_slider->value(), 0.25f);
 }

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "../app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "content/status.h"
 #include "content/vehicle_catalogue.h"
 #include "platform/render/model.h"

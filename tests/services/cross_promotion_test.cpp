@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/ui/widgets.h"
 #include "services/cross_promotion.h"
 #include "support/python_tools.h"

@@ -1,4 +1,4 @@
-// Each weather type's time of day, fog, clouds and the preset that follows after its delay.
+// Each weather type as it is seen: fog, clouds, rain or snow after a while, night after dusk.
 #include <gtest/gtest.h>
 
 #include "platform/packages/sky_weather.h"
@@ -23,44 +23,56 @@ struct Sky : ::testing::Test {
   }
 };
 
-struct Row {
+// What a player sees of each weather: fog and clouds at once, rain or snow
+// only after a while, a night that falls at dusk, a sun that moves or stands.
+enum class Falls { Nothing, Rain, Snow };
+
+struct Seen {
   WeatherType type;
-  float hour;
-  bool running;
-  int preset;
-  float delay;
   bool fog, clouds;
+  Falls falls;        // a few minutes in
+  bool dark;          // a few minutes in
+  bool sun_moves;
 };
 
-class WeatherTable : public Sky, public ::testing::WithParamInterface<Row> {};
+class WeatherSeen : public Sky, public ::testing::WithParamInterface<Seen> {
+ protected:
+  Falls Falling() const {
+    const eng::Precipitation* p = eng::Precipitation::active();
+    if (!p) return Falls::Nothing;
+    return p->kind == eng::PrecipitationKind::Snow ? Falls::Snow : Falls::Rain;
+  }
+};
 
-TEST_P(WeatherTable, SetsTheHourFogAndCloudsAtOnceAndThePresetAfterItsDelay) {
-  const Row& r = GetParam();
-  weather->WeatherUpdate(r.type);
-  EXPECT_FLOAT_EQ(sky->hour, r.hour);
-  EXPECT_EQ(sky->running, r.running);
-  EXPECT_EQ(sky->dense_fog, r.fog);
-  EXPECT_EQ(sky->clouds_rendered, r.clouds);
-  EXPECT_EQ(weather->current_weather_type, r.type);
-  EXPECT_EQ(sky->active_preset(), 5);
-  RunFor(1.05);
-  EXPECT_EQ(sky->active_preset(), 0);
-  RunFor(r.delay - 0.2);
-  EXPECT_EQ(sky->active_preset(), 0);
-  RunFor(0.3);
-  EXPECT_EQ(sky->active_preset(), r.preset);
+TEST_P(WeatherSeen, FogAndCloudsAtOnceRainOrSnowLaterAndNightAfterDusk) {
+  const Seen& s = GetParam();
+  weather->WeatherUpdate(s.type);
+  RunFor(1.5);
+  EXPECT_EQ(weather->current_weather_type, s.type);
+  EXPECT_EQ(sky->dense_fog, s.fog);
+  EXPECT_EQ(sky->clouds_rendered, s.clouds);
+  EXPECT_FALSE(sky->is_night()) << "every weather starts in daylight";
+  const float start = sky->hour;
+  RunFor(30.0);
+  EXPECT_EQ(Falling(), Falls::Nothing) << "rain and snow come later, not with the level";
+  RunFor(130.0);
+  EXPECT_EQ(Falling(), s.falls);
+  EXPECT_EQ(sky->is_night(), s.dark);
+  EXPECT_EQ(sky->hour != start, s.sun_moves);
+  EXPECT_EQ(sky->dense_fog, s.fog) << "the fog stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Types, WeatherTable,
-    ::testing::Values(Row{WeatherType::Sunny, 12, true, 0, 2, false, false},
-                      Row{WeatherType::SunnyWithClouds, 13, true, 2, 2, false, true},
-                      Row{WeatherType::Night, 17, true, 0, 2, false, false},
-                      Row{WeatherType::SunWithFog, 10, true, 2, 2, true, false},
-                      Row{WeatherType::Rain, 14, false, 4, 120, false, true},
-                      Row{WeatherType::RainWithFog, 14, false, 4, 120, true, true},
-                      Row{WeatherType::Snow, 8, false, 7, 90, false, false},
-                      Row{WeatherType::SnowWithFog, 6, false, 7, 150, true, true}));
+    Types, WeatherSeen,
+    ::testing::Values(Seen{WeatherType::Sunny, false, false, Falls::Nothing, false, true},
+                      Seen{WeatherType::SunnyWithClouds, false, true, Falls::Nothing, false, true},
+                      Seen{WeatherType::Night, false, false, Falls::Nothing, true, true},
+                      Seen{WeatherType::SunWithFog, true, false, Falls::Nothing, false, true},
+                      Seen{WeatherType::Rain, false, true, Falls::Rain, false, false},
+                      Seen{WeatherType::RainWithFog, true, true, Falls::Rain, false, false},
+                      Seen{WeatherType::Snow, false, false, Falls::Snow, false, false},
+                      Seen{WeatherType::SnowWithFog, true, true, Falls::Snow, false, false}),
+    [](const auto& p) { return std::string(eng::enum_name(p.param.type)); });
 
 TEST_F(Sky, RainThenSunnyTenSecondsLaterEndsInRain) {
   weather->WeatherUpdate(WeatherType::Rain);

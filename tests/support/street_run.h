@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace testlayout {
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/data_storage.h"
-#include "scenes/scene_list.h"
 #include "vehicle/vehicles.h"
 
 namespace {
@@ -88,7 +87,7 @@ TEST_F(Catalogue, ShowsOneTruckAndOneRimSet) {
 
 TEST_F(Catalogue, AccessoriesShowWhenFittedOrAllInRentMode) {
   Vehicles* v = Make();
-  w.instantiate(scenes::DataStorageTemplate());
+  w.create("DataStorage")->add<DataStorage>();
   v->CurrentAccessory(1, 2, 1);
   v->AccessoriesApply(1);
   EXPECT_FALSE(v->vehicleInfos[1].accessories[0].accessory->active_self());

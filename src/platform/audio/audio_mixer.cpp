@@ -127,7 +127,8 @@ void AudioMixer::render(float* out, int frames) {
       auto i0 = static_cast<std::size_t>(v.cursor);
       std::size_t i1 = i0 + 1 < smp.size() ? i0 + 1 : (v.loop ? 0 : i0);
       float t = static_cast<float>(v.cursor - static_cast<double>(i0));
-      float x = smp[i0] + (smp[i1] - smp[i0]) * t;
+      const float a = v.clip->sample(i0), b = v.clip->sample(i1);
+      float x = a + (b - a) * t;
       gl += dl;
       gr += dr;
       out[2 * i] += x * gl;

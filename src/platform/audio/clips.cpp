@@ -12,6 +12,13 @@ namespace eng {
 
 namespace {
 
+// A clip as it is made: float samples, quantised once it is done.
+struct FloatClip {
+  std::string name;
+  int sample_rate = 44100;
+  std::vector<float> samples;
+};
+
 constexpr int kRate = 44100;
 constexpr float kTau = 6.28318531f;
 
@@ -49,8 +56,8 @@ void tone(std::vector<float>& out, float start, float len, float freq, float amp
   }
 }
 
-AudioClip make(const std::string& name, std::vector<float> s) {
-  AudioClip c;
+FloatClip make(const std::string& name, std::vector<float> s) {
+  FloatClip c;
   c.name = name;
   c.sample_rate = kRate;
   // Keep headroom: no clip peaks above 0.9.
@@ -63,7 +70,7 @@ AudioClip make(const std::string& name, std::vector<float> s) {
 }
 
 // A loop of whole periods of a low rumble so that it repeats without a seam.
-AudioClip engine() {
+FloatClip engine() {
   const float base = 55.0f;  // Hz at pitch 1
   const int periods = 44;    // 0.8 s
   auto n = static_cast<std::size_t>(periods * kRate / base);
@@ -77,21 +84,21 @@ AudioClip engine() {
   return make("engine", std::move(s));
 }
 
-AudioClip horn() {
+FloatClip horn() {
   auto s = silence(0.7f);
   tone(s, 0.0f, 0.7f, 311.0f, 0.35f, false);
   tone(s, 0.0f, 0.7f, 392.0f, 0.3f, false);
   return make("horn", std::move(s));
 }
 
-AudioClip traffic_horn() {
+FloatClip traffic_horn() {
   auto s = silence(0.4f);
   tone(s, 0.0f, 0.4f, 440.0f, 0.35f, false);
   tone(s, 0.0f, 0.4f, 554.0f, 0.25f, false);
   return make("traffic_horn", std::move(s));
 }
 
-AudioClip click() {
+FloatClip click() {
   auto s = silence(0.05f);
   for (std::size_t i = 0; i < s.size(); ++i) {
     float t = static_cast<float>(i) / kRate;
@@ -101,7 +108,7 @@ AudioClip click() {
 }
 
 // One tick and one tock per 0.8 s cycle; played as a loop.
-AudioClip indicator() {
+FloatClip indicator() {
   auto s = silence(0.8f);
   for (int k = 0; k < 2; ++k) {
     auto i0 = static_cast<std::size_t>(k * 0.4f * kRate);
@@ -114,7 +121,7 @@ AudioClip indicator() {
   return make("indicator", std::move(s));
 }
 
-AudioClip hiss(const std::string& name, float len, float amp, float decay, float lowpass) {
+FloatClip hiss(const std::string& name, float len, float amp, float decay, float lowpass) {
   auto s = silence(len);
   Noise n;
   float y = 0;
@@ -126,7 +133,7 @@ AudioClip hiss(const std::string& name, float len, float amp, float decay, float
   return make(name, std::move(s));
 }
 
-AudioClip collision() {
+FloatClip collision() {
   auto c = hiss("collision", 0.6f, 0.9f, 7.0f, 0.25f);
   std::vector<float> s = std::move(c.samples);
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -136,7 +143,7 @@ AudioClip collision() {
   return make("collision", std::move(s));
 }
 
-AudioClip engine_start() {
+FloatClip engine_start() {
   auto s = silence(1.2f);
   for (std::size_t i = 0; i < s.size(); ++i) {
     float t = static_cast<float>(i) / kRate;
@@ -147,7 +154,7 @@ AudioClip engine_start() {
   return make("engine_start", std::move(s));
 }
 
-AudioClip melody(const std::string& name, const std::vector<std::pair<float, float>>& notes, float beat, float amp) {
+FloatClip melody(const std::string& name, const std::vector<std::pair<float, float>>& notes, float beat, float amp) {
   float total = 0;
   for (auto& n : notes) total += n.second * beat;
   auto s = silence(total + 0.2f);
@@ -164,7 +171,7 @@ float note(int semis) { return 220.0f * std::pow(2.0f, static_cast<float>(semis)
 
 // A music loop: a bass line and a chord pad over a progression, exactly
 // `bars` bars long so that it loops cleanly.
-AudioClip music(const std::string& name, const std::vector<int>& roots, float bpm, bool bright) {
+FloatClip music(const std::string& name, const std::vector<int>& roots, float bpm, bool bright) {
   float beat = 60.0f / bpm;
   float bar = beat * 4;
   auto total = static_cast<std::size_t>(bar * static_cast<float>(roots.size()) * kRate);
@@ -184,7 +191,7 @@ AudioClip music(const std::string& name, const std::vector<int>& roots, float bp
   return make(name, std::move(s));
 }
 
-AudioClip build(const std::string& name) {
+FloatClip build(const std::string& name) {
   if (name == "engine") return engine();
   if (name == "horn") return horn();
   if (name == "traffic_horn") return traffic_horn();
@@ -231,8 +238,13 @@ ClipPtr builtin_clip(const std::string& name) {
   std::lock_guard<std::mutex> lock(mu);
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
-  AudioClip c = build(name);
-  if (c.samples.empty()) return nullptr;
+  FloatClip f = build(name);
+  if (f.samples.empty()) return nullptr;
+  AudioClip c;
+  c.name = f.name;
+  c.sample_rate = f.sample_rate;
+  c.samples.reserve(f.samples.size());
+  for (float x : f.samples) c.samples.push_back(AudioClip::quantise(x));
   auto p = std::make_shared<const AudioClip>(std::move(c));
   cache[name] = p;
   return p;

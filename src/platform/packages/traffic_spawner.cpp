@@ -172,10 +172,21 @@ void TrafficCar::on_physics_step() {
   Vec3 dir;
   Vec3 on_lane = net.point_at(lane, s, &dir);
   Vec3 pos = object().position();
-  Vec3 vel = rb ? rb->velocity() : dir * speed_;
+  if (rb && !lost_) {
+    // Far from anything it could hit, the car need not be simulated; near, it must give way.
+    const float away = spawner_->obstacle_distance(pos);
+    const bool far = away > (far_ ? dynamic_within : kinematic_beyond);
+    if (far != far_) {
+      far_ = far;
+      rb->set_kinematic(far);
+      if (!far) rb->set_velocity(dir * speed_);  // once dynamic again, at the speed it had
+    }
+  }
+  const bool kinematic = rb && far_ && rb->is_kinematic;
+  Vec3 vel = rb && !kinematic ? rb->velocity() : dir * speed_;
   // Progress is where the body is along the lane: a car bumped or held back is not drawn on
-  // after a point ahead of it, into what holds it.
-  if (rb) s = std::max(0.0f, s + glm::dot(Vec3(pos.x - on_lane.x, 0.0f, pos.z - on_lane.z), dir));
+  // after a point ahead of it, into what holds it. A kinematic one is where its lane put it.
+  if (rb && !kinematic) s = std::max(0.0f, s + glm::dot(Vec3(pos.x - on_lane.x, 0.0f, pos.z - on_lane.z), dir));
   else s += speed_ * dt;
   while (s > l->length()) {
     if (l->next.empty()) {
@@ -246,9 +257,11 @@ void TrafficCar::on_physics_step() {
   else indicator_ = next_lane_ >= 0 ? side(net.turn(next_lane_)) : 0;
   Vec3 goal = on_lane + right_of(dir) * offset_;
 
-  if (!rb) {
+  if (!rb || kinematic) {
     object().set_position(goal + dir * (speed_ * dt));
     object().set_rotation(euler_degrees({0.0f, yaw_of(dir), 0.0f}));
+    // Moved by hand, it still says how fast it goes: walkers at the kerb judge it by that.
+    if (rb) rb->set_velocity(dir * speed_);
     return;
   }
   Vec3 err = goal - pos;
@@ -383,16 +396,53 @@ void TrafficSpawner::update_now() {
   }
 }
 
-void TrafficSpawner::cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const {
-  out.clear();
+namespace {
+constexpr float kGridCell = 50.0f;
+std::int64_t grid_cell(int x, int z) { return (std::int64_t(x) << 32) ^ std::int64_t(std::uint32_t(z)); }
+int grid_coord(float v) { return static_cast<int>(std::floor(v / kGridCell)); }
+}  // namespace
+
+void TrafficSpawner::take_places() const {
+  // Outside a step (a test, a menu) nothing says the places still hold: taken afresh.
+  const bool in_step = world().in_physics_step();
+  if (in_step && places_step_ == world().physics_steps()) return;
+  places_step_ = in_step ? world().physics_steps() : ~std::uint64_t{0};
+  grid_.clear();
   auto add = [&](const std::vector<ObjectRef>& list) {
-    for (const auto& c : list) {
-      const GameObject* o = c.get();
-      if (o && o->active_in_hierarchy() && glm::length(plan(o->position() - p)) <= radius) out.push_back(o);
-    }
+    for (const auto& c : list)
+      if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) {
+        const Vec3 at = o->position();
+        grid_.push_back({grid_cell(grid_coord(at.x), grid_coord(at.z)), o, at, o->forward()});
+      }
   };
   add(pool_);
   add(others);
+  std::sort(grid_.begin(), grid_.end(), [](const Place& a, const Place& b) { return a.cell < b.cell; });
+  // A rig is long and turns across lanes: its whole length counts, not just its middle.
+  obstacle_points_.clear();
+  for (const auto& ob : obstacles)
+    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) {
+      const auto* rb = o->get<Rigidbody>();
+      const bool standing = !rb || glm::length(plan(rb->velocity())) < kStandingSpeed;
+      const ObstacleShape& shape = shape_of(*o);
+      const int n = std::max(1, static_cast<int>(std::ceil((shape.front - shape.back - 2.0f) / 2.0f)));
+      for (int i = 0; i <= n; ++i) {
+        const float k = shape.back + 1.0f + (shape.front - shape.back - 2.0f) * static_cast<float>(i) / static_cast<float>(n);
+        obstacle_points_.push_back({o->position() + o->forward() * k, shape.half_width, standing});
+      }
+    }
+}
+
+void TrafficSpawner::cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const {
+  out.clear();
+  take_places();
+  for (int x = grid_coord(p.x - radius); x <= grid_coord(p.x + radius); ++x)
+    for (int z = grid_coord(p.z - radius); z <= grid_coord(p.z + radius); ++z) {
+      const std::int64_t cell = grid_cell(x, z);
+      auto it = std::lower_bound(grid_.begin(), grid_.end(), cell, [](const Place& g, std::int64_t c) { return g.cell < c; });
+      for (; it != grid_.end() && it->cell == cell; ++it)
+        if (it->car->active_in_hierarchy() && glm::length(plan(it->position - p)) <= radius) out.push_back(it->car);
+    }
 }
 
 const TrafficSpawner::ObstacleShape& TrafficSpawner::shape_of(const GameObject& o) const {
@@ -420,20 +470,15 @@ const TrafficSpawner::ObstacleShape& TrafficSpawner::shape_of(const GameObject& 
   return shapes_.back();
 }
 
-void TrafficSpawner::obstacle_points(std::vector<ObstaclePoint>& out) const {
-  out.clear();
-  // A rig is long and turns across lanes: its whole length counts, not just its middle.
-  for (const auto& ob : obstacles)
-    if (const GameObject* o = ob.get(); o && o->active_in_hierarchy()) {
-      const auto* rb = o->get<Rigidbody>();
-      const bool standing = !rb || glm::length(plan(rb->velocity())) < kStandingSpeed;
-      const ObstacleShape& shape = shape_of(*o);
-      const int n = std::max(1, static_cast<int>(std::ceil((shape.front - shape.back - 2.0f) / 2.0f)));
-      for (int i = 0; i <= n; ++i) {
-        const float k = shape.back + 1.0f + (shape.front - shape.back - 2.0f) * static_cast<float>(i) / static_cast<float>(n);
-        out.push_back({o->position() + o->forward() * k, shape.half_width, standing});
-      }
-    }
+const std::vector<TrafficSpawner::ObstaclePoint>& TrafficSpawner::obstacle_points() const {
+  take_places();
+  return obstacle_points_;
+}
+
+float TrafficSpawner::obstacle_distance(Vec3 p) const {
+  float best = 1e9f;
+  for (const ObstaclePoint& q : obstacle_points()) best = std::min(best, glm::length(plan(q.p - p)));
+  return best;
 }
 
 float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range, bool* by_obstacle) const {
@@ -467,8 +512,7 @@ float TrafficSpawner::clearance_ahead(const TrafficCar& car, float range, bool* 
     if (facing >= 0.3f || (other && other->going_round())) consider(o->position(), car.length * 0.5f, 0.9f, false);
   }
   // Passing, the car's own offset clears it of what it passes.
-  std::vector<ObstaclePoint>& rig = rig_scratch_;
-  obstacle_points(rig);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
   for (const ObstaclePoint& q : rig) consider(q.p, 1.0f, q.half_width + 0.35f, true);
   for (const auto& w : walkers)
     if (const GameObject* o = w.get(); o && o->active_in_hierarchy()) consider(o->position(), 0.5f, 1.0f, false);
@@ -480,8 +524,7 @@ float TrafficSpawner::standing_obstacle_ahead(const TrafficCar& car, float range
   lanes->point_at(car.lane, car.s, &dir);
   const Vec3 p = car.object().position();
   const Vec3 r = right_of(dir);
-  std::vector<ObstaclePoint>& rig = rig_scratch_;
-  obstacle_points(rig);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
   float far_end = 0.0f;
   bool moving = false;
   for (const ObstaclePoint& q : rig) {
@@ -513,8 +556,7 @@ bool TrafficSpawner::passing_is_clear(const TrafficCar& car, float width, float 
     if (std::abs(lateral + width) < 2.2f) return false;
   }
   // Nor the rig there: one standing across both lanes, overtaking too or coming the other way.
-  std::vector<ObstaclePoint>& rig = rig_scratch_;
-  obstacle_points(rig);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
   for (const ObstaclePoint& q : rig) {
     Vec3 d = q.p - p;
     float along = glm::dot(d, dir), lateral = glm::dot(d, r);
@@ -528,8 +570,7 @@ bool TrafficSpawner::rig_beside(const TrafficCar& car) const {
   lanes->point_at(car.lane, car.s, &dir);
   const Vec3 p = car.object().position();
   const Vec3 r = right_of(dir);
-  std::vector<ObstaclePoint>& rig = rig_scratch_;
-  obstacle_points(rig);
+  const std::vector<ObstaclePoint>& rig = obstacle_points();
   for (const ObstaclePoint& q : rig) {
     Vec3 d = q.p - p;
     float along = glm::dot(d, dir), lateral = glm::dot(d, r);
@@ -583,7 +624,7 @@ bool TrafficSpawner::rig_coming(const TrafficCar& car, Vec3 p, float seconds) co
 bool TrafficSpawner::lane_blocked(int lane, float s0, float s1) const {
   if (!lanes || lane < 0 || lane >= static_cast<int>(lanes->lanes.size())) return false;
   std::vector<ObstaclePoint>& rig = rig_scratch_;
-  obstacle_points(rig);
+  rig = obstacle_points();
   for (const auto& c : closures)
     if (const GameObject* o = c.get(); o && o->active_in_hierarchy()) rig.push_back({o->position(), 1.0f, true});
   bool any = false;

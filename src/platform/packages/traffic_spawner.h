@@ -11,7 +11,10 @@
 //                   obstacle (the truck) it waits, then passes it in the lane beside once that is
 //                   clear far enough ahead; at a junction it turns off rather than into a road
 //                   the obstacle stands in. Its progress is where its body is, never ahead of it,
-//                   so a car held up never pushes into what holds it.
+//                   so a car held up never pushes into what holds it. Farther than
+//                   `kinematic_beyond` from every obstacle, where nothing can hit it, its body is
+//                   kinematic and follows the lane exactly: the physics step then spends nothing
+//                   on it but its bounds; it turns dynamic again inside `dynamic_within`.
 //   TrafficSpawner  on a camera's object (or its child): keeps `amount` x `cars_per_amount`
 //                   cars on lanes between `spawn_min` and `spawn_max` metres from the camera,
 //                   placing new ones out of view, and despawns those beyond `despawn_radius` or
@@ -87,6 +90,7 @@ class TrafficCar : public Component {
   float gap = 4.0f;             // metres kept to what is ahead, bumper to bumper
   float length = 4.4f;
   float max_force = 14000.0f;   // N the drive can push with: a hit car gives way
+  float dynamic_within = 80.0f, kinematic_beyond = 100.0f;  // metres to the nearest obstacle
   bool stopped = false;
 
   float pass_after = 10.0f;     // seconds held up by a standing obstacle before passing it
@@ -132,6 +136,7 @@ class TrafficCar : public Component {
   int indicator_ = 0;
   int next_lane_ = -1;  // picked before the lane's end, so the indicator shows the way it turns
   bool lost_ = false;
+  bool far_ = false;  // kinematic, far from every obstacle
   TrafficSpawner* spawner_ = nullptr;
 };
 
@@ -168,7 +173,8 @@ class TrafficSpawner : public Component {
   // `by_obstacle`: whether the nearest is one of the obstacles (standing or not).
   float clearance_ahead(const TrafficCar& car, float range, bool* by_obstacle = nullptr) const;
   // The cars near p in plan (pooled and attached, active), the one neighbour query of the
-  // spawner: what a car keeps its distance from and looks at before passing.
+  // spawner: what a car keeps its distance from and looks at before passing. Read from a grid
+  // made once a physics step, not from every car.
   void cars_near(Vec3 p, float radius, std::vector<const GameObject*>& out) const;
   // Whether `car` may pull out `width` metres to its left and drive `metres` there: no car in
   // that strip from just behind it to far enough ahead for oncoming traffic to close in meanwhile.
@@ -194,6 +200,9 @@ class TrafficSpawner : public Component {
   // shown road block closes it there.
   bool lane_blocked(int lane, float s0, float s1) const;
   static constexpr float kStandingSpeed = 1.0f;  // m/s: slower, an obstacle counts as standing
+  // Plan metres from `p` to the nearest of the obstacles, along their length (a large value
+  // without any).
+  float obstacle_distance(Vec3 p) const;
   // The package's own draws (turns, spawn places), so traffic leaves the game's sequence alone.
   std::size_t pick(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random_.range(0, static_cast<int>(n))); }
 
@@ -207,7 +216,8 @@ class TrafficSpawner : public Component {
     float half_width;
     bool standing;
   };
-  void obstacle_points(std::vector<ObstaclePoint>& out) const;
+  // The obstacles' points of this physics step.
+  const std::vector<ObstaclePoint>& obstacle_points() const;
   // An obstacle's extent along its forward axis and half its width, from its solid box colliders
   // (measured once per obstacle: a rig's shape does not change).
   struct ObstacleShape {
@@ -215,6 +225,9 @@ class TrafficSpawner : public Component {
     float back = -3.0f, front = 3.0f, half_width = 1.25f;
   };
   const ObstacleShape& shape_of(const GameObject& o) const;
+  // Where the cars (pooled and others) and the obstacles stand this physics step, taken when the
+  // step first asks: in the step cars only set velocities, so where they stand holds.
+  void take_places() const;
   mutable std::vector<ObstacleShape> shapes_;
   mutable std::vector<const GameObject*> near_scratch_;
   mutable std::vector<ObstaclePoint> rig_scratch_;
@@ -222,6 +235,14 @@ class TrafficSpawner : public Component {
   std::vector<ObjectRef> pool_;
   Random random_{7};
   std::vector<Vec3> scratch_;
+  struct Place {
+    std::int64_t cell;
+    const GameObject* car;
+    Vec3 position, forward;
+  };
+  mutable std::vector<Place> grid_;              // the cars, sorted by cell
+  mutable std::vector<ObstaclePoint> obstacle_points_;
+  mutable std::uint64_t places_step_ = ~std::uint64_t{0};  // the physics step they were taken for
 };
 
 }  // namespace eng

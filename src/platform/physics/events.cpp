@@ -1,6 +1,7 @@
 // Trigger enter / stay / exit and collision enter: gathered after the step from Bullet's
 // overlaps and manifolds, then delivered to both sides' components, because nothing may be
 // added or removed while Bullet steps. Broken joints are reported the same way.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/physics_impl.h"
@@ -13,38 +14,26 @@ PairKey key(const ColliderRec* a, const ColliderRec* b) {
   return a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial};
 }
 
-// One trigger's overlaps in a contact test.
+// One trigger's overlaps with one other object in a contact test.
 struct TriggerCallback : btCollisionWorld::ContactResultCallback {
   Impl* impl = nullptr;
   ColliderRec* trig = nullptr;
   bool trig_moves = false;
   Rigidbody* trig_body = nullptr;  // the rigid body the trigger rides in, if any
-  const std::unordered_map<const ColliderRec*, bool>* trigger_moves = nullptr;
   PairMap* out = nullptr;
 
   // Pairs that addSingleResult would drop anyway are left out before the narrowphase runs:
   // two colliders that both stand still, and a trigger against its own vehicle's body.
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+  bool wanted(const btCollisionObject* obj) const {
     if (obj == trig->object.get()) return false;
     int k = obj->getUserIndex();
     if (k != kBody && k != kStatic && k != kTrigger) return false;
-    if ((impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
+    const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+    if (!proxy || (impl->layer_masks[trig->layer()] & std::uint32_t(proxy->m_collisionFilterGroup)) == 0) return false;
     if (k == kStatic && !trig_moves) return false;
-    if (k == kTrigger && !trig_moves) {
-      auto it = trigger_moves->find(static_cast<const ColliderRec*>(obj->getUserPointer()));
-      if (it != trigger_moves->end() && !it->second) return false;
-    }
-    if (k == kBody && trig_body) {
-      const auto* b = static_cast<const BodyRec*>(obj->getUserPointer());
-      bool all_own = true;
-      for (const ColliderRec* ch : b->children)
-        if (ch->comp && ch->comp->object().get_in_parent<Rigidbody>() != trig_body) {
-          all_own = false;
-          break;
-        }
-      if (all_own) return false;
-    }
+    if (k == kTrigger && !trig_moves && !static_cast<const ColliderRec*>(obj->getUserPointer())->moves_with_body())
+      return false;
+    if (k == kBody && trig_body && static_cast<const BodyRec*>(obj->getUserPointer())->comp == trig_body) return false;
     return true;
   }
 
@@ -54,17 +43,17 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* o0 = w0->getCollisionObject();
     bool first_is_trig = o0 == trig->object.get();
     const btCollisionObject* other = first_is_trig ? w1->getCollisionObject() : o0;
-    int idx = first_is_trig ? i1 : i0;
-    ColliderRec* oc = impl->collider_rec(other, idx);
-    if (!oc || !oc->comp || oc == trig) return 0;
+    record(impl->collider_rec(other, first_is_trig ? i1 : i0));
+    return 0;
+  }
+
+  // The trigger overlaps `oc`.
+  void record(ColliderRec* oc) {
+    if (!oc || !oc->comp || oc == trig) return;
     bool other_moves = oc->body != nullptr || (oc->kind == kTrigger && oc->moves_with_body());
-    if (!trig_moves && !other_moves) return 0;
+    if (!trig_moves && !other_moves) return;
     // A vehicle's own trigger inside its own body is no event.
-    if (trig->comp && oc->comp) {
-      Rigidbody* r1 = trig_body;
-      Rigidbody* r2 = oc->comp->object().get_in_parent<Rigidbody>();
-      if (r1 && r1 == r2) return 0;
-    }
+    if (trig_body && trig_body == (oc->body ? oc->body->comp : oc->parent_body.get())) return;
     PairKey k = key(trig, oc);
     if (!out->count(k)) {
       PairState s;
@@ -72,15 +61,79 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
       s.b = trig->serial < oc->serial ? oc->comp : trig->comp;
       (*out)[k] = s;
     }
-    return 0;
   }
 };
+
+// A box or a sphere placed in the world, for the exact overlap tests below.
+struct Solid {
+  bool box = true;
+  btTransform pose;
+  btVector3 half{0, 0, 0};  // box
+  btScalar radius = 0;      // sphere
+};
+
+bool solid_of(const btCollisionShape* shape, const btTransform& pose, Solid& out) {
+  if (!shape) return false;
+  out.pose = pose;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    out.box = true;
+    out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out.box = false;
+    out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    return true;
+  }
+  return false;
+}
+
+// Whether two oriented boxes overlap (touching counts): no separating axis among their faces'
+// normals and the cross products of their edges.
+bool boxes_overlap(const Solid& a, const Solid& b) {
+  const btMatrix3x3& A = a.pose.getBasis();
+  const btMatrix3x3 R = A.transposeTimes(b.pose.getBasis());
+  const btVector3 t = (b.pose.getOrigin() - a.pose.getOrigin()) * A;  // in a's frame
+  btScalar abs_r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) abs_r[i][j] = std::abs(R[i][j]) + btScalar(1e-6);
+  const btVector3& ha = a.half;
+  const btVector3& hb = b.half;
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) > ha[i] + hb[0] * abs_r[i][0] + hb[1] * abs_r[i][1] + hb[2] * abs_r[i][2]) return false;
+  for (int j = 0; j < 3; ++j)
+    if (std::abs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) >
+        ha[0] * abs_r[0][j] + ha[1] * abs_r[1][j] + ha[2] * abs_r[2][j] + hb[j])
+      return false;
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * abs_r[i2][j] + ha[i2] * abs_r[i1][j];
+      const btScalar rb = hb[j1] * abs_r[i][j2] + hb[j2] * abs_r[i][j1];
+      if (std::abs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+bool solids_overlap(const Solid& a, const Solid& b) {
+  if (a.box && b.box) return boxes_overlap(a, b);
+  if (!a.box && !b.box) return a.pose.getOrigin().distance2(b.pose.getOrigin()) <= (a.radius + b.radius) * (a.radius + b.radius);
+  const Solid& box = a.box ? a : b;
+  const Solid& ball = a.box ? b : a;
+  // The box's point nearest the sphere's centre.
+  const btVector3 c = box.pose.invXform(ball.pose.getOrigin());
+  const btVector3 q(std::clamp(c.x(), -box.half.x(), box.half.x()), std::clamp(c.y(), -box.half.y(), box.half.y()),
+                    std::clamp(c.z(), -box.half.z(), box.half.z()));
+  return (c - q).length2() <= ball.radius * ball.radius;
+}
 
 CollisionInfo info_about(Collider& c) {
   CollisionInfo info;
   info.object = ObjectRef(&c.object());
   info.collider = Ref<Component>(&c);
-  if (Rigidbody* rb = c.attached_rigidbody()) info.rigidbody = Ref<Component>(rb);
+  if (Rigidbody* rb = Impl::body_of(c)) info.rigidbody = Ref<Component>(rb);
   info.name = c.object().name();
   info.tag = c.object().tag();
   info.layer = c.object().layer();
@@ -106,30 +159,63 @@ void deliver(GameObject& o, EventType type, const CollisionInfo& info) {
 void deliver_to_side(Collider& self_side, EventType type, const CollisionInfo& about_other) {
   GameObject* first = &self_side.object();
   deliver(*first, type, about_other);
-  if (Rigidbody* rb = self_side.attached_rigidbody(); rb && &rb->object() != first)
+  if (Rigidbody* rb = Impl::body_of(self_side); rb && &rb->object() != first)
     deliver(rb->object(), type, about_other);
 }
 
 }  // namespace
 
+// Every overlap a trigger can have is a broadphase pair (see PairFilter), kept up to date as
+// bounds move; only those pairs go through the narrowphase, once a step.
 void Impl::gather_triggers(PairMap& now) {
-  // Whether each trigger rides in a shown rigid body, once per step.
-  std::unordered_map<const ColliderRec*, bool>& moves = trigger_moves_scratch;
-  moves.clear();
-  for (auto& cp : colliders)
-    if (cp->kind == kTrigger && cp->object) moves[cp.get()] = cp->moves_with_body();
-  for (auto& cp : colliders) {
-    ColliderRec* c = cp.get();
-    if (c->kind != kTrigger || !c->object || !c->comp) continue;
-    TriggerCallback cb;
-    cb.impl = this;
-    cb.trig = c;
-    cb.trig_moves = moves[c];
-    cb.trig_body = c->comp->object().get_in_parent<Rigidbody>();
-    cb.trigger_moves = &moves;
-    cb.out = &now;
-    dyn->contactTest(c->object.get(), cb);
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = n > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+  for (int i = 0; i < n; ++i) {
+    auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (o0->getUserIndex() == kTrigger) test_trigger(*static_cast<ColliderRec*>(o0->getUserPointer()), o1, now);
+    else if (o1->getUserIndex() == kTrigger) test_trigger(*static_cast<ColliderRec*>(o1->getUserPointer()), o0, now);
   }
+}
+
+void Impl::test_trigger(ColliderRec& trig, btCollisionObject* other, PairMap& now) {
+  if (!trig.object || !trig.comp) return;
+  TriggerCallback cb;
+  cb.impl = this;
+  cb.trig = &trig;
+  cb.trig_moves = trig.moves_with_body();
+  cb.trig_body = trig.parent_body.get();
+  cb.out = &now;
+  if (!cb.wanted(other)) return;
+  // Boxes and spheres (most volumes and bodies' parts) are tested here exactly; Bullet's contact
+  // test, which finds the contact points too, serves the other shapes.
+  Solid volume;
+  if (solid_of(trig.shape.get(), trig.object->getWorldTransform(), volume)) {
+    const btCollisionShape* shape = other->getCollisionShape();
+    Solid part;
+    if (other->getUserIndex() == kBody && shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      bool all = true;
+      for (int i = 0; i < compound->getNumChildShapes() && all; ++i)
+        all = solid_of(compound->getChildShape(i), other->getWorldTransform() * compound->getChildTransform(i), part);
+      if (all) {
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+          solid_of(compound->getChildShape(i), other->getWorldTransform() * compound->getChildTransform(i), part);
+          if (solids_overlap(volume, part)) cb.record(collider_rec(other, i));
+        }
+        return;
+      }
+    } else if (other->getUserIndex() != kBody && solid_of(shape, other->getWorldTransform(), part)) {
+      if (solids_overlap(volume, part)) cb.record(collider_rec(other, 0));
+      return;
+    }
+  }
+  // Awake for the test: Bullet's box-box test makes no contacts between two objects asleep, and a
+  // trigger sleeps between tests (so the step leaves its bounds alone) as a body may at rest.
+  trig.object->forceActivationState(ACTIVE_TAG);
+  dyn->contactPairTest(trig.object.get(), other, cb);
+  trig.object->forceActivationState(ISLAND_SLEEPING);
 }
 
 void Impl::gather_contacts(PairMap& now) {

@@ -18,9 +18,13 @@ Impl* Impl::of(const World& w) {
 
 bool ColliderRec::moves_with_body() const {
   if (body) return true;
-  if (!comp) return false;
-  Rigidbody* rb = comp->object().get_in_parent<Rigidbody>();
-  return rb && rb->is_shown();
+  const Rigidbody* rb = parent_body.get();
+  return comp && rb && rb->is_shown();
+}
+
+Rigidbody* ColliderRec::rigidbody() const {
+  Rigidbody* rb = body ? body->comp : parent_body.get();
+  return rb && rb->is_shown() ? rb : nullptr;
 }
 
 void Impl::mark(BodyRec* b) {
@@ -65,6 +69,7 @@ void Impl::detach_collider(ColliderRec* c) {
   }
   c->kind = kNone;
   c->shape.reset();
+  c->parent_body = {};
   for (auto& p : c->mesh_parts) p = MeshPart{};
   c->plan = PlanMap{};
   // Bullet's copy of a mesh goes with its shape: a hidden collider holds none.
@@ -87,6 +92,7 @@ void Impl::place_collider(ColliderRec* c) {
     return;
   }
   c->shape = make_shape(*c, false);
+  c->parent_body = Ref<Rigidbody>(comp.object().get_in_parent<Rigidbody>());
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(c->shape.get());
   obj->setWorldTransform(standalone_pose(comp));
@@ -102,9 +108,11 @@ void Impl::place_collider(ColliderRec* c) {
     obj->setUserIndex(kTrigger);
     obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                            btCollisionObject::CF_STATIC_OBJECT);
-    // Mask 0: the broadphase makes no pairs for triggers; the overlap test
-    // after the step finds them.
-    dyn->addCollisionObject(obj.get(), int(layer_bit(layer)), 0);
+    // Asleep as a static collider: the step does not refresh its bounds (sync_standalone does
+    // when its object moves). The broadphase keeps its pairs; the step's narrowphase skips them
+    // and gather_triggers tests them once after the step.
+    obj->setActivationState(ISLAND_SLEEPING);
+    dyn->addCollisionObject(obj.get(), int(layer_bit(layer)), int(layer_masks[layer]));
   } else {
     c->kind = kStatic;
     build_plan_map(*c, obj->getWorldTransform());
@@ -302,11 +310,20 @@ void pre_tick(btDynamicsWorld* w, btScalar dt) {
   auto* impl = static_cast<Impl*>(w->getWorldUserInfo());
   for (auto& [id, hook] : std::map<int, PhysicsSystem::StepHook>(impl->hooks)) hook(float(dt));
 }
+
+// The step's narrowphase leaves trigger pairs alone: gather_triggers tests them after the step.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex() == kTrigger ||
+      static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex() == kTrigger)
+    return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 }  // namespace
 
 }  // namespace physics_detail
 
 using physics_detail::Impl;
+using physics_detail::near_callback;
 using physics_detail::pre_tick;
 
 // ---------------- PhysicsSystem ----------------
@@ -318,8 +335,14 @@ PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings) : world_(wo
   m.settings = settings;
   m.settings.substeps = std::clamp(settings.substeps, 1, 16);
   m.substep_dt = World::kFixedDelta / float(m.settings.substeps);
-  m.config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Pools sized for a few hundred touching pairs, not Bullet's 4096 (3.6 MB held from the start);
+  // beyond them Bullet allocates as it needs.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  m.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+  m.dispatcher->setNearCallback(near_callback);
   m.broadphase = std::make_unique<btDbvtBroadphase>();
   m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   m.dyn = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),

@@ -85,7 +85,12 @@ struct ColliderRec {
   // Compound placement.
   BodyRec* body = nullptr;
   int child_index = -1;
+  // The rigid body above a standalone collider when it was placed (a trigger riding a vehicle),
+  // kept so that the step asks no object for it.
+  Ref<Rigidbody> parent_body;
   bool moves_with_body() const;
+  // The rigid body it moves with now, if any.
+  Rigidbody* rigidbody() const;
   int layer() const { return comp ? comp->object().layer() : 0; }
 };
 
@@ -136,13 +141,22 @@ struct Event {
 };
 
 // Broadphase pairs by layer masks, but never two static colliders: a world of many static
-// meshes side by side would otherwise keep a pair for every two that touch.
+// meshes side by side would otherwise keep a pair for every two that touch. A trigger volume
+// pairs with bodies, and with static colliders and other triggers only when one of the two rides
+// a body: the overlaps that can make an event, which the step's pairs then hold (see
+// gather_triggers).
 struct PairFilter : btOverlapFilterCallback {
+  static bool rides(const btCollisionObject* o) {
+    return o->getUserIndex() == kTrigger && static_cast<const ColliderRec*>(o->getUserPointer())->parent_body;
+  }
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
-    return !(static_cast<const btCollisionObject*>(a->m_clientObject)->isStaticObject() &&
-             static_cast<const btCollisionObject*>(b->m_clientObject)->isStaticObject());
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (oa->getUserIndex() == kTrigger || ob->getUserIndex() == kTrigger)
+      return oa->getUserIndex() == kBody || ob->getUserIndex() == kBody || rides(oa) || rides(ob);
+    return !(oa->isStaticObject() && ob->isStaticObject());
   }
 };
 
@@ -190,9 +204,10 @@ struct Impl {
   PairMap trigger_pairs, contact_pairs;
   std::vector<Event> events;
   std::vector<Ref<PointJoint>> broken_joints;
-  std::unordered_map<const ColliderRec*, bool> trigger_moves_scratch;
 
   static Impl* of(const World& w);
+  // The rigid body a collider moves with, as the physics world last placed it.
+  static Rigidbody* body_of(const Collider& c) { return c.rec_ ? c.rec_->rigidbody() : c.attached_rigidbody(); }
   static Impl& of(const PhysicsSystem& s) { return *s.impl_; }
   static BodyRec* rec(const Rigidbody& rb) { return rb.rec_; }
 
@@ -221,6 +236,7 @@ struct Impl {
 
   // ---- events (events.cpp) ----
   void gather_triggers(PairMap& now);
+  void test_trigger(ColliderRec& trig, btCollisionObject* other, PairMap& now);
   void gather_contacts(PairMap& now);
   void gather_events();
   void dispatch_events();

@@ -2,23 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {
 
 namespace {
+// Shown components of a kind in the order they were shown. Streaming shows and hides thousands
+// of renderers while driving: one leaves a hole (filled in now and then) rather than a search.
 template <class T>
-std::vector<Ref<T>>& registry() {
-  static std::vector<Ref<T>> list;
-  return list;
+struct Registry {
+  std::vector<Ref<T>> list;
+  std::unordered_map<const T*, std::size_t> at;  // where each one is in the list
+  std::size_t holes = 0;
+};
+template <class T>
+Registry<T>& registry() {
+  static Registry<T> reg;
+  return reg;
 }
 template <class T>
 void track(T* c, bool shown) {
   auto& reg = registry<T>();
-  Ref<T> ref(c);
-  reg.erase(std::remove_if(reg.begin(), reg.end(), [&](const Ref<T>& r) { return r == ref || !r; }), reg.end());
-  if (shown) reg.push_back(ref);
+  if (auto it = reg.at.find(c); it != reg.at.end()) {
+    reg.list[it->second] = {};
+    reg.at.erase(it);
+    ++reg.holes;
+  }
+  if (shown) {
+    reg.at[c] = reg.list.size();
+    reg.list.emplace_back(c);
+  }
+  if (reg.holes > 64 && reg.holes * 2 > reg.list.size()) {
+    std::erase_if(reg.list, [](const Ref<T>& r) { return !r; });
+    reg.at.clear();
+    for (std::size_t i = 0; i < reg.list.size(); ++i) reg.at[reg.list[i].get()] = i;
+    reg.holes = 0;
+  }
 }
 }  // namespace
 
@@ -26,8 +47,8 @@ template <class T>
 std::vector<T*> shown_components() {
   std::vector<T*> out;
   auto& reg = registry<T>();
-  out.reserve(reg.size());
-  for (auto& r : reg)
+  out.reserve(reg.list.size() - std::min(reg.holes, reg.list.size()));
+  for (auto& r : reg.list)
     if (T* c = r.get(); c && c->is_shown()) out.push_back(c);
   return out;
 }

@@ -13,36 +13,39 @@ const char* kVersion = "#version 300 es\n";
 const char* kVersion = "#version 330 core\n";
 #endif
 
+// Every draw reads its materials from a table of SLOTS slots: a vertex's slot is its copy's first
+// slot (an instance attribute, or a constant for a single draw) plus its sub-mesh's index, which
+// the upload writes into the vertex. So sub-meshes of many materials, and many copies of a mesh,
+// draw in one call.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
-layout(location = 4) in mat4 a_instance;  // per copy of an instanced draw
+layout(location = 4) in mat4 a_instance;  // per copy; the identity for a single draw
+layout(location = 8) in float a_slot_base;  // per copy: its first slot
+layout(location = 9) in float a_sub_slot;   // per vertex: its sub-mesh
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
-uniform mat3 u_normal_mat;
 uniform mat4 u_light_vp;
-uniform vec4 u_uv_st;
-uniform int u_instanced;
+uniform vec4 u_slot_uv[SLOTS];  // texture scale, offset
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
+flat out int v_slot;
 void main() {
-  vec4 w;
-  if (u_instanced == 1) {
-    // Copies are turned and scaled evenly: the model matrix serves the normal too.
-    mat4 m = u_model * a_instance;
-    w = m * vec4(a_pos, 1.0);
-    v_normal = mat3(m) * a_normal;
-  } else {
-    w = u_model * vec4(a_pos, 1.0);
-    v_normal = u_normal_mat * a_normal;
-  }
+  mat4 m = u_model * a_instance;
+  vec4 w = m * vec4(a_pos, 1.0);
+  // The normal matrix up to its scale: the cofactors, signed so that a mirrored copy keeps its faces.
+  mat3 b = mat3(m);
+  mat3 cof = mat3(cross(b[1], b[2]), cross(b[2], b[0]), cross(b[0], b[1]));
+  v_normal = cof * a_normal * (dot(b[0], cof[0]) < 0.0 ? -1.0 : 1.0);
+  int slot = clamp(int(a_slot_base + a_sub_slot + 0.5), 0, SLOTS - 1);
+  v_slot = slot;
   v_world = w.xyz;
-  v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+  v_uv = a_uv * u_slot_uv[slot].xy + u_slot_uv[slot].zw;
   v_color = a_color;
   v_shadow = u_light_vp * w;
   gl_Position = u_view_proj * w;
@@ -52,18 +55,23 @@ void main() {
 const char* kMeshFS = R"(
 precision highp float;
 precision highp sampler2DShadow;
+precision highp sampler2DArray;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadow;
-uniform vec4 u_color;
-uniform sampler2D u_tex;
+flat in int v_slot;
+uniform vec4 u_slot_color[SLOTS];
+uniform vec4 u_slot_emission[SLOTS];  // rgb linear, a smoothness
+uniform vec4 u_slot_flags[SLOTS];     // texture (-2 its own, -1 none, else its array), layer, unlit, additive
+uniform vec4 u_slot_surface[SLOTS];   // metallic, wetness, snow (the scene's weather as far as it reaches the material)
+uniform sampler2D u_tex;              // a slot's own texture
+uniform sampler2DArray u_array0;      // textures by size and sampling, one layer each
+uniform sampler2DArray u_array1;
+uniform sampler2DArray u_array2;
+uniform sampler2DArray u_array3;
 uniform sampler2DShadow u_shadow_map;
-uniform vec3 u_emission;
-uniform int u_unlit;
-uniform int u_additive;  // fog fades it out rather than into the fog colour
-uniform float u_smooth;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_amb_sky;
@@ -77,7 +85,6 @@ uniform int u_light_count;
 uniform vec4 u_light_pos[8];    // xyz, type (1 point, 2 spot)
 uniform vec4 u_light_dir[8];    // xyz, range
 uniform vec4 u_light_color[8];  // rgb x intensity, cos outer
-uniform vec4 u_surface;  // metallic, wetness, snow (the scene's weather as far as it reaches this material)
 uniform vec3 u_env_top;  // the sky it mirrors, linear
 uniform vec3 u_env_horizon;
 uniform vec3 u_env_ground;
@@ -109,29 +116,43 @@ float shadow() {
   return sum / float(u_shadow_taps * u_shadow_taps);
 }
 
+// The slot is the same over a whole triangle, so every branch here is taken by whole pixel quads.
+vec4 surface(vec4 f) {
+  if (f.x < -1.5) return texture(u_tex, v_uv);
+  if (f.x < -0.5) return vec4(1.0);
+  vec3 at = vec3(v_uv, f.y);
+  if (f.x < 0.5) return texture(u_array0, at);
+  if (f.x < 1.5) return texture(u_array1, at);
+  if (f.x < 2.5) return texture(u_array2, at);
+  return texture(u_array3, at);
+}
+
 void main() {
-  vec4 base = u_color * v_color * texture(u_tex, v_uv);
+  vec4 f = u_slot_flags[v_slot];
+  vec4 base = u_slot_color[v_slot] * v_color * surface(f);
   if (base.a < 0.02) discard;
   // Light adds up in linear terms: colours are stored gamma-encoded (about squared), the
   // light uniforms come linear, and the result is encoded again at the end.
   vec3 col = base.rgb * base.rgb;
-  if (u_unlit == 0) {
+  vec4 glow = u_slot_emission[v_slot];
+  if (f.z < 0.5) {
+    vec4 weather = u_slot_surface[v_slot];
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 view = normalize(u_cam_pos - v_world);
-    float smoothness = u_smooth;
-    float metal = u_surface.x;
+    float smoothness = glow.a;
+    float metal = weather.x;
     // Weather on what faces up: snow in drifts, rain darkening and wetting with puddles.
     float up = clamp(n.y, 0.0, 1.0);
-    if (u_surface.z > 0.0) {
+    if (weather.z > 0.0) {
       float drift = noise2(v_world.xz * 0.31) * 0.65 + noise2(v_world.xz * 1.9) * 0.35;
-      float s = clamp(u_surface.z * smoothstep(0.5, 0.9, up) * (0.35 + 1.1 * drift), 0.0, 1.0);
+      float s = clamp(weather.z * smoothstep(0.5, 0.9, up) * (0.35 + 1.1 * drift), 0.0, 1.0);
       col = mix(col, vec3(0.8, 0.83, 0.88), s);
       smoothness = mix(smoothness, 0.3, s);
     }
-    if (u_surface.y > 0.0) {
+    if (weather.y > 0.0) {
       float puddle = smoothstep(0.35, 0.75, noise2(v_world.xz * 0.23) * 0.7 + noise2(v_world.xz * 1.3) * 0.3);
-      float w = u_surface.y * smoothstep(0.3, 0.85, up) * (0.65 + 0.35 * puddle);
+      float w = weather.y * smoothstep(0.3, 0.85, up) * (0.65 + 0.35 * puddle);
       col *= mix(1.0, 0.42, w);
       smoothness = mix(smoothness, 0.93, w);
     }
@@ -168,14 +189,15 @@ void main() {
     vec3 mirror = env_at(r) * (f0 + (1.0 - f0) * fres) * smoothness * smoothness;
     col = col * light * (1.0 - 0.85 * metal) + specular_light + mirror;
   }
-  col += u_emission;
+  col += glow.rgb;
   if (u_fog.x > 0.5) {
     float dist = length(u_cam_pos - v_world);
-    float f;
-    if (u_fog.x < 1.5) f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 1e-3), 0.0, 1.0);
-    else if (u_fog.x < 2.5) f = exp(-u_fog.w * dist);
-    else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
-    col = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, col, f);
+    float fo;
+    if (u_fog.x < 1.5) fo = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 1e-3), 0.0, 1.0);
+    else if (u_fog.x < 2.5) fo = exp(-u_fog.w * dist);
+    else fo = exp(-(u_fog.w * dist) * (u_fog.w * dist));
+    // A glow fades out in the fog rather than into the fog colour.
+    col = mix(f.w > 0.5 ? vec3(0.0) : u_fog_color, col, fo);
   }
   o_color = vec4(sqrt(col), base.a);
 }
@@ -183,10 +205,9 @@ void main() {
 
 const char* kDepthVS = R"(
 layout(location = 0) in vec3 a_pos;
-layout(location = 4) in mat4 a_instance;
+layout(location = 4) in mat4 a_instance;  // per copy; the identity for a single draw
 uniform mat4 u_mvp;
-uniform int u_instanced;
-void main() { gl_Position = u_instanced == 1 ? u_mvp * (a_instance * vec4(a_pos, 1.0)) : u_mvp * vec4(a_pos, 1.0); }
+void main() { gl_Position = u_mvp * (a_instance * vec4(a_pos, 1.0)); }
 )";
 const char* kDepthFS = R"(
 precision mediump float;
@@ -269,8 +290,9 @@ void main() {
 
 GLuint compile(GLenum type, const char* body, Log& log) {
   GLuint s = glCreateShader(type);
-  const char* src[2] = {kVersion, body};
-  glShaderSource(s, 2, src, nullptr);
+  const std::string defines = "#define SLOTS " + std::to_string(kMaterialSlots) + "\n";
+  const char* src[3] = {kVersion, defines.c_str(), body};
+  glShaderSource(s, 3, src, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -318,16 +340,14 @@ bool build_programs(Programs& out, Log& log) {
   auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
   m.model = at(m.id, "u_model");
   m.view_proj = at(m.id, "u_view_proj");
-  m.normal_mat = at(m.id, "u_normal_mat");
   m.light_vp = at(m.id, "u_light_vp");
-  m.uv_st = at(m.id, "u_uv_st");
-  m.color = at(m.id, "u_color");
+  m.slot_uv = at(m.id, "u_slot_uv");
+  m.slot_color = at(m.id, "u_slot_color");
+  m.slot_emission = at(m.id, "u_slot_emission");
+  m.slot_flags = at(m.id, "u_slot_flags");
   m.tex = at(m.id, "u_tex");
+  for (int i = 0; i < kTextureArrays; ++i) m.arrays[i] = at(m.id, ("u_array" + std::to_string(i)).c_str());
   m.shadow_map = at(m.id, "u_shadow_map");
-  m.emission = at(m.id, "u_emission");
-  m.unlit = at(m.id, "u_unlit");
-  m.additive = at(m.id, "u_additive");
-  m.smooth = at(m.id, "u_smooth");
   m.sun_dir = at(m.id, "u_sun_dir");
   m.sun_color = at(m.id, "u_sun_color");
   m.amb_sky = at(m.id, "u_amb_sky");
@@ -341,14 +361,12 @@ bool build_programs(Programs& out, Log& log) {
   m.light_pos = at(m.id, "u_light_pos");
   m.light_dir = at(m.id, "u_light_dir");
   m.light_color = at(m.id, "u_light_color");
-  m.instanced = at(m.id, "u_instanced");
-  m.surface = at(m.id, "u_surface");
+  m.slot_surface = at(m.id, "u_slot_surface");
   m.env_top = at(m.id, "u_env_top");
   m.env_horizon = at(m.id, "u_env_horizon");
   m.env_ground = at(m.id, "u_env_ground");
 
   out.depth.mvp = at(out.depth.id, "u_mvp");
-  out.depth.instanced = at(out.depth.id, "u_instanced");
 
   SkyProgram& s = out.sky;
   s.inv_view_proj = at(s.id, "u_inv_view_proj");

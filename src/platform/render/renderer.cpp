@@ -14,6 +14,7 @@
 
 #include "platform/device/device.h"
 #include "platform/files/regular_file.h"
+#include "platform/render/draw_batch.h"
 #include "platform/render/gl_programs.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/ui_pass.h"
@@ -40,8 +41,16 @@ namespace eng {
 
 namespace {
 
+using gl::Batches;
 using gl::GpuCache;
 using gl::kMaxLights;
+using gl::kSlotBaseAttribute;
+using gl::LightSet;
+using gl::material_for;
+using gl::Run;
+using gl::draw_range;
+using gl::SlotTable;
+using gl::stream_layout;
 using gl::SceneTarget;
 using gl::ShadowMap;
 
@@ -74,13 +83,6 @@ bool sphere_visible(const Frustum& planes, Vec3 c, float r) {
 }
 
 bool on_layer(std::uint32_t mask, const GameObject& o) { return (mask & (1u << o.layer())) != 0; }
-
-// `copies` 0: a plain draw; otherwise one per copy of an instanced vertex array.
-void draw_range(SubMesh sm, GLsizei copies = 0) {
-  auto* first = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sm.first) * sizeof(std::uint32_t));
-  if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first, copies);
-  else glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT, first);
-}
 
 // ---- collect ----
 
@@ -168,34 +170,33 @@ FrameScene collect(World& world) {
   return f;
 }
 
-// What draws one item seen from `eye`, bound: its mesh or, far enough, its cheaper one, once or
-// per copy of its instances.
+// What draws one item seen from `eye`: its mesh or, far enough, its cheaper one, uploaded.
 struct BoundItem {
   const Mesh* mesh = nullptr;
+  GpuCache::Mesh* gpu = nullptr;
   std::uint32_t count = 0;  // indices on the GPU; 0: nothing to draw
-  GLsizei copies = 0;       // 0: a plain draw
 };
 
-BoundItem bind_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, GLint instanced_uniform, float lod_scale) {
+BoundItem bound_item(GpuCache& gpu, const DrawItem& it, Vec3 eye, float lod_scale) {
   const MeshRenderer& mr = *it.mr;
   const bool far = mr.lod_mesh && glm::length(it.center - eye) - it.radius > mr.lod_distance * lod_scale;
   const MeshPtr& mesh = far ? mr.lod_mesh : mr.mesh;
   BoundItem b;
   b.mesh = mesh.get();
-  GLuint vao = 0;
-  if (mr.instances) {
-    vao = gpu.instanced(mesh, mr.instances);
-    if (vao) b.count = gpu.mesh(mesh).count;
-    b.copies = static_cast<GLsizei>(mr.instances->matrices.size());
-  } else {
-    auto& g = gpu.mesh(mesh);
-    vao = g.vao;
-    b.count = g.count;
-  }
-  if (b.count == 0) return b;
-  glUniform1i(instanced_uniform, mr.instances ? 1 : 0);
-  glBindVertexArray(vao);
+  b.gpu = &gpu.mesh(mesh);
+  b.count = b.gpu->count;
   return b;
+}
+
+// Binds what draws an item's own copies (its instance set): 0 copies when it has none.
+GLsizei bind_own_copies(GpuCache& gpu, const DrawItem& it, const BoundItem& b) {
+  const MeshRenderer& mr = *it.mr;
+  if (!mr.instances) return 0;
+  const MeshPtr& mesh = b.mesh == mr.mesh.get() ? mr.mesh : mr.lod_mesh;
+  const GLuint vao = gpu.instanced(mesh, mr.instances);
+  if (!vao) return 0;
+  glBindVertexArray(vao);
+  return static_cast<GLsizei>(mr.instances->matrices.size());
 }
 
 // ---- target: where and how one camera draws ----
@@ -240,8 +241,8 @@ struct ShadowView {
 };
 
 // The sun's depth around what a screen camera looks at.
-ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& gpu, const FrameScene& f,
-                       const CameraView& v, RenderStats& stats) {
+ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& gpu, Batches& batches,
+                       const FrameScene& f, const CameraView& v, RenderStats& stats) {
   ShadowView s;
   const QualityProfile& q = f.q;
   if (v.to_texture || q.shadow_map <= 0 || !f.sun.shadows || glm::length(f.sun.color) <= 0.01f) return s;
@@ -268,17 +269,42 @@ ShadowView shadow_pass(ShadowMap& map, const gl::DepthProgram& prog, GpuCache& g
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(prog.id);
+  // A caster darkens the ground at most its shadow's length from its footprint.
+  const float plan_per_height = glm::length(Vec2(f.sun.dir.x, f.sun.dir.z)) / std::max(f.sun.dir.y, 0.05f);
+  const float reach = extent * 1.4143f;
+  batches.clear();
+  glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(s.light_vp));
   for (const DrawItem& it : f.items) {
     if (!it.mr->cast_shadows || !sphere_visible(lplanes, it.center, it.radius)) continue;
     if (!on_layer(cam.culling_mask, it.mr->object())) continue;
+    const float shadow_length = std::max(it.center.y + it.radius, 0.0f) * plan_per_height;
+    if (glm::length(Vec2(it.center.x - focus.x, it.center.z - focus.z)) - it.radius > reach + shadow_length) continue;
     bool opaque = false;
     for (auto& m : it.mr->materials) opaque |= m && !m->transparent;
     if (!opaque && !it.mr->materials.empty()) continue;
-    BoundItem b = bind_item(gpu, it, v.position, prog.instanced, q.lod_scale);
+    const BoundItem b = bound_item(gpu, it, v.position, q.lod_scale);
     if (b.count == 0) continue;
-    Mat4 mvp = s.light_vp * it.model;
-    glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    draw_range({0, b.count}, b.copies);
+    const Run whole{0, 0, {0, b.count}, false, nullptr};
+    if (it.mr->instances) {
+      // Its own copies: drawn as they are.
+      const GLsizei copies = bind_own_copies(gpu, it, b);
+      if (copies == 0) continue;
+      Mat4 mvp = s.light_vp * it.model;
+      glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+      draw_range(whole.range, copies);
+      glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, glm::value_ptr(s.light_vp));
+      ++stats.draw_calls;
+      continue;
+    }
+    batches.add(b.gpu->gpu.get(), gpu.stream_array(*b.gpu), whole, {}, it.model, nullptr, false);
+  }
+  batches.upload(gpu.stream_buffer);
+  for (std::size_t i = 0; i < batches.batches().size(); ++i) {
+    const Batches::Batch& bt = batches.batches()[i];
+    glBindVertexArray(bt.stream_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.stream_buffer);
+    stream_layout(batches.offset(i));
+    draw_range(bt.run.range, static_cast<GLsizei>(bt.copies.size()));
     ++stats.draw_calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -362,8 +388,10 @@ void world_uniforms(const gl::MeshProgram& p, GLuint shadow_tex, const FrameScen
   glUniform3fv(p.fog_color, 1, glm::value_ptr(linear(rgb(rs.fog_color))));
   glUniform1i(p.tex, 0);
   glUniform1i(p.shadow_map, 1);
+  for (int i = 0; i < gl::kTextureArrays; ++i) glUniform1i(p.arrays[i], gl::kFirstArrayUnit + i);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, sh.on ? shadow_tex : 0);
+  glActiveTexture(GL_TEXTURE0);
   glUniform1i(p.shadow_taps, sh.on ? sh.taps : 0);
   glUniform1f(p.shadow_texel, f.q.shadow_map > 0 ? 1.0f / static_cast<float>(f.q.shadow_map) : 0.0f);
   // What smooth surfaces mirror: the sky as the sky pass draws it (or the fog, when there is no sky).
@@ -384,14 +412,11 @@ class LightPicker {
 
   // Forget what the program holds (a new camera set its uniforms).
   void reset() { count_ = -1; }
-  void none() {
-    if (count_ != 0) glUniform1i(p_.light_count, 0);
-    count_ = 0;
-  }
-  void pick(Vec3 center, float radius) {
-    std::array<int, kMaxLights> chosen{};
+  void none() { apply({}); }
+  LightSet choose(Vec3 center, float radius) const {
+    LightSet set;
     std::array<float, kMaxLights> score{};
-    int n = 0;
+    int& n = set.count;
     for (int i = 0; i < static_cast<int>(all_.size()) && max_ > 0; ++i) {
       const LocalLight& l = all_[static_cast<std::size_t>(i)];
       const float d = glm::length(Vec3(l.pos) - center) - radius;
@@ -408,27 +433,31 @@ class LightPicker {
       }
       while (at > 0 && score[static_cast<std::size_t>(at - 1)] > sc) {
         score[static_cast<std::size_t>(at)] = score[static_cast<std::size_t>(at - 1)];
-        chosen[static_cast<std::size_t>(at)] = chosen[static_cast<std::size_t>(at - 1)];
+        set.index[static_cast<std::size_t>(at)] = set.index[static_cast<std::size_t>(at - 1)];
         --at;
       }
       score[static_cast<std::size_t>(at)] = sc;
-      chosen[static_cast<std::size_t>(at)] = i;
+      set.index[static_cast<std::size_t>(at)] = i;
     }
-    if (n == count_ && std::equal(chosen.begin(), chosen.begin() + n, current_.begin())) return;
-    count_ = n;
-    current_ = chosen;
-    glUniform1i(p_.light_count, n);
-    if (n == 0) return;
+    return set;
+  }
+  void pick(Vec3 center, float radius) { apply(choose(center, radius)); }
+  void apply(const LightSet& set) {
+    if (count_ >= 0 && set == current_) return;
+    count_ = set.count;
+    current_ = set;
+    glUniform1i(p_.light_count, set.count);
+    if (set.count == 0) return;
     Vec4 lp[kMaxLights], ld[kMaxLights], lc[kMaxLights];
-    for (int k = 0; k < n; ++k) {
-      const LocalLight& l = all_[static_cast<std::size_t>(chosen[static_cast<std::size_t>(k)])];
+    for (int k = 0; k < set.count; ++k) {
+      const LocalLight& l = all_[static_cast<std::size_t>(set.index[static_cast<std::size_t>(k)])];
       lp[k] = l.pos;
       ld[k] = l.dir;
       lc[k] = Vec4(linear(Vec3(l.color)), l.color.w);
     }
-    glUniform4fv(p_.light_pos, n, glm::value_ptr(lp[0]));
-    glUniform4fv(p_.light_dir, n, glm::value_ptr(ld[0]));
-    glUniform4fv(p_.light_color, n, glm::value_ptr(lc[0]));
+    glUniform4fv(p_.light_pos, set.count, glm::value_ptr(lp[0]));
+    glUniform4fv(p_.light_dir, set.count, glm::value_ptr(ld[0]));
+    glUniform4fv(p_.light_color, set.count, glm::value_ptr(lc[0]));
   }
 
  private:
@@ -436,42 +465,47 @@ class LightPicker {
   const std::vector<LocalLight>& all_;
   int max_;
   int count_ = -1;
-  std::array<int, kMaxLights> current_{};
+  LightSet current_;
 };
 
-// Per-draw material state and the stream buffer for made-up geometry.
+// Per-draw state: the material slots, the lights, face culling and blending, and the stream
+// buffer for made-up geometry.
 class MeshDrawer {
  public:
   MeshDrawer(const gl::MeshProgram& p, const FrameScene& f, GpuCache& gpu, GLuint dyn_vao, GLuint dyn_vbo, RenderStats& stats)
-      : p_(p), lights_(p, f), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
-        lod_scale_(f.q.lod_scale),
-        wetness_(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f),
-        snow_(f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f) {}
+      : p_(p), lights_(p, f), slots_(p, gpu), gpu_(gpu), dyn_vao_(dyn_vao), dyn_vbo_(dyn_vbo), stats_(stats),
+        lod_scale_(f.q.lod_scale) {
+    // The scene's weather, as far as each material takes it (its slots carry it).
+    slots_.set_weather(f.settings ? std::clamp(f.settings->wetness, 0.0f, 1.0f) : 0.0f,
+                       f.settings ? std::clamp(f.settings->snow_cover, 0.0f, 1.0f) : 0.0f);
+  }
 
   LightPicker& lights() { return lights_; }
-
+  SlotTable& slots() { return slots_; }
   RenderStats& stats() { return stats_; }
   GpuCache& gpu() { return gpu_; }
 
-  void set_material(const Material& m, const Mat4& model) {
+  // A new camera: the program holds nothing of this one yet.
+  void reset() {
+    lights_.reset();
+    slots_.reset();
+    model_set_ = false;
+    gpu_.arrays.bind(true);
+  }
+
+  void set_model(const Mat4& model) {
+    if (model_set_ && model == model_) return;
+    model_ = model;
+    model_set_ = true;
     glUniformMatrix4fv(p_.model, 1, GL_FALSE, glm::value_ptr(model));
-    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(p_.normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4f(p_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(p_.uv_st, m.main_texture_scale.x, m.main_texture_scale.y, m.main_texture_offset.x,
-                m.main_texture_offset.y);
-    const Vec3 glow = linear(rgb(m.emission));
-    glUniform3f(p_.emission, glow.r, glow.g, glow.b);
-    glUniform1i(p_.unlit, m.unlit ? 1 : 0);
-    glUniform1i(p_.additive, m.transparent && m.additive ? 1 : 0);
-    glUniform1f(p_.smooth, m.smoothness);
-    glUniform4f(p_.surface, m.metallic, wetness_ * m.wet_response, snow_ * m.snow_response, 0.0f);
-    gpu_.bind(m.texture, 0);
-    if (m.double_sided) glDisable(GL_CULL_FACE);
+  }
+
+  void set_state(bool double_sided, bool transparent, bool additive) {
+    if (double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    if (m.transparent) {
+    if (transparent) {
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     } else {
       glDisable(GL_BLEND);
@@ -479,11 +513,18 @@ class MeshDrawer {
     }
   }
 
-  BoundItem bind(const DrawItem& it, Vec3 eye) { return bind_item(gpu_, it, eye, p_.instanced, lod_scale_); }
+  // One material for the next draw, in slot 0; `sub` the sub-mesh it draws (its vertices name it).
+  void set_material(const Material& m, const Mat4& model, int sub = 0) {
+    set_model(model);
+    slots_.set_single(m);
+    glVertexAttrib1f(kSlotBaseAttribute, static_cast<float>(-sub));
+    set_state(m.double_sided, m.transparent, m.additive);
+  }
+
+  BoundItem bind(const DrawItem& it, Vec3 eye) { return bound_item(gpu_, it, eye, lod_scale_); }
 
   void draw_dynamic(const std::vector<Vertex>& verts, const Material& m) {
     if (verts.empty()) return;
-    glUniform1i(p_.instanced, 0);
     glBindVertexArray(dyn_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, dyn_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
@@ -497,24 +538,14 @@ class MeshDrawer {
  private:
   const gl::MeshProgram& p_;
   LightPicker lights_;
+  SlotTable slots_;
   GpuCache& gpu_;
   GLuint dyn_vao_, dyn_vbo_;
   RenderStats& stats_;
-  float lod_scale_, wetness_, snow_;
+  Mat4 model_{1.0f};
+  bool model_set_ = false;
+  float lod_scale_;
 };
-
-const Material& plain_material() {
-  static const Material m;
-  return m;
-}
-
-// The material sub-mesh `s` draws with: the last one serves those beyond.
-const Material& material_for(const MeshRenderer& mr, int s) {
-  const auto& mats = mr.materials;
-  if (mats.empty()) return plain_material();
-  const Material* m = mats[std::min(static_cast<std::size_t>(s), mats.size() - 1)].get();
-  return m ? *m : plain_material();
-}
 
 struct TransparentDraw {
   const DrawItem* item;
@@ -544,12 +575,14 @@ void contact_spot(const DrawItem& it, std::vector<Vertex>& out) {
   out.insert(out.end(), {a, b, cc, a, cc, d});
 }
 
-// Opaque sub-meshes on the camera's layers inside its frustum. Without a
-// shadow map each shadow caster gets a contact spot (screen cameras only).
-Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v, bool contact_spots) {
+// Opaque sub-meshes on the camera's layers inside its frustum, in batches. Without a shadow map
+// each shadow caster gets a contact spot (screen cameras only).
+Deferred opaque_pass(MeshDrawer& draw, Batches& batches, const FrameScene& f, const CameraView& v, bool contact_spots) {
   Deferred out;
   RenderStats& stats = draw.stats();
-  // Near to far, so that the depth test spares the shading of what nearer things hide.
+  GpuCache& gpu = draw.gpu();
+  // Near to far, so that the depth test spares the shading of what nearer things hide: batches
+  // go in the order of their nearest copy.
   std::vector<std::pair<float, const DrawItem*>> order;
   order.reserve(f.items.size());
   for (const DrawItem& it : f.items) {
@@ -561,31 +594,55 @@ Deferred opaque_pass(MeshDrawer& draw, const FrameScene& f, const CameraView& v,
     order.emplace_back(glm::length(it.center - v.position) - it.radius, &it);
   }
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  batches.clear();
+  std::vector<Run> runs;
+  std::vector<int> transparent;
+  std::vector<const Material*> table;
   for (const auto& [near_dist, item] : order) {
     const DrawItem& it = *item;
     ++stats.meshes_drawn;
-    const BoundItem b = draw.bind(it, v.position);
+    const BoundItem b = bound_item(gpu, it, v.position, f.q.lod_scale);
     if (b.count == 0) continue;
-    draw.lights().pick(it.center, it.radius);
-    const Mesh& mesh = *b.mesh;
-    for (int s = 0; s < mesh.submesh_count(); ++s) {
-      SubMesh sm = mesh.submesh(s);
-      if (sm.count == 0 || sm.first + sm.count > b.count) continue;
-      const Material& m = material_for(*it.mr, s);
-      // A glow that adds nothing now (a lamp's pool by day) costs nothing.
-      if (m.transparent && m.additive && m.emission.r + m.emission.g + m.emission.b <= 0.0f &&
-          m.color.r + m.color.g + m.color.b <= 0.0f)
-        continue;
-      if (m.transparent) {
-        out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
-        continue;
-      }
-      draw.set_material(m, it.model);
-      draw_range(sm, b.copies);
-      ++stats.draw_calls;
-      stats.triangles += static_cast<std::int64_t>(sm.count / 3) * std::max<GLsizei>(b.copies, 1);
-    }
+    opaque_runs(*it.mr, *b.mesh, b.count, draw.slots(), runs, transparent);
+    for (int s : transparent) out.transparent.push_back({&it, s, glm::length(it.center - v.position)});
     if (contact_spots && it.mr->cast_shadows && !it.mr->instances) contact_spot(it, out.spots);
+    if (runs.empty()) continue;
+    const LightSet lights = draw.lights().choose(it.center, it.radius);
+    if (it.mr->instances) {
+      // Its own copies, from their own buffer: drawn here, one draw per run.
+      const GLsizei copies = bind_own_copies(gpu, it, b);
+      if (copies == 0) continue;
+      draw.lights().apply(lights);
+      draw.set_model(it.model);
+      for (const Run& r : runs) {
+        table.clear();
+        for (int s = r.first; s <= r.last; ++s) table.push_back(&material_for(*it.mr, s));
+        draw.slots().set(table);
+        glVertexAttrib1f(kSlotBaseAttribute, static_cast<float>(-r.first));
+        draw.set_state(r.double_sided, false, false);
+        draw_range(r.range, copies);
+        ++stats.draw_calls;
+        stats.triangles += static_cast<std::int64_t>(r.range.count / 3) * copies;
+      }
+      continue;
+    }
+    const GLuint vao = gpu.stream_array(*b.gpu);
+    for (const Run& r : runs) batches.add(b.gpu->gpu.get(), vao, r, lights, it.model, it.mr);
+  }
+  batches.upload(gpu.stream_buffer);
+  draw.set_model(Mat4(1.0f));
+  for (std::size_t i = 0; i < batches.batches().size(); ++i) {
+    const Batches::Batch& bt = batches.batches()[i];
+    draw.lights().apply(bt.lights);
+    draw.slots().set(bt.table);
+    draw.set_state(bt.run.double_sided, false, false);
+    glBindVertexArray(bt.stream_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.stream_buffer);
+    stream_layout(batches.offset(i));
+    const auto copies = static_cast<GLsizei>(bt.copies.size());
+    draw_range(bt.run.range, copies);
+    ++stats.draw_calls;
+    stats.triangles += static_cast<std::int64_t>(bt.run.range.count / 3) * copies;
   }
   return out;
 }
@@ -680,9 +737,12 @@ void transparent_pass(MeshDrawer& draw, std::vector<TransparentDraw>& list, Vec3
     const MeshRenderer& mr = *t.item->mr;
     const BoundItem b = draw.bind(*t.item, eye);
     if (b.count == 0 || t.sub >= b.mesh->submesh_count()) continue;
+    const GLsizei copies = bind_own_copies(draw.gpu(), *t.item, b);
+    if (!mr.instances) glBindVertexArray(b.gpu->gpu->vao);
+    else if (copies == 0) continue;
     draw.lights().pick(t.item->center, t.item->radius);
-    draw.set_material(material_for(mr, t.sub), t.item->model);
-    draw_range(b.mesh->submesh(t.sub), b.copies);
+    draw.set_material(material_for(mr, t.sub), t.item->model, t.sub);
+    draw_range(b.mesh->submesh(t.sub), copies);
     ++draw.stats().draw_calls;
   }
 }
@@ -770,6 +830,7 @@ struct Renderer::Impl {
   GLuint ui_vao = 0, ui_vbo = 0;
   TexturePtr spot_tex;
   RenderSettings defaults;  // for a scene without its own
+  Batches batches;          // a pass's batches, kept for their arrays
   // Frames the GPU may still be drawing. A swap that does not wait (an offscreen window's is
   // none) would let the CPU queue frames without bound, and a driver keeps each queued frame's
   // commands (Mesa's software renderer up to 64 of them, tens of MB each); a phone's swap chain
@@ -794,6 +855,7 @@ bool Renderer::init(Log& log) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  glGenBuffers(1, &I.gpu.stream_buffer);
   glGenVertexArrays(1, &I.dyn_vao);
   glGenBuffers(1, &I.dyn_vbo);
   glBindVertexArray(I.dyn_vao);
@@ -844,6 +906,7 @@ void Renderer::render(World& world, int width, int height) {
   GLuint scene_fbo = 0;
   bool scene_used = false;
   MeshDrawer draw(I.programs.mesh, frame, I.gpu, I.dyn_vao, I.dyn_vbo, stats_);
+  gl::single_copy_defaults();
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFrontFace(GL_CW);  // the camera space is mirrored (see Camera::view_matrix)
@@ -863,11 +926,11 @@ void Renderer::render(World& world, int width, int height) {
     }
     const CameraView view = camera_view(*cam, fbo, target ? target->width : scene_w,
                                         target ? target->height : scene_h, q);
-    const ShadowView shadow = shadow_pass(I.shadow, I.programs.depth, I.gpu, frame, view, stats_);
+    const ShadowView shadow = shadow_pass(I.shadow, I.programs.depth, I.gpu, I.batches, frame, view, stats_);
     const bool sky = clear_pass(view, rs, screen_cleared);
     world_uniforms(I.programs.mesh, I.shadow.tex, frame, rs, view, shadow);
-    draw.lights().reset();
-    Deferred later = opaque_pass(draw, frame, view, !shadow.on && !view.to_texture);
+    draw.reset();
+    Deferred later = opaque_pass(draw, I.batches, frame, view, !shadow.on && !view.to_texture);
     // The sky after the opaque world: it shades only the pixels nothing covers.
     if (sky) {
       sky_pass(I.programs.sky, I.empty_vao, rs, frame.sun, view, stats_);

@@ -71,11 +71,17 @@ class RenderSystem : public System {
     width_ = w;
     height_ = h;
   }
-  void render(World& world) override { renderer_.render(world, width_, height_); }
+  // Off: frames run without being drawn.
+  void set_drawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+  void render(World& world) override {
+    if (drawing_) renderer_.render(world, width_, height_);
+  }
 
  private:
   Renderer& renderer_;
   int width_, height_;
+  bool drawing_ = true;
 };
 
 // Encodes RGBA pixels (top row first) as PNG; false when the file cannot be written.

@@ -17,7 +17,9 @@ struct UiVertex {
   Vec4 color;
 };
 
-// The canvases' widgets in draw order, batched by texture.
+// The canvases' widgets, batched by texture. A widget joins the latest batch of its texture when
+// nothing drawn since that batch overlaps it; otherwise it starts a batch of its own at the end.
+// Widgets that do not overlap can trade places, so the picture is the one drawn in order.
 class UiPass {
  public:
   UiPass(const UiProgram& p, GLuint vao, GLuint vbo, GpuCache& gpu, const Font& font, GLuint font_tex,
@@ -39,7 +41,18 @@ class UiPass {
 
     Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     for (const ui::Widget& w : ui::layout(world, screen)) widget(w);
-    flush();
+    place();
+    gpu_.ui_atlas.refresh();
+    for (const Batch& b : batches_) {
+      if (b.verts.empty()) continue;
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      glUniform1i(p_.alpha_only, b.alpha_only);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.verts.size() * sizeof(UiVertex)), b.verts.data(),
+                   GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.verts.size()));
+      ++stats_.draw_calls;
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
   }
@@ -74,6 +87,7 @@ class UiPass {
     }
     if (const auto* tx = o->get<ui::Text>(); tx && tx->enabled() && font_.loaded() && !tx->text.empty()) {
       use(font_tex_, 1);
+      spot_ = {};
       Color c = tx->color;
       Vec4 col{c.r, c.g, c.b, c.a};
       for (const GlyphQuad& g : font_.layout(tx->text, tx->font_size * w.scale, w.rect, tx->alignment))
@@ -81,29 +95,66 @@ class UiPass {
     }
   }
 
-  void flush() {
-    if (batch_.empty()) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batch_tex_);
-    glUniform1i(p_.alpha_only, batch_alpha_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
-    ++stats_.draw_calls;
-    batch_.clear();
+  struct Batch {
+    GLuint tex = 0;
+    int alpha_only = 0;
+    std::vector<UiVertex> verts;
+    std::vector<ui::Rect> pieces;  // the screen rectangles of what it holds
+    ui::Rect bounds{Vec2(1e9f), Vec2(-1e9f)};
+    bool overlaps(const ui::Rect& r) const {
+      auto meet = [&](const ui::Rect& a) {
+        return a.min.x < r.max.x && r.min.x < a.max.x && a.min.y < r.max.y && r.min.y < a.max.y;
+      };
+      if (!meet(bounds)) return false;
+      for (const ui::Rect& p : pieces)
+        if (meet(p)) return true;
+      return false;
+    }
+  };
+
+  // The piece gathered so far (one image or text) into its batch.
+  void place() {
+    if (piece_.empty()) return;
+    ui::Rect r{Vec2(1e9f), Vec2(-1e9f)};
+    for (const UiVertex& v : piece_) {
+      r.min = glm::min(r.min, v.pos);
+      r.max = glm::max(r.max, v.pos);
+    }
+    Batch* into = nullptr;
+    for (std::size_t i = batches_.size(); i-- > 0;) {
+      Batch& b = batches_[i];
+      if (b.tex == piece_tex_ && b.alpha_only == piece_alpha_) {
+        into = &b;
+        break;
+      }
+      if (b.overlaps(r)) break;
+    }
+    if (!into) {
+      batches_.emplace_back();
+      into = &batches_.back();
+      into->tex = piece_tex_;
+      into->alpha_only = piece_alpha_;
+    }
+    into->verts.insert(into->verts.end(), piece_.begin(), piece_.end());
+    into->pieces.push_back(r);
+    into->bounds.min = glm::min(into->bounds.min, r.min);
+    into->bounds.max = glm::max(into->bounds.max, r.max);
+    piece_.clear();
   }
 
   void use(GLuint tex, int alpha_only) {
-    if (tex != batch_tex_ || alpha_only != batch_alpha_) {
-      flush();
-      batch_tex_ = tex;
-      batch_alpha_ = alpha_only;
-    }
+    place();
+    piece_tex_ = tex;
+    piece_alpha_ = alpha_only;
   }
 
+  Vec2 uv(Vec2 t) const { return spot_.uv0 + t * (spot_.uv1 - spot_.uv0); }
+
   void quad(Vec2 p0, Vec2 p1, Vec2 t0, Vec2 t1, Vec4 c) {
+    t0 = uv(t0);
+    t1 = uv(t1);
     const Vec2 a = turned(p0), b = turned({p1.x, p0.y}), d = turned(p1), e = turned({p0.x, p1.y});
-    batch_.insert(batch_.end(), {{a, t0, c}, {b, {t1.x, t0.y}, c}, {d, t1, c},
+    piece_.insert(piece_.end(), {{a, t0, c}, {b, {t1.x, t0.y}, c}, {d, t1, c},
                                  {a, t0, c}, {d, t1, c}, {e, {t0.x, t1.y}, c}});
     ++stats_.ui_quads;
   }
@@ -112,7 +163,7 @@ class UiPass {
 
   // Nine pieces: corners `corner` pixels square (at most half the image), edges and middle stretched.
   void sliced(const ui::Rect& r, const TexturePtr& tex, Vec4 col, float corner) {
-    use(gpu_.texture(tex).tex, 0);
+    picture(tex);
     const Vec2 size = r.size();
     const float c = std::min({corner, size.x * 0.5f, size.y * 0.5f});
     const float t = tex->slice;
@@ -122,8 +173,21 @@ class UiPass {
       for (int i = 0; i < 3; ++i) quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j]}, {us[i + 1], us[j + 1]}, col);
   }
 
+  // From the atlas where the picture is in it: its texture coordinates map into its spot there.
+  void picture(const TexturePtr& tex) {
+    GLuint atlas = 0;
+    UiAtlas::Spot spot;
+    if (gpu_.ui_atlas.find(tex, atlas, spot)) {
+      use(atlas, 0);
+      spot_ = spot;
+    } else {
+      use(gpu_.texture(tex).tex, 0);
+      spot_ = {};
+    }
+  }
+
   void image(const ui::Rect& r, const TexturePtr& tex, Vec4 col, bool filled, int method, float fill) {
-    use(gpu_.texture(tex).tex, 0);
+    picture(tex);
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (!filled || fill >= 1.0f) {
       quad(r.min, r.max, {0, 0}, {1, 1}, col);
@@ -145,9 +209,9 @@ class UiPass {
         float a0 = end * static_cast<float>(i) / seg, a1 = end * static_cast<float>(i + 1) / seg;
         Vec2 u0 = at(a0), u1 = at(a1);
         Vec2 p0 = c + u0 * h, p1 = c + u1 * h;
-        batch_.insert(batch_.end(), {{turned(c), {0.5f, 0.5f}, col},
-                                     {turned(p0), u0 * 0.5f + 0.5f, col},
-                                     {turned(p1), u1 * 0.5f + 0.5f, col}});
+        piece_.insert(piece_.end(), {{turned(c), uv({0.5f, 0.5f}), col},
+                                     {turned(p0), uv(u0 * 0.5f + 0.5f), col},
+                                     {turned(p1), uv(u1 * 0.5f + 0.5f), col}});
       }
       ++stats_.ui_quads;
     }
@@ -159,10 +223,12 @@ class UiPass {
   const Font& font_;
   GLuint font_tex_;
   RenderStats& stats_;
-  std::vector<UiVertex> batch_;
+  std::vector<Batch> batches_;
+  std::vector<UiVertex> piece_;
+  UiAtlas::Spot spot_;  // where the current image's picture sits in its texture
   ui::Turn turn_;
-  GLuint batch_tex_ = 0;
-  int batch_alpha_ = 0;
+  GLuint piece_tex_ = 0;
+  int piece_alpha_ = 0;
 };
 
 }  // namespace

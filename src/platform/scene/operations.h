@@ -12,6 +12,8 @@
 // Arguments are parsed strictly from text: an int or float is the whole text
 // ("5x" is not 5; floats must be finite), a bool is true/false/True/False/1/0,
 // an enumeration is a value's name or its index, a string is taken as it is.
+// A command argument (a button's "Pause", "FuelCash") is an ENG_ENUM of the
+// names the operation knows, so a misspelt one is refused with a warning.
 // An operation without a parameter takes an empty argument only.
 #include <functional>
 #include <optional>
@@ -50,6 +52,9 @@ class OperationTable {
     std::optional<double> min, max;
     // False when the argument does not parse or is out of range.
     std::function<bool(Component&, std::string_view, const Entry&)> call;
+    // The same check without the call: what a binding test asks of every button.
+    std::function<bool(std::string_view, const Entry&)> check;
+    bool accepts(std::string_view argument) const { return check && check(argument, *this); }
   };
 
   template <class T, class R>
@@ -59,7 +64,8 @@ class OperationTable {
                           if (!arg.empty()) return false;
                           (static_cast<T&>(c).*fn)();
                           return true;
-                        }});
+                        },
+                        [](std::string_view arg, const Entry&) { return arg.empty(); }});
     return *this;
   }
 
@@ -69,13 +75,13 @@ class OperationTable {
     entries_.push_back({std::string(name), expects<Arg>(), {}, {},
                         [fn](Component& c, std::string_view text, const Entry& e) {
                           Arg value{};
-                          if (!parse_argument(text, value)) return false;
-                          if constexpr (std::is_arithmetic_v<Arg> && !std::is_same_v<Arg, bool>) {
-                            if (e.min && static_cast<double>(value) < *e.min) return false;
-                            if (e.max && static_cast<double>(value) > *e.max) return false;
-                          }
+                          if (!parse_within(text, e, value)) return false;
                           (static_cast<T&>(c).*fn)(value);
                           return true;
+                        },
+                        [](std::string_view text, const Entry& e) {
+                          Arg value{};
+                          return parse_within(text, e, value);
                         }});
     return *this;
   }
@@ -110,8 +116,26 @@ class OperationTable {
     else if constexpr (std::is_same_v<Arg, int>) return "an integer";
     else if constexpr (std::is_same_v<Arg, float>) return "a number";
     else if constexpr (std::is_same_v<Arg, std::string>) return "a text";
-    else if constexpr (NamedEnum<Arg>) return "a name or index of " + std::to_string(enum_count<Arg>()) + " values";
+    else if constexpr (NamedEnum<Arg>) return enum_expects<Arg>();
     else static_assert(sizeof(Arg) == 0, "operation argument type without a parser");
+  }
+  // A few names are listed, so the warning shows the misspelt one beside the right one.
+  template <NamedEnum E>
+  static std::string enum_expects() {
+    constexpr auto names = enum_names(E{});
+    if (names.size() > 32) return "a name or index of " + std::to_string(names.size()) + " values";
+    std::string out = "one of";
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : " ") + std::string(names[i]);
+    return out;
+  }
+  template <class Arg>
+  static bool parse_within(std::string_view text, const Entry& e, Arg& value) {
+    if (!parse_argument(text, value)) return false;
+    if constexpr (std::is_arithmetic_v<Arg> && !std::is_same_v<Arg, bool>) {
+      if (e.min && static_cast<double>(value) < *e.min) return false;
+      if (e.max && static_cast<double>(value) > *e.max) return false;
+    }
+    return true;
   }
   static std::string number_text(double v);
   std::vector<Entry> entries_;

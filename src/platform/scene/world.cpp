@@ -334,6 +334,7 @@ void World::frame(float dt) {
   physics_accum_ += static_cast<double>(dt);
   while (physics_accum_ >= static_cast<double>(kFixedDelta) - 1e-9) {
     physics_accum_ -= static_cast<double>(kFixedDelta);
+    ++physics_steps_;
     in_physics_ = true;
     for (auto* s : systems_snapshot()) s->physics_step(*this, kFixedDelta);
     for (std::size_t i = 0, n = running_[0].size(); i < n; ++i)

@@ -188,6 +188,8 @@ class World {
   float delta_time() const { return delta_time_; }
   float fixed_delta_time() const { return kFixedDelta; }
   std::uint64_t frame_count() const { return frame_count_; }
+  // Fixed physics steps run so far: what a per-step cache is keyed on (a frame may run several).
+  std::uint64_t physics_steps() const { return physics_steps_; }
   bool in_physics_step() const { return in_physics_; }
   static constexpr float kFixedDelta = 0.02f;
 
@@ -311,6 +313,7 @@ class World {
   float delta_time_ = 0.0f;
   double physics_accum_ = 0.0;
   std::uint64_t frame_count_ = 0;
+  std::uint64_t physics_steps_ = 0;
   bool in_physics_ = false;
   bool in_frame_ = false;
   std::vector<std::unique_ptr<Service>> services_;  // last: destroyed first

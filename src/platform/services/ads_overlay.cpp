@@ -51,12 +51,16 @@ AdsOverlay* AdsOverlay::Install(World& w) {
   GameObject* close = Panel(w, screen, "AdsVideoCloseButton", {1, 1}, {1, 1}, {-70, -70}, {90, 90},
                             {0.8f, 0.15f, 0.15f, 1});
   Label(w, close, "Label", {0, 0}, "X", 48.0f)->object().get<ui::RectTransform>()->size = {90, 90};
-  close->add<ui::Button>()->on_click.push_back({{}, {}, {}, [&w] { w.service<AdsService>().close(); }});
+  close->add<ui::Button>()->on_click.push_back({Ref<Component>(self), "Close", "", {}});
   self->layer_ = ObjectRef(layer);
   self->close_ = ObjectRef(close);
   layer->set_active(false);
   return self;
 }
+
+void AdsOverlay::Close() { world().service<AdsService>().close(); }
+
+OperationTable AdsOverlay::describe_operations() { return OperationTable().add("Close", &AdsOverlay::Close); }
 
 const std::string& AdsOverlay::countdown() const {
   static const std::string none;

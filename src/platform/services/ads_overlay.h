@@ -4,6 +4,7 @@
 // button (a video closed early pays nothing). Install once when a window
 // opens; it survives scene loads and is hidden while no video plays.
 // Headless nothing installs it: a video there ends on the next frame.
+#include "platform/scene/operations.h"
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
@@ -20,6 +21,9 @@ class AdsOverlay : public Component {
   const std::string& countdown() const;
 
   void on_frame() override;
+  ENG_OPERATIONS(AdsOverlay)
+  // The close button: the video ends early.
+  void Close();
 
  private:
   ObjectRef layer_;

@@ -61,7 +61,9 @@ struct Binding {
   Ref<Component> target;
   std::string operation;
   std::string argument;
-  std::function<void()> fn;  // used instead when set
+  // Used instead when set: for the engine's own tests and tools. The game binds
+  // operations only, so that every button can be checked against the registry.
+  std::function<void()> fn;
   void call() const;
 };
 

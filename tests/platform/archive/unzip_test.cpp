@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/archive/unzip.h"
 #include "support/python_tools.h"
 

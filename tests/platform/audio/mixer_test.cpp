@@ -16,7 +16,7 @@ ClipPtr dc_clip(float seconds, float level = 0.5f, int rate = 1000) {
   auto c = std::make_shared<AudioClip>();
   c->name = "dc";
   c->sample_rate = rate;
-  c->samples.assign(static_cast<std::size_t>(seconds * static_cast<float>(rate)), level);
+  c->samples.assign(static_cast<std::size_t>(seconds * static_cast<float>(rate)), AudioClip::quantise(level));
   return c;
 }
 
@@ -124,7 +124,7 @@ TEST_F(MixFixture, HiddenSourceFallsSilent) {
 TEST_F(MixFixture, PitchChangesPlaybackRate) {
   auto c = std::make_shared<AudioClip>();
   c->sample_rate = 1000;
-  for (int i = 0; i < 1000; ++i) c->samples.push_back(static_cast<float>(i) / 1000.0f);  // ramp
+  for (int i = 0; i < 1000; ++i) c->samples.push_back(AudioClip::quantise(static_cast<float>(i) / 1000.0f));  // ramp
   auto* s = source({0, 0, 0}, c);
   s->pitch = 2.0f;
   s->play();
@@ -233,7 +233,7 @@ TEST(BuiltinClips, EveryNamedClipIsMadeAndAudible) {
     ASSERT_TRUE(c) << name;
     EXPECT_GT(c->length(), 0.02f) << name;
     float peak = 0;
-    for (float x : c->samples) peak = std::max(peak, std::fabs(x));
+    for (std::size_t i = 0; i < c->samples.size(); ++i) peak = std::max(peak, std::fabs(c->sample(i)));
     EXPECT_GT(peak, 0.05f) << name;
     EXPECT_LE(peak, 1.0f) << name;
   }
@@ -244,10 +244,10 @@ TEST(BuiltinClips, EveryNamedClipIsMadeAndAudible) {
 TEST(BuiltinClips, EngineHumLoopsWithoutASeam) {
   ClipPtr c = builtin_clip("engine");
   ASSERT_TRUE(c);
-  const auto& s = c->samples;
-  float jump = std::fabs(s.front() - s.back());
+  const std::size_t n = c->samples.size();
+  float jump = std::fabs(c->sample(0) - c->sample(n - 1));
   float typical = 0;
-  for (std::size_t i = 1; i < s.size(); ++i) typical = std::max(typical, std::fabs(s[i] - s[i - 1]));
+  for (std::size_t i = 1; i < n; ++i) typical = std::max(typical, std::fabs(c->sample(i) - c->sample(i - 1)));
   EXPECT_LE(jump, typical * 1.01f);
 }
 

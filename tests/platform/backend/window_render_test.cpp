@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh_store.h"
@@ -259,6 +260,127 @@ TEST_F(WindowScene, ParkedInstancedAndFarMeshesDrawWhereTheirPlainCopiesWould) {
     for (GameObject* r : world->roots()) world->destroy(r);
     world->frame();
   }
+}
+
+// Renderers whose meshes have the same arrays draw as one batch, each copy in its own material
+// (colour or texture, from arrays of textures by size), and a mesh's sub-meshes of different
+// materials draw in one call: the draws stay as few whatever the copies, the colours each
+// renderer's own. Five texture sizes against four arrays: the fifth draws from its own texture.
+TEST_F(WindowScene, CopiesAndSubMeshesBatchInTheirOwnMaterials) {
+  // One texture of a colour and size, shared as a game's looks share theirs.
+  std::map<int, TexturePtr> made;
+  auto solid = [&](int size, Color c) {
+    TexturePtr& t = made[size * 4 + (c.r > 0.5f ? 1 : c.g > 0.5f ? 2 : 3)];
+    if (!t) t = textures::checker(size, c, c, 1);
+    return t;
+  };
+  const Color red{0.9f, 0.1f, 0.1f, 1}, green{0.1f, 0.9f, 0.1f, 1}, blue{0.1f, 0.2f, 0.9f, 1};
+  struct Look {
+    Color colour;
+    int texture;  // 0: none, else its size (the texture's colour; the material white)
+  };
+  const Look looks[] = {{red, 0}, {green, 0}, {blue, 0}, {{1, 1, 1, 1}, 8}, {{1, 1, 1, 1}, 16},
+                        {{1, 1, 1, 1}, 32}, {{1, 1, 1, 1}, 64}, {{1, 1, 1, 1}, 128}};
+  const Color texture_colour[] = {red, green, blue, green, red};  // by size 8 ... 128
+  auto expect_colour = [&](const Look& l) {
+    if (!l.texture) return l.colour;
+    int k = 0;
+    for (int s = 8; s < l.texture; s *= 2) ++k;
+    return texture_colour[k];
+  };
+  auto matches = [&](Vec3 px, Color c) { return c.r > 0.5f ? reddish(px) : c.g > 0.5f ? greenish(px) : bluish(px); };
+
+  // Draws of a scene of `copies` boxes (each with a mesh of its own, made alike) in the looks
+  // above, in turn, and a three-part mesh: red, textured green and blue.
+  auto scene = [&](int copies, bool check) {
+    world->set_quality_level(1);
+    GameObject* cam = camera({0, 9, -16}, {0, 0, 2});
+    sun();
+    std::vector<std::pair<GameObject*, Color>> probes;
+    for (int i = 0; i < copies; ++i) {
+      const Look& l = looks[static_cast<std::size_t>(i) % std::size(looks)];
+      GameObject* o = box({-8.0f + 2.4f * static_cast<float>(i % 8), 1, 2.4f * static_cast<float>(i / 8)}, l.colour, {1.6f, 1.6f, 1.6f});
+      if (l.texture) o->get<MeshRenderer>()->material()->texture = solid(l.texture, expect_colour(l));
+      probes.emplace_back(o, expect_colour(l));
+    }
+    MeshBuilder b("parts");
+    b.box({-1.5f, 0, 0}, {1.2f, 1.2f, 1.2f}).next_submesh().box({0, 0, 0}, {1.2f, 1.2f, 1.2f}).next_submesh();
+    b.box({1.5f, 0, 0}, {1.2f, 1.2f, 1.2f}).next_submesh();
+    GameObject* parts = world->create("Parts");
+    parts->set_position({0, 1, -5});
+    auto* mr = parts->add<MeshRenderer>();
+    mr->mesh = b.build();
+    mr->materials = {make_material(red), make_material({1, 1, 1, 1}, solid(64, green)), make_material(blue)};
+    Pixels p = frame();
+    if (check) {
+      for (auto& [o, c] : probes) EXPECT_TRUE(matches(p.at(on_screen(cam, o->position() + Vec3(0, 0.8f, 0))), c)) << "box at " << o->position().x << ", " << o->position().z;
+      const Color part_colour[] = {red, green, blue};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(matches(p.at(on_screen(cam, parts->transform_point({-1.5f + 1.5f * static_cast<float>(k), 0.6f, 0}))), part_colour[k]))
+            << "part " << k;
+    }
+    const int draws = backend->renderer().stats().draw_calls;
+    for (GameObject* r : world->roots()) world->destroy(r);
+    world->frame();
+    return draws;
+  };
+  const int few = scene(8, false);
+  const int many = scene(40, true);
+  EXPECT_EQ(many, few) << "forty copies draw in as many calls as eight";
+}
+
+// UI widgets batch by texture where they do not overlap; where they do, the later one stays on top.
+TEST_F(WindowScene, UiWidgetsBatchByTextureAndOverlapsKeepTheirOrder) {
+  auto* cam = camera({0, 4, -12}, {0, 0, 0})->get<Camera>();
+  cam->clear_flags = ClearFlags::SolidColor;
+  cam->background = {0, 0, 0, 1};
+  GameObject* canvas = world->create("Canvas");
+  canvas->add<ui::Canvas>();
+  auto image = [&](const char* sprite, Color c, Vec2 at, Vec2 size) {
+    GameObject* o = world->create("Image", canvas);
+    auto* rt = o->add<ui::RectTransform>();
+    rt->anchor_min = rt->anchor_max = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchored_position = at;
+    rt->size = size;
+    auto* im = o->add<ui::Image>();
+    im->sprite = sprite;
+    im->color = c;
+    return o;
+  };
+  auto label = [&](Vec2 at) {
+    GameObject* o = world->create("Label", canvas);
+    auto* rt = o->add<ui::RectTransform>();
+    rt->anchor_min = rt->anchor_max = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchored_position = at;
+    rt->size = {100, 40};
+    auto* t = o->add<ui::Text>();
+    t->text = "GO";
+    t->font_size = 30;
+    return o;
+  };
+  // A row of buttons: a plate, its label, its icon, each apart from the others.
+  for (int i = 0; i < 6; ++i) {
+    image("rounded", {0.2f, 0.2f, 0.2f, 1}, {20.0f + 200.0f * static_cast<float>(i), 500}, {150, 60});
+    label({30.0f + 200.0f * static_cast<float>(i), 510});
+    image("circle", {1, 1, 0, 1}, {20.0f + 200.0f * static_cast<float>(i), 600}, {40, 40});
+  }
+  // Overlapping: green under blue under red.
+  GameObject* g = image("rounded", {0.1f, 0.9f, 0.1f, 1}, {100, 100}, {300, 300});
+  GameObject* b = image("circle", {0.1f, 0.2f, 0.9f, 1}, {150, 150}, {200, 200});
+  GameObject* r = image("rounded", {0.9f, 0.1f, 0.1f, 1}, {200, 200}, {100, 100});
+  Pixels p = frame();
+  const Vec2 screen(static_cast<float>(p.w), static_cast<float>(p.h));
+  auto at = [&](GameObject* o, Vec2 f) {
+    ui::Rect rc = ui::screen_rect(*o, screen);
+    return p.at(rc.min + rc.size() * f);
+  };
+  EXPECT_TRUE(reddish(at(r, {0.5f, 0.5f})));
+  EXPECT_TRUE(bluish(at(b, {0.15f, 0.5f})));
+  EXPECT_TRUE(greenish(at(g, {0.08f, 0.5f})));
+  // Plates, labels and icons: a batch each, and the overlapping three theirs.
+  EXPECT_LE(backend->renderer().stats().draw_calls, 6);
 }
 
 TEST_F(WindowScene, UiImageAndTextDrawOverTheWorldInSortingOrder) {

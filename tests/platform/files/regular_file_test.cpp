@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/files/regular_file.h"
 
 namespace fs = std::filesystem;

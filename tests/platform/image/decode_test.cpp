@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/image/decode.h"
 #include "support/python_tools.h"
 

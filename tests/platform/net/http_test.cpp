@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/net/http.h"
 #include "support/python_tools.h"
 

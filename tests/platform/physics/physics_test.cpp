@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,98 @@ TEST_F(Physics, TriggersIgnoreStaticCollidersAndOwnBodyButSeeOtherTriggersOnBodi
   EXPECT_EQ(zrec->count("enter:Truck"), 1);
   EXPECT_EQ(trec->count("enter:Zone"), 1);
   EXPECT_EQ(trec->count("enter:Wall"), 1);
+}
+
+// A trigger moved by game code onto a body that has gone to sleep, and a body coming to rest in a
+// trigger: both are told for as long as they overlap, and once apart the exit comes.
+TEST_F(Physics, TriggersMovedOntoSleepingBodiesAndBodiesAsleepInsideThemStayTold) {
+  GameObject* crate = box("Crate", {10, 0.5f, 0});
+  GameObject* resting = box("Resting", {-10, 2.0f, 0});
+  GameObject* zone = trigger("Zone", {0, 1, 0}, Vec3(3, 2, 3));
+  auto* zrec = zone->add<Recorder>();
+  GameObject* still = trigger("Still", {-10, 1, 0}, Vec3(3, 2, 3));
+  auto* srec = still->add<Recorder>();
+  run(4);  // both bodies settle and sleep
+  ASSERT_TRUE(crate->get<Rigidbody>()->sleeping());
+  ASSERT_TRUE(resting->get<Rigidbody>()->sleeping());
+  EXPECT_EQ(srec->count("enter:Resting"), 1);
+  const int stays = srec->count("stay:Resting");
+  EXPECT_GT(stays, 150);  // every step while it lies there
+  zone->set_position({10, 1, 0});
+  run(0.2f);
+  EXPECT_EQ(zrec->count("enter:Crate"), 1);
+  EXPECT_GE(zrec->count("stay:Crate"), 8);
+  zone->set_position({30, 1, 0});
+  run(0.2f);
+  EXPECT_EQ(zrec->count("exit:Crate"), 1);
+  EXPECT_GT(srec->count("stay:Resting"), stays);
+}
+
+// Volumes and bodies' parts of boxes and spheres, turned, just meeting or just apart: a trigger
+// is told exactly when the shapes overlap.
+TEST_F(Physics, TriggersMeetTurnedBoxesAndSpheresOnlyWhereTheyOverlap) {
+  struct Case {
+    const char* what;
+    bool sphere_volume, sphere_part;
+    float volume_yaw, part_yaw;
+    float gap;  // along x between the volume's surface and the part's, metres; < 0 overlapping
+    bool told;
+  } cases[] = {
+      {"boxes face to face, apart", false, false, 0, 0, 0.05f, false},
+      {"boxes face to face, overlapping", false, false, 0, 0, -0.05f, true},
+      {"a box turned 45 degrees, its edge short of the face", false, false, 0, 45, 0.05f, false},
+      {"a box turned 45 degrees, its edge into the face", false, false, 0, 45, -0.05f, true},
+      {"both turned, edges crossing", false, false, 45, 45, -0.05f, true},
+      {"both turned, edges apart", false, false, 45, 45, 0.05f, false},
+      {"a sphere volume and a box's edge", true, false, 0, 45, -0.05f, true},
+      {"a sphere volume short of a box", true, false, 0, 0, 0.05f, false},
+      {"a box volume's edge and a sphere part", false, true, 45, 0, -0.05f, true},
+      {"a box volume's edge short of a sphere part", false, true, 45, 0, 0.05f, false},
+      {"two spheres apart", true, true, 0, 0, 0.05f, false},
+      {"two spheres overlapping", true, true, 0, 0, -0.05f, true},
+  };
+  // The reach of a unit box (half 0.5) or sphere (radius 0.5) along x, turned by `yaw` about y
+  // (0 or 45 degrees: a face or an edge on the x axis).
+  auto reach = [](bool sphere, float yaw) {
+    if (sphere) return 0.5f;
+    const float r = glm::radians(std::fmod(yaw, 90.0f));
+    return 0.5f * (std::cos(r) + std::sin(r));
+  };
+  for (const Case& c : cases) {
+    GameObject* zone = world.create("Zone");
+    zone->set_position({0, 3, 0});
+    zone->set_euler({0, c.volume_yaw, 0});
+    if (c.sphere_volume) zone->add<SphereCollider>(0.5f, Vec3(0), true);
+    else zone->add<BoxCollider>(Vec3(1), Vec3(0), true);
+    auto* rec = zone->add<Recorder>();
+    GameObject* body = world.create("Part");
+    body->set_position({reach(c.sphere_volume, c.volume_yaw) + reach(c.sphere_part, c.part_yaw) + c.gap, 3, 0});
+    body->set_euler({0, c.part_yaw, 0});
+    if (c.sphere_part) body->add<SphereCollider>(0.5f);
+    else body->add<BoxCollider>(Vec3(1));
+    auto* rb = body->add<Rigidbody>();
+    rb->use_gravity = false;
+    rb->never_sleep = true;
+    run(0.1f);
+    EXPECT_EQ(rec->count("enter:Part"), c.told ? 1 : 0) << c.what;
+    world.destroy(zone);
+    world.destroy(body);
+    run(0.05f);
+  }
+  // Two diamonds side by side on a diagonal: their bounds overlap, they do not.
+  GameObject* zone = world.create("Zone");
+  zone->set_position({0, 3, 0});
+  zone->set_euler({0, 45, 0});
+  zone->add<BoxCollider>(Vec3(1), Vec3(0), true);
+  auto* rec = zone->add<Recorder>();
+  GameObject* body = box("Part", {1.0f, 3, 1.0f});
+  body->set_euler({0, 45, 0});
+  body->get<Rigidbody>()->use_gravity = false;
+  run(0.1f);
+  EXPECT_EQ(rec->count("enter:Part"), 0) << "bounds overlap, the boxes do not";
+  body->set_position({0.6f, 3, 0.6f});
+  run(0.1f);
+  EXPECT_EQ(rec->count("enter:Part"), 1) << "closer, they do";
 }
 
 TEST_F(Physics, CollisionEnterOnceWhileTouchingWithBothSidesTold) {

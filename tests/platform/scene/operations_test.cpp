@@ -59,6 +59,9 @@ TEST(Operations, ParseStrictlyAndWarnOncePerRefusal) {
     SCOPED_TRACE(std::string(c.op) + "(" + c.arg + ")");
     dash->calls.clear();
     world.log().clear_captured();
+    const eng::OperationTable::Entry* entry = dash->operations()->find(c.op);
+    EXPECT_EQ(entry && entry->accepts(c.arg), c.call != nullptr);  // checked without calling
+    EXPECT_TRUE(dash->calls.empty());
     bool ran = dash->invoke(c.op, c.arg);
     EXPECT_EQ(ran, c.call != nullptr);
     if (c.call) {

@@ -384,8 +384,12 @@ bool SdlBackend::step() {
   dt = std::clamp(dt, 0.0f, std::max(0.001f, opt_.max_frame_time));
   if (drive_) dt = drive_();
   world_.frame(dt);
-  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  if (render_system_->drawing()) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   return !world_.device().quit_requested();
+}
+
+void SdlBackend::set_drawing(bool on) {
+  if (render_system_) render_system_->set_drawing(on);
 }
 
 std::uint64_t SdlBackend::run(std::uint64_t max_frames, double max_seconds, const std::function<bool()>& stop) {

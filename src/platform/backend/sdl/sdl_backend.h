@@ -69,6 +69,9 @@ class SdlBackend {
   std::uint64_t run(std::uint64_t max_frames = 0, double max_seconds = 0.0, const std::function<bool()>& stop = {});
   // One frame; false once quit was requested.
   bool step();
+  // Off: frames run (input, the world's frame) without being drawn or shown; a bench that samples
+  // what frames draw uses it.
+  void set_drawing(bool on);
 
   // Draws the current state again and saves it (the last frame) as PNG.
   bool save_screenshot(const std::string& path);
