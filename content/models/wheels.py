@@ -61,14 +61,15 @@ def tyre(far=False):
             prof = [(x, BEAD + 0.075), (x + sgn * 0.012, BEAD + 0.08), (x + sgn * 0.012, BEAD + 0.1), (x, BEAD + 0.105)]
             m.lathe("Tyre", (0, 0, 0), "x", list(reversed(prof)) if sgn > 0 else prof, seg)
     # The bore between the beads, so that nothing shows through, and the bare hub a wheel shows
-    # without a rim set: steel, recessed behind the bead.
+    # without a rim set: a steel dish deep behind the bead and its boss. Both stay behind every rim
+    # set's face and inside its hub, or they would cover the set (the gold disc went grey so).
     with m.tint((0.04, 0.04, 0.045)):
         m.lathe("Tyre", (0, 0, 0), "x", [(HALF * 0.8, BEAD), (-HALF * 0.8, BEAD)], seg)
     with m.tint(STEEL):
-        d = HALF * 0.45
+        d = HALF * 0.03
         m.lathe("Tyre", (0, 0, 0), "x", [(-d, 0.0), (-d, BEAD), (d, BEAD), (d, 0.0)], seg // 2)
         if not far:
-            m.lathe("Tyre", (0, 0, 0), "x", [(d, 0.12), (d + 0.04, 0.1), (d + 0.06, 0.0)], 16)
+            m.lathe("Tyre", (0, 0, 0), "x", [(d, 0.13), (0.06, 0.12), (0.085, 0.06), (0.088, 0.0)], 16)
     return m
 
 

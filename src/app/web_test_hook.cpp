@@ -36,18 +36,27 @@ WebGame* g_game = nullptr;
 std::vector<std::unique_ptr<ScriptPlayer>> g_players;
 std::string g_reply;
 
-// The CPU time of every frame since the last reset, and the scene it ran in.
+// The CPU time of every frame since the last reset, and the scene it ran in
+// (the one it began in: a load's last frame is the loading screen's).
 class FrameClock : public eng::System {
  public:
-  void end_frame(eng::World& world) override {
-    if (!g_game || !g_game->backend) return;
-    samples.push_back({world.active_scene(), g_game->backend->last_frame_ms()});
+  void input(eng::World& world) override {
+    scene_ = world.active_scene();
+    start_ = emscripten_get_now();
+  }
+  void end_frame(eng::World&) override {
+    if (scene_ >= 0) samples.push_back({scene_, emscripten_get_now() - start_});
+    scene_ = -1;
   }
   struct Sample {
     int scene;
     double ms;
   };
   std::vector<Sample> samples;
+
+ private:
+  int scene_ = -1;
+  double start_ = 0;
 };
 FrameClock g_clock;
 
@@ -207,8 +216,8 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_autopilot_frame() {
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persists_done() { return eng::persists_done(); }
 EMSCRIPTEN_KEEPALIVE int longhaul_test_persist_busy() { return eng::persist_busy() ? 1 : 0; }
 
-// The frames' CPU time in `scene` since the last call: count, median and
-// 90th percentile in ms, as JSON; then the record starts again.
+// The frames' CPU time in `scene` since the last call: count, median, 90th
+// percentile and longest in ms, as JSON; then the record starts again.
 EMSCRIPTEN_KEEPALIVE const char* longhaul_test_frame_ms(int scene) {
   using namespace app;
   std::vector<double> ms;
@@ -218,7 +227,7 @@ EMSCRIPTEN_KEEPALIVE const char* longhaul_test_frame_ms(int scene) {
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
   g_reply = "{\"frames\":" + std::to_string(ms.size()) + ",\"median_ms\":" + eng::shortest_text(at(0.5)) +
-            ",\"p90_ms\":" + eng::shortest_text(at(0.9)) + "}";
+            ",\"p90_ms\":" + eng::shortest_text(at(0.9)) + ",\"max_ms\":" + eng::shortest_text(at(1.0)) + "}";
   return g_reply.c_str();
 }
 

@@ -139,9 +139,9 @@ eng::GameObject* PauseCard(const UIManager& ui) {
 void BuildGameplay(World& w, eng::SceneLoader& loader) {
   EnsureAppWide(w);
   // Built a part a frame, so that the loading screen's bar moves as it goes: the world's
-  // geometry and meshes, the world, the run's parts, the truck and its job, the world's life,
-  // and the road navigation mesh (read from the cache, or baked on a first run), which is ready
-  // before the scene appears so that the route's first frame only searches.
+  // geometry and meshes (a slice a frame), the world, the run's parts, the truck and its job,
+  // the world's life, and the road navigation mesh (read from the cache, or baked on a first
+  // run), which is ready before the scene appears so that the route's first frame only searches.
   struct Parts {
     GameObject* world_root = nullptr;
     GameObject* root = nullptr;
@@ -151,8 +151,11 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
     content::CameraFlight workshop_flight;
   };
   auto p = std::make_shared<Parts>();
-  loader.stage([](World& world) { world.service<world::WorldService>().geometry(); });
-  loader.stage([](World& world) { world.service<world::WorldService>().render_chunks(); });
+  loader.stage_until([](World& world) { return world.service<world::WorldService>().prepare_geometry(world.load_slice_seconds()); },
+                     [&w] { return w.service<world::WorldService>().geometry_progress(); });
+  loader.stage_until(
+      [](World& world) { return world.service<world::WorldService>().prepare_render_chunks(world.load_slice_seconds()); },
+      [&w] { return w.service<world::WorldService>().render_chunks_progress(); });
   loader.stage([p](World& world) {
     p->world_root = BuildWorld(world);
     p->root = world.create("GamePlay");
@@ -222,9 +225,15 @@ void BuildGameplay(World& w, eng::SceneLoader& loader) {
   loader.stage([p](World& world) {
     GamePlayInfo& hub = *p->hub;
     BuildTraffic(world, hub, p->root, hub.camera_control ? &hub.camera_control->object() : nullptr);
+  });
+  loader.stage([p](World& world) {
+    GamePlayInfo& hub = *p->hub;
     BuildServiceStation(world, hub, p->root, p->workshop_flight);  // after the sky, which lights its lamp at night
     BuildGameplaySettings(world, p->canvas, PauseCard(*p->ui));
     BuildQualitySetting(world, p->root, p->world_root ? p->world_root->find_child("Sun") : nullptr);
+  });
+  loader.stage([p](World& world) {
+    GamePlayInfo& hub = *p->hub;
     BuildMaps(world, hub, *p->ui, p->root);
     BuildAssists(world, hub, *p->ui, p->root);
   });

@@ -152,11 +152,13 @@ Showroom BuildShowroom(World& w, const char* name) {
   c->far_clip = 300.0f;
   cam->set_position(pose->position());
   cam->set_rotation(pose->rotation());
-  // "Look around": the player's orbit keeps round the truck's middle, outside it and above the floor.
+  // "Look around": the player's orbit keeps round the truck's middle, outside it, above the floor
+  // and inside the hall (its walls 20 m out, its roof lamps 8.4 m up).
   auto* rig = cam->add<eng::CameraRig>();
   rig->look_at_offset = {0.0f, 1.6f, 0.0f};
   rig->orbit_min_distance = 9.0f;
-  rig->orbit_max_distance = 24.0f;
+  rig->orbit_max_distance = 16.0f;
+  rig->orbit_max_height = 7.8f;
   rig->min_pitch = 6.0f;
   rig->max_pitch = 55.0f;
   rig->set_enabled(false);

@@ -1,6 +1,7 @@
 #include "world/world_geometry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -690,15 +691,17 @@ void building(Builder& b, const Building& bl, int index) {
   b.out.building_colliders.push_back({{c.x, h / 2, c.y}, {bl.size.x / 2, h / 2, bl.size.z / 2}, bl.heading});
 }
 
+void junction(Builder& b, std::size_t i) {
+  const Node& n = b.net.nodes()[i];
+  if (n.segments.empty()) return;
+  int area = eng::nav::kAreaRoad;
+  for (int si : n.segments) area = std::max(area, area_of(b.net.segments()[static_cast<std::size_t>(si)].kind));
+  disc(b, n.pos, b.net.junction_radius(static_cast<int>(i)), area);
+}
+
 void surfaces(Builder& b) {
   for (const auto& s : b.net.segments()) road(b, s);
-  for (std::size_t i = 0; i < b.net.nodes().size(); ++i) {
-    const Node& n = b.net.nodes()[i];
-    if (n.segments.empty()) continue;
-    int area = eng::nav::kAreaRoad;
-    for (int si : n.segments) area = std::max(area, area_of(b.net.segments()[static_cast<std::size_t>(si)].kind));
-    disc(b, n.pos, b.net.junction_radius(static_cast<int>(i)), area);
-  }
+  for (std::size_t i = 0; i < b.net.nodes().size(); ++i) junction(b, i);
   for (const auto& l : b.net.lots()) lot(b, l);
 }
 
@@ -892,57 +895,55 @@ void landmarks(Builder& b) {
   }
 }
 
-void street_furniture(Builder& b) {
+// One segment's furniture; `rnd` runs on from segment to segment in the network's order.
+void street_furniture(Builder& b, std::size_t si, Scatter& rnd) {
   const RoadNetwork& net = b.net;
-  Scatter rnd{0x2545f491u};
-  for (std::size_t si = 0; si < net.segments().size(); ++si) {
-    const Segment& s = net.segments()[si];
-    const float hw = s.profile.width() / 2;
-    const float cut0 = net.junction_radius(s.from) + 10.0f, cut1 = net.junction_radius(s.to) + 10.0f;
-    const auto line = trimmed(s.points, cut0, cut1, 1e9f);
-    if (line.size() < 2) continue;
-    if (s.kind == RoadKind::Highway) {
-      const int self = static_cast<int>(si);
-      for (float side : {-1.0f, 1.0f})
-        for (const auto& run : open_edge_runs(net, s, self, line, side * (hw + 0.9f), b.opt.max_piece_length))
-          guard_rail(b, run, side * (hw + 0.9f));
+  const Segment& s = net.segments()[si];
+  const float hw = s.profile.width() / 2;
+  const float cut0 = net.junction_radius(s.from) + 10.0f, cut1 = net.junction_radius(s.to) + 10.0f;
+  const auto line = trimmed(s.points, cut0, cut1, 1e9f);
+  if (line.size() < 2) return;
+  if (s.kind == RoadKind::Highway) {
+    const int self = static_cast<int>(si);
+    for (float side : {-1.0f, 1.0f})
+      for (const auto& run : open_edge_runs(net, s, self, line, side * (hw + 0.9f), b.opt.max_piece_length))
+        guard_rail(b, run, side * (hw + 0.9f));
+  }
+  // Walk the line in steps, dropping things at their spacing.
+  const bool lit = s.kind == RoadKind::Street || s.kind == RoadKind::Arterial || s.kind == RoadKind::Industrial ||
+                   s.kind == RoadKind::Port;
+  const float lamp_step = s.kind == RoadKind::Arterial ? 45.0f : 60.0f;
+  const float lamp_h = s.kind == RoadKind::Port || s.kind == RoadKind::Industrial ? 11.0f : 8.0f;
+  float walked = 0.0f, next_lamp = lamp_step * 0.5f, next_tree = 11.0f;
+  int lamp_count = 0;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const glm::vec2 a = line[i], c = line[i + 1];
+    const float len = glm::distance(a, c);
+    if (len < 1e-3f) continue;
+    const glm::vec2 fwd = (c - a) / len, right = right_of(fwd);
+    for (; lit && next_lamp < walked + len; next_lamp += lamp_step) {
+      const float side = (lamp_count++ % 2) ? 1.0f : -1.0f;
+      const float lateral = hw + (s.profile.sidewalk > 0.0f ? kKerbTop + 0.5f : 1.2f);
+      const glm::vec2 p = a + fwd * (next_lamp - walked) + right * (side * lateral);
+      if (net.distance_to_pavement(p) > 0.3f) lamp(b, p, -right * side, lamp_h);
     }
-    // Walk the line in steps, dropping things at their spacing.
-    const bool lit = s.kind == RoadKind::Street || s.kind == RoadKind::Arterial || s.kind == RoadKind::Industrial ||
-                     s.kind == RoadKind::Port;
-    const float lamp_step = s.kind == RoadKind::Arterial ? 45.0f : 60.0f;
-    const float lamp_h = s.kind == RoadKind::Port || s.kind == RoadKind::Industrial ? 11.0f : 8.0f;
-    float walked = 0.0f, next_lamp = lamp_step * 0.5f, next_tree = 11.0f;
-    int lamp_count = 0;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const glm::vec2 a = line[i], c = line[i + 1];
-      const float len = glm::distance(a, c);
-      if (len < 1e-3f) continue;
-      const glm::vec2 fwd = (c - a) / len, right = right_of(fwd);
-      for (; lit && next_lamp < walked + len; next_lamp += lamp_step) {
-        const float side = (lamp_count++ % 2) ? 1.0f : -1.0f;
-        const float lateral = hw + (s.profile.sidewalk > 0.0f ? kKerbTop + 0.5f : 1.2f);
-        const glm::vec2 p = a + fwd * (next_lamp - walked) + right * (side * lateral);
-        if (net.distance_to_pavement(p) > 0.3f) lamp(b, p, -right * side, lamp_h);
+    const bool suburb_street = s.kind == RoadKind::Street;
+    const bool country = s.kind == RoadKind::Highway;
+    for (; (suburb_street || country) && next_tree < walked + len; next_tree += suburb_street ? 17.0f : 23.0f) {
+      const glm::vec2 base = a + fwd * (next_tree - walked);
+      for (float side : {-1.0f, 1.0f}) {
+        const float lateral = suburb_street ? hw + kKerbTop + s.profile.sidewalk + 1.8f : hw + 9.0f + rnd.next() * 30.0f;
+        const glm::vec2 p = base + right * (side * lateral) + fwd * (rnd.next() * 4.0f - 2.0f);
+        if (rnd.next() < (suburb_street ? 0.25f : 0.55f)) continue;
+        const std::string* d = district_at(net, p, suburb_street ? 20.0f : 0.0f);
+        if (suburb_street ? !(d && *d == "suburb") : d != nullptr) continue;
+        if (net.distance_to_pavement(p) < (suburb_street ? 2.5f : 8.0f)) continue;
+        bool on_lot = false;
+        for (const Lot& l : net.lots()) on_lot = on_lot || l.contains(p, 6.0f);
+        if (!on_lot) tree(b, p, rnd);
       }
-      const bool suburb_street = s.kind == RoadKind::Street;
-      const bool country = s.kind == RoadKind::Highway;
-      for (; (suburb_street || country) && next_tree < walked + len; next_tree += suburb_street ? 17.0f : 23.0f) {
-        const glm::vec2 base = a + fwd * (next_tree - walked);
-        for (float side : {-1.0f, 1.0f}) {
-          const float lateral = suburb_street ? hw + kKerbTop + s.profile.sidewalk + 1.8f : hw + 9.0f + rnd.next() * 30.0f;
-          const glm::vec2 p = base + right * (side * lateral) + fwd * (rnd.next() * 4.0f - 2.0f);
-          if (rnd.next() < (suburb_street ? 0.25f : 0.55f)) continue;
-          const std::string* d = district_at(net, p, suburb_street ? 20.0f : 0.0f);
-          if (suburb_street ? !(d && *d == "suburb") : d != nullptr) continue;
-          if (net.distance_to_pavement(p) < (suburb_street ? 2.5f : 8.0f)) continue;
-          bool on_lot = false;
-          for (const Lot& l : net.lots()) on_lot = on_lot || l.contains(p, 6.0f);
-          if (!on_lot) tree(b, p, rnd);
-        }
-      }
-      walked += len;
     }
+    walked += len;
   }
 }
 
@@ -1052,67 +1053,47 @@ std::size_t WorldGeometry::collider_bytes() const {
   return n;
 }
 
-WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions& options) {
-  GeometryOptions opt = options;
-  if (!(opt.chunk_size >= 16.0f)) opt.chunk_size = 512.0f;
-  if (!(opt.max_piece_length >= 1.0f)) opt.max_piece_length = 40.0f;
-  WorldGeometry out;
-  Builder b{net, opt, out};
-  const Extents& e = net.extents();
-  b.origin = e.min;
-  b.nx = std::max(1, static_cast<int>(std::ceil((e.max.x - e.min.x) / opt.chunk_size)));
-  b.nz = std::max(1, static_cast<int>(std::ceil((e.max.y - e.min.y) / opt.chunk_size)));
-  out.chunks.resize(static_cast<std::size_t>(b.nx * b.nz));
-  for (int z = 0; z < b.nz; ++z)
-    for (int x = 0; x < b.nx; ++x) {
-      auto& c = out.chunks[static_cast<std::size_t>(z * b.nx + x)];
-      c.min = e.min + glm::vec2(static_cast<float>(x), static_cast<float>(z)) * opt.chunk_size;
-      c.max = glm::min(c.min + glm::vec2(opt.chunk_size), e.max);
-    }
+namespace {
 
-  surfaces(b);
-  for (const auto& a : net.anchors())
-    for (const auto& s : a.spots) spot_lines(b, s);
-  for (std::size_t i = 0; i < net.buildings().size(); ++i) building(b, net.buildings()[i], static_cast<int>(i));
-  if (opt.street_furniture) {
-    street_furniture(b);
-    landmarks(b);
+// Ground over one chunk: grass, with the blocks paved (plazas in the city, yards in industry and
+// at the port; suburbs keep their gardens). Cut on the blocks' edges so that paving and grass
+// share one plane without overlapping.
+void ground(Builder& b, const GeometryChunk& c) {
+  const float y = b.opt.ground_y;
+  std::vector<std::pair<glm::vec4, MaterialKind>> pads;  // min x, min z, max x, max z
+  std::vector<float> xs{c.min.x, c.max.x}, zs{c.min.y, c.max.y};
+  constexpr float kVerge = 14.0f;  // paving reaches out to the roads around the block
+  for (const Block& bl : b.net.blocks()) {
+    const glm::vec2 bmin = bl.min - kVerge, bmax = bl.max + kVerge;
+    if (bl.district == "suburb" || bmax.x <= c.min.x || bmin.x >= c.max.x || bmax.y <= c.min.y || bmin.y >= c.max.y)
+      continue;
+    const glm::vec2 lo = glm::max(bmin, c.min), hi = glm::min(bmax, c.max);
+    pads.push_back({{lo.x, lo.y, hi.x, hi.y}, MaterialKind::Concrete});
+    xs.insert(xs.end(), {lo.x, hi.x});
+    zs.insert(zs.end(), {lo.y, hi.y});
   }
-  // Ground over the whole map, chunk by chunk: grass, with the blocks paved (plazas in the
-  // city, yards in industry and at the port; suburbs keep their gardens). Cut on the
-  // blocks' edges so that paving and grass share one plane without overlapping.
-  for (auto& c : out.chunks) {
-    const float y = opt.ground_y;
-    std::vector<std::pair<glm::vec4, MaterialKind>> pads;  // min x, min z, max x, max z
-    std::vector<float> xs{c.min.x, c.max.x}, zs{c.min.y, c.max.y};
-    constexpr float kVerge = 14.0f;  // paving reaches out to the roads around the block
-    for (const Block& bl : net.blocks()) {
-      const glm::vec2 bmin = bl.min - kVerge, bmax = bl.max + kVerge;
-      if (bl.district == "suburb" || bmax.x <= c.min.x || bmin.x >= c.max.x || bmax.y <= c.min.y || bmin.y >= c.max.y)
-        continue;
-      const glm::vec2 lo = glm::max(bmin, c.min), hi = glm::min(bmax, c.max);
-      pads.push_back({{lo.x, lo.y, hi.x, hi.y}, MaterialKind::Concrete});
-      xs.insert(xs.end(), {lo.x, hi.x});
-      zs.insert(zs.end(), {lo.y, hi.y});
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(zs.begin(), zs.end());
+  zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
+  for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      const glm::vec2 lo{xs[i], zs[j]}, hi{xs[i + 1], zs[j + 1]}, mid = (lo + hi) * 0.5f;
+      MaterialKind k = MaterialKind::Ground;
+      for (const auto& [r, kind] : pads)
+        if (mid.x > r.x && mid.x < r.z && mid.y > r.y && mid.y < r.w) k = kind;
+      b.flat_quad(k, at(lo, y), at({lo.x, hi.y}, y), at(hi, y), at({hi.x, lo.y}, y), k == MaterialKind::Ground ? 16.0f : 4.0f,
+                  &b.ground_collider, -1);
     }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    std::sort(zs.begin(), zs.end());
-    zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
-    for (std::size_t j = 0; j + 1 < zs.size(); ++j)
-      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        const glm::vec2 lo{xs[i], zs[j]}, hi{xs[i + 1], zs[j + 1]}, mid = (lo + hi) * 0.5f;
-        MaterialKind k = MaterialKind::Ground;
-        for (const auto& [r, kind] : pads)
-          if (mid.x > r.x && mid.x < r.z && mid.y > r.y && mid.y < r.w) k = kind;
-        b.flat_quad(k, at(lo, y), at({lo.x, hi.y}, y), at(hi, y), at({hi.x, lo.y}, y),
-                    k == MaterialKind::Ground ? 16.0f : 4.0f, &b.ground_collider, -1);
-      }
-  }
+}
+
+// Empty chunks go; the collider soup is split by chunk cell.
+void finish(Builder& b) {
+  WorldGeometry& out = b.out;
   std::erase_if(out.chunks, [](const GeometryChunk& c) {
     return std::all_of(c.meshes.begin(), c.meshes.end(), [](const MeshData& m) { return m.empty(); });
   });
-  ColliderSplit split(e.min, opt.chunk_size, b.nx, b.nz);
+  ColliderSplit split(b.origin, b.opt.chunk_size, b.nx, b.nz);
   split.add(b.road_collider, ColliderKind::Surface, ColliderKind::LargeSurface);
   b.road_collider = {};
   split.add(b.ground_collider, ColliderKind::Surface, ColliderKind::LargeSurface);
@@ -1127,7 +1108,109 @@ WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions
     return std::all_of(c.meshes.begin(), c.meshes.end(), [](const TriangleMesh& m) { return m.indices.empty(); });
   });
   out.collider_chunks = std::move(split.cells);
-  return out;
+}
+
+}  // namespace
+
+// The build's parts in order, each a list of items: roads, junctions, lots, parking lines,
+// buildings, street furniture, landmarks, the ground chunk by chunk, and the finish.
+struct WorldGeometryBuild::State {
+  enum Part { Roads, Junctions, Lots, Spots, Buildings, Furniture, Landmarks, Ground, Finish, Parts };
+  GeometryOptions opt;
+  WorldGeometry out;
+  Builder b;
+  Scatter rnd{0x2545f491u};
+  int part = 0;
+  std::size_t item = 0;
+  std::size_t done = 0, total = 0;
+
+  State(const RoadNetwork& net, const GeometryOptions& options) : opt(options), b{net, opt, out} {}
+
+  std::size_t items(int p) const {
+    const RoadNetwork& net = b.net;
+    switch (p) {
+      case Roads: return net.segments().size();
+      case Junctions: return net.nodes().size();
+      case Lots: return net.lots().size();
+      case Spots: return net.anchors().size();
+      case Buildings: return net.buildings().size();
+      case Furniture: return opt.street_furniture ? net.segments().size() : 0;
+      case Landmarks: return opt.street_furniture ? 1 : 0;
+      case Ground: return out.chunks.size();
+      case Finish: return 1;
+      default: return 0;
+    }
+  }
+
+  void run(int p, std::size_t i) {
+    const RoadNetwork& net = b.net;
+    switch (p) {
+      case Roads: road(b, net.segments()[i]); break;
+      case Junctions: junction(b, i); break;
+      case Lots: lot(b, net.lots()[i]); break;
+      case Spots:
+        for (const auto& s : net.anchors()[i].spots) spot_lines(b, s);
+        break;
+      case Buildings: building(b, net.buildings()[i], static_cast<int>(i)); break;
+      case Furniture: street_furniture(b, i, rnd); break;
+      case Landmarks: landmarks(b); break;
+      case Ground: ground(b, out.chunks[i]); break;
+      case Finish: finish(b); break;
+      default: break;
+    }
+  }
+};
+
+WorldGeometryBuild::WorldGeometryBuild(const RoadNetwork& net, const GeometryOptions& options) {
+  GeometryOptions opt = options;
+  if (!(opt.chunk_size >= 16.0f)) opt.chunk_size = 512.0f;
+  if (!(opt.max_piece_length >= 1.0f)) opt.max_piece_length = 40.0f;
+  s_ = std::make_unique<State>(net, opt);
+  Builder& b = s_->b;
+  const Extents& e = net.extents();
+  b.origin = e.min;
+  b.nx = std::max(1, static_cast<int>(std::ceil((e.max.x - e.min.x) / opt.chunk_size)));
+  b.nz = std::max(1, static_cast<int>(std::ceil((e.max.y - e.min.y) / opt.chunk_size)));
+  WorldGeometry& out = s_->out;
+  out.chunks.resize(static_cast<std::size_t>(b.nx * b.nz));
+  for (int z = 0; z < b.nz; ++z)
+    for (int x = 0; x < b.nx; ++x) {
+      auto& c = out.chunks[static_cast<std::size_t>(z * b.nx + x)];
+      c.min = e.min + glm::vec2(static_cast<float>(x), static_cast<float>(z)) * opt.chunk_size;
+      c.max = glm::min(c.min + glm::vec2(opt.chunk_size), e.max);
+    }
+  for (int p = 0; p < State::Parts; ++p) s_->total += s_->items(p);
+}
+
+WorldGeometryBuild::~WorldGeometryBuild() = default;
+
+bool WorldGeometryBuild::step(double budget_seconds) {
+  State& s = *s_;
+  const auto start = std::chrono::steady_clock::now();
+  while (s.part < State::Parts) {
+    if (s.item >= s.items(s.part)) {
+      ++s.part;
+      s.item = 0;
+      continue;
+    }
+    s.run(s.part, s.item++);
+    ++s.done;
+    if (budget_seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budget_seconds)
+      return s.done >= s.total;
+  }
+  return true;
+}
+
+float WorldGeometryBuild::progress() const {
+  return s_->total ? static_cast<float>(s_->done) / static_cast<float>(s_->total) : 1.0f;
+}
+
+WorldGeometry WorldGeometryBuild::take() { return std::move(s_->out); }
+
+WorldGeometry build_world_geometry(const RoadNetwork& net, const GeometryOptions& options) {
+  WorldGeometryBuild build(net, options);
+  build.step(0);
+  return build.take();
 }
 
 eng::nav::NavGeometry build_nav_input(const RoadNetwork& net) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -123,6 +124,25 @@ float zebra_distance(const RoadNetwork& network, int node);
 inline constexpr float kZebraDepth = 3.0f;  // the stripes' length along the road
 
 WorldGeometry build_world_geometry(const RoadNetwork& network, const GeometryOptions& options = {});
+
+// The same build a part at a time (a road, a building, a chunk's ground...), for a loading
+// stage that must not hold up a frame: step() works for about `budget_seconds` (0: to the end)
+// and is true once done; take() then hands over what build_world_geometry would have made.
+// The network must outlive the build.
+class WorldGeometryBuild {
+ public:
+  explicit WorldGeometryBuild(const RoadNetwork& network, const GeometryOptions& options = {});
+  ~WorldGeometryBuild();
+  WorldGeometryBuild(const WorldGeometryBuild&) = delete;
+  WorldGeometryBuild& operator=(const WorldGeometryBuild&) = delete;
+  bool step(double budget_seconds);
+  float progress() const;  // 0..1
+  WorldGeometry take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 // The drivable surfaces alone (what build_world_geometry puts in nav_input).
 eng::nav::NavGeometry build_nav_input(const RoadNetwork& network);
 

@@ -1,6 +1,6 @@
 #include "world/world_service.h"
 
-#include "platform/render/mesh_store.h"
+#include <chrono>
 
 namespace world {
 
@@ -14,7 +14,10 @@ void WorldService::set_network_file(std::filesystem::path file) {
   tried_network_ = tried_nav_ = false;
   network_.reset();
   geometry_.reset();
+  geometry_job_.reset();
   render_chunks_.reset();
+  chunks_pending_.clear();
+  store_.reset();
   nav_job_.reset();
   nav_pending_.reset();
   navmesh_.reset();
@@ -31,13 +34,26 @@ const RoadNetwork* WorldService::network() {
 }
 
 const WorldGeometry* WorldService::geometry() {
-  if (!geometry_) {
-    const RoadNetwork* net = network();
-    if (!net) return nullptr;
-    geometry_ = std::make_unique<WorldGeometry>(build_world_geometry(*net));
-    geometry_->nav_input = {};  // the navigation mesh bakes from its own copy, and is cached on disk
-  }
+  prepare_geometry(0);
   return geometry_.get();
+}
+
+bool WorldService::prepare_geometry(double budget_seconds) {
+  if (geometry_) return true;
+  if (!geometry_job_) {
+    const RoadNetwork* net = network();
+    if (!net) return true;
+    geometry_job_ = std::make_unique<WorldGeometryBuild>(*net);
+  }
+  if (!geometry_job_->step(budget_seconds)) return false;
+  geometry_ = std::make_unique<WorldGeometry>(geometry_job_->take());
+  geometry_job_.reset();
+  geometry_->nav_input = {};  // the navigation mesh bakes from its own copy, and is cached on disk
+  return true;
+}
+
+float WorldService::geometry_progress() const {
+  return geometry_ ? 1.0f : geometry_job_ ? geometry_job_->progress() : 0.0f;
 }
 
 namespace {
@@ -81,24 +97,45 @@ bool flat(MaterialKind k) { return !stands_up(k); }
 }  // namespace
 
 const std::vector<RenderChunk>* WorldService::render_chunks() {
-  if (render_chunks_) return &*render_chunks_;
-  if (!geometry()) return nullptr;
-  std::vector<RenderChunk> out;
-  out.reserve(geometry_->chunks.size());
-  // On disk until the truck comes near; in memory when the cache folder cannot take them.
-  eng::MeshStore store;
-  if (!store.open(cache_dir_)) world_.log().warning("World: no scratch file in " + cache_dir_.string() + "; the world's meshes stay in memory");
-  for (GeometryChunk& c : geometry_->chunks) {
+  prepare_render_chunks(0);
+  return render_chunks_ ? &*render_chunks_ : nullptr;
+}
+
+bool WorldService::prepare_render_chunks(double budget_seconds) {
+  if (render_chunks_) return true;
+  if (!prepare_geometry(0) || !geometry_) return true;
+  const auto start = std::chrono::steady_clock::now();
+  if (!store_) {
+    // On disk until the truck comes near; in memory when the cache folder cannot take them.
+    store_ = std::make_unique<eng::MeshStore>();
+    if (!store_->open(cache_dir_))
+      world_.log().warning("World: no scratch file in " + cache_dir_.string() + "; the world's meshes stay in memory");
+    chunks_pending_.reserve(geometry_->chunks.size());
+  }
+  // A chunk at a time, each chunk's arrays freed as its meshes are made.
+  while (chunks_pending_.size() < geometry_->chunks.size()) {
+    GeometryChunk& c = geometry_->chunks[chunks_pending_.size()];
     RenderChunk rc{c.min, c.max, merged(c, "Solids", stands_up), merged(c, "Surfaces", flat)};
     for (RenderChunk::Part* part : {&rc.solids, &rc.surfaces})
-      if (part->mesh) store.park(*part->mesh);
-    out.push_back(std::move(rc));
+      if (part->mesh) store_->park(*part->mesh);
+    chunks_pending_.push_back(std::move(rc));
+    if (budget_seconds > 0 && chunks_pending_.size() < geometry_->chunks.size() &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budget_seconds)
+      return false;
   }
-  if (store.full())
+  if (store_->full())
     world_.log().warning("World: the scratch file in " + cache_dir_.string() + " is full after " +
-                         std::to_string(store.bytes_parked() >> 20) + " MiB; the rest of the world's meshes stay in memory");
-  render_chunks_ = std::move(out);
-  return &*render_chunks_;
+                         std::to_string(store_->bytes_parked() >> 20) + " MiB; the rest of the world's meshes stay in memory");
+  render_chunks_ = std::move(chunks_pending_);
+  chunks_pending_ = {};
+  store_.reset();
+  return true;
+}
+
+float WorldService::render_chunks_progress() const {
+  if (render_chunks_) return 1.0f;
+  if (!geometry_ || geometry_->chunks.empty()) return 0.0f;
+  return static_cast<float>(chunks_pending_.size()) / static_cast<float>(geometry_->chunks.size());
 }
 
 void WorldService::adopt_navmesh(std::unique_ptr<eng::nav::NavMesh> mesh, const eng::nav::BakeReport& report) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_store.h"
 
 #include "platform/nav/nav_mesh.h"
 #include "platform/scene/world.h"
@@ -45,6 +46,12 @@ class WorldService : public eng::Service {
   // The render meshes, made once and shared by every scene load; each frees its CPU copy once
   // a renderer has uploaded it, so the world's looks are held once.
   const std::vector<RenderChunk>* render_chunks();
+  // Make the geometry, then the render meshes, a part at a time (as prepare_navmesh): true
+  // once geometry() / render_chunks() have their answer. A budget of 0 is no limit.
+  bool prepare_geometry(double budget_seconds);
+  bool prepare_render_chunks(double budget_seconds);
+  float geometry_progress() const;
+  float render_chunks_progress() const;
   // Null when there is no network or the bake failed.
   eng::nav::NavMesh* navmesh();
   // Makes the navigation mesh a part at a time, for a loading stage that
@@ -61,6 +68,10 @@ class WorldService : public eng::Service {
   std::optional<RoadNetwork> network_;
   std::unique_ptr<WorldGeometry> geometry_;
   std::optional<std::vector<RenderChunk>> render_chunks_;
+  std::unique_ptr<WorldGeometryBuild> geometry_job_;
+  // Render meshes made so far, and the scratch file they are parked in, while prepared a chunk at a time.
+  std::vector<RenderChunk> chunks_pending_;
+  std::unique_ptr<eng::MeshStore> store_;
   std::unique_ptr<eng::nav::NavMesh> navmesh_;
   std::unique_ptr<eng::nav::NavMesh> nav_pending_;  // the mesh a job is making
   std::unique_ptr<eng::nav::NavBakeJob> nav_job_;

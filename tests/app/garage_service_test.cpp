@@ -1,5 +1,5 @@
 // A career level whose delivery calls at the service station, played by the
-// autopilot through the real executable: the bay stops the truck and hides
+// touch autopilot through the real executable: the bay stops the truck and hides
 // the HUD, the service plays, then the HUD comes back, the drop point follows
 // and the level completes.
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@ TEST(ServiceStationRun, TheServicePlaysAndTheDeliveryGoesOnToTheDropPoint) {
   const char* bin = std::getenv("LONGHAUL_BIN");
   if (!bin) GTEST_SKIP() << "LONGHAUL_BIN not set";
   testing_support::TempFolder dir("service");
-  // Level 12 (index 11) calls at the station in the shipped content.
-  std::string cmd = std::string(bin) + " --headless --data-dir " + dir.str() + " --scene 8 --level 11 --autopilot --trace " +
+  // Level 12 (index 11) calls at the station in the shipped content. Fingers only, on a fixed seed: a seed
+  // from the clock would draw other traffic and weather each run.
+  std::string cmd = std::string(bin) + " --headless --data-dir " + dir.str() + " --scene 8 --level 11 --autopilot-touch --seed 1 --trace " +
                     (dir / "trace.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << testing_support::Tail(dir / "out.txt");
   std::ifstream in(dir / "trace.jsonl");

@@ -26,32 +26,7 @@ namespace {
 
 struct Shot : testing_support::CapturedFrame {
   template <class F>
-  float share(F test) const {
-    int n = 0, hit = 0;
-    for (int y = 0; y < h; y += 3)
-      for (int x = 0; x < w; x += 3, ++n) hit += test(at(x, y)) ? 1 : 0;
-    return n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
-  }
-  float brightness() const {
-    double sum = 0.0;
-    int n = 0;
-    for (int y = 0; y < h; y += 4)
-      for (int x = 0; x < w; x += 4, ++n) {
-        eng::Color c = at(x, y);
-        sum += (c.r + c.g + c.b) / 3.0f;
-      }
-    return n ? static_cast<float>(sum / n) : 0.0f;
-  }
-  // Share of the frame that differs from `other` by more than a little.
-  float changed(const Shot& other) const {
-    int n = 0, hit = 0;
-    for (int y = 0; y < h; y += 3)
-      for (int x = 0; x < w; x += 3, ++n) {
-        eng::Color a = at(x, y), b = other.at(x, y);
-        hit += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.12f;
-      }
-    return n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
-  }
+  float share(F test) const { return CapturedFrame::share(test, 3); }
 };
 
 // Lit signal lamps: bright and strongly red, amber or green.

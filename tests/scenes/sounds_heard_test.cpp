@@ -7,31 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_mixer.h"
+#include "support/ear.h"
 #include "support/finger.h"
 #include "support/drive_fixture.h"
 
 namespace {
 
-// Each frame's samples at 44.1 kHz, summed into a loudness since the last reset.
-class Ear : public eng::System {
- public:
-  void render(eng::World& world) override {
-    mixer_.sync(world);
-    mixer_.render(buf_.data(), kFrames);
-    for (float x : buf_) sum_ += static_cast<double>(x) * x;
-    samples_ += buf_.size();
-  }
-  double rms() const { return samples_ ? std::sqrt(sum_ / static_cast<double>(samples_)) : 0.0; }
-  void reset() { sum_ = 0.0, samples_ = 0; }
-
- private:
-  static constexpr int kFrames = 735;
-  eng::AudioMixer mixer_;
-  std::vector<float> buf_ = std::vector<float>(kFrames * 2);
-  double sum_ = 0.0;
-  std::size_t samples_ = 0;
-};
+using testing_support::Ear;
 
 class SoundsHeard : public DriveFixture {
  protected:

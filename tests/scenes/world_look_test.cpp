@@ -270,14 +270,18 @@ TEST_F(WorldLook, RainWetsTheRoadAndSnowLiesOnTheGround) {
   auto* rain = dynamic_cast<eng::Precipitation*>(world.find_component_by_type("Precipitation"));
   ASSERT_NE(rain, nullptr);
   auto& look = eng::RenderSettings::get(world);
-  // One weather at one hour, held: the sky stops applying its own each frame.
+  // One weather at one hour, held: the sky stops applying its own each frame, and the weather's
+  // pending switches (the level's and the clear noon's, seconds after they were asked for) are
+  // dropped, or one would clear the sky between two pictures.
+  if (auto* controller = world.find_component<WeatherController>()) controller->stop_all_routines();
   auto weather = [&](int preset, float hour, bool drops) {
     sky->set_enabled(true);
     sky->running = false;
     sky->SwitchPreset(preset);
     sky->SetHour(hour);
     sky->set_enabled(false);
-    if (!drops) rain->intensity = 0.0f;
+    // Hidden, not thinned: each shot applies the sky once more, which sets the drops' intensity.
+    rain->object().set_active(drops);
   };
   auto road = [](const Shot& s, auto test) { return s.share(0.25f, 0.6f, 0.75f, 1.0f, test); };
   auto lum = [](eng::Color c) { return (c.r + c.g + c.b) / 3.0f; };
@@ -324,6 +328,13 @@ TEST_F(WorldLook, RainWetsTheRoadAndSnowLiesOnTheGround) {
   const eng::Vec3 night_at{junction->pos.x, 2.0f, junction->pos.y};
   auto glare = [&](eng::Color c) { return lum(c) > 0.35f; };
   weather(0, 23.0f, false);
+  // The rig behind the eye switches its headlights on as night falls; their beam on the road ahead
+  // would swamp the window (a wet road is darker under it, and mirrors it away from the eye), so
+  // they go off again: the street light is what is mirrored here.
+  Frames(2);
+  auto* lights = hub->lights_handling.get();
+  ASSERT_NE(lights, nullptr);
+  while (lights->headlight_state != 0) lights->HeadLights();
   Shot dry_night = Take(night_eye, night_at, "");
   weather(4, 23.0f, false);
   Shot wet_night = Take(night_eye, night_at, "");

@@ -129,6 +129,43 @@ TEST(WorldGeometry, BuildsEveryMaterialWithConsistentArrays) {
   EXPECT_EQ(build_nav_input(network()).indices, nav.indices);
 }
 
+// A loading screen builds the world a slice a frame: in many steps, its bar moving on, to the
+// very world a build at once makes.
+TEST(WorldGeometry, ABuildInSlicesMakesTheSameWorld) {
+  WorldGeometryBuild build(network());
+  int steps = 0;
+  float last = build.progress();
+  EXPECT_EQ(last, 0.0f);
+  while (!build.step(1e-9)) {
+    ++steps;
+    ASSERT_GE(build.progress(), last);
+    ASSERT_LT(build.progress(), 1.0f);
+    last = build.progress();
+    ASSERT_LT(steps, 1000000);
+  }
+  EXPECT_EQ(build.progress(), 1.0f);
+  EXPECT_GT(steps, 1000);  // a road, a building or a chunk's ground a step
+  const WorldGeometry sliced = build.take();
+  const WorldGeometry& whole = geometry();
+  ASSERT_EQ(sliced.chunks.size(), whole.chunks.size());
+  for (std::size_t c = 0; c < whole.chunks.size(); ++c) {
+    ASSERT_EQ(sliced.chunks[c].min, whole.chunks[c].min);
+    for (std::size_t k = 0; k < kMaterialKinds; ++k) {
+      const MeshData &a = sliced.chunks[c].meshes[k], &b = whole.chunks[c].meshes[k];
+      ASSERT_TRUE(a.positions == b.positions && a.uvs == b.uvs && a.colours == b.colours && a.indices == b.indices)
+          << "chunk " << c << " material " << kMaterialNames[k];
+    }
+  }
+  ASSERT_EQ(sliced.collider_chunks.size(), whole.collider_chunks.size());
+  for (std::size_t c = 0; c < whole.collider_chunks.size(); ++c)
+    for (std::size_t k = 0; k < kColliderKinds; ++k) {
+      const TriangleMesh &a = sliced.collider_chunks[c].meshes[k], &b = whole.collider_chunks[c].meshes[k];
+      ASSERT_TRUE(a.positions == b.positions && a.indices == b.indices) << "collider chunk " << c << " kind " << k;
+    }
+  EXPECT_EQ(sliced.building_colliders.size(), whole.building_colliders.size());
+  EXPECT_EQ(sliced.nav_input.indices, whole.nav_input.indices);
+}
+
 // A rig joining the highway from a ramp runs over the highway's edge at a shallow angle for tens of
 // metres: no kerb may stand across that, nor the ramp's own kerb across the highway's lanes.
 TEST(WorldGeometry, RampsJoinTheHighwayWithoutKerbsInTheWay) {

@@ -12,6 +12,8 @@
 // - web_peak_heap_quality_0: the page's peak JavaScript heap (its files'
 //   contents included) plus its wasm memory, on a 1 GB phone (navigator.deviceMemory 1:
 //   quality 0), through the menus to level 1 and driving it; budget 200 MB
+// - web_longest_loading_frame_quality_0: the longest frame (CPU time) of the
+//   loading screen while level 1's gameplay scene loads, on that phone
 import {execFileSync} from 'node:child_process';
 import path from 'node:path';
 import {Game, options, startLines, toLevelOne} from './harness.mjs';
@@ -77,6 +79,7 @@ async function playAtQualityZero() {
     await g.page.goto(g.url);
     await g.waitFor(async () => (await g.call('longhaul_test_scene', 'number')) === 0, 120, 'the start-up scene');
     await toLevelOne(g);
+    const loading = JSON.parse(await g.call('longhaul_test_frame_ms', 'string', 7));
     const quality = (await g.prefs()).QualitySettingIndex;
     await g.call('longhaul_test_script', 'string', driveLines.map(l => JSON.stringify(l)).join('\n'));
     await g.waitFor(async () => (await g.call('longhaul_test_time', 'number')) > 0, 10, 'the clock');
@@ -87,6 +90,8 @@ async function playAtQualityZero() {
     print('web_peak_js_heap_quality_0', peak.js / MB, 'MB');
     print('web_peak_wasm_memory_quality_0', peak.wasm / MB, 'MB');
     print('web_peak_heap_quality_0', (peak.js + peak.wasm) / MB, 'MB');
+    print('web_loading_frames_quality_0', loading.frames, 'frames');
+    print('web_longest_loading_frame_quality_0', loading.max_ms, 'ms');
   } finally {
     await g.close();
   }

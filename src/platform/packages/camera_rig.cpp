@@ -161,6 +161,9 @@ void CameraRig::step_orbit(bool instant) {
   orbit_distance = std::clamp(orbit_distance, lo, std::max(lo, orbit_max_distance));
 
   Vec3 focus = look_point(*t);
+  // Under the ceiling: the tilt stops where the camera would reach it.
+  const float room = (orbit_max_height - focus.y) / std::max(orbit_distance, 1e-3f);
+  if (room < 1.0f) pitch_ = std::min(pitch_, glm::degrees(std::asin(std::clamp(room, -1.0f, 1.0f))));
   Quat turn = euler_degrees({pitch_, yaw_, 0.0f});
   GameObject& self = object();
   self.set_position(focus + turn * Vec3(0.0f, 0.0f, -orbit_distance));

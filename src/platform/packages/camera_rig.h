@@ -16,8 +16,9 @@
 //                 looks reverse_look_ahead x distance past the target, over it
 //                 at what it reverses toward.
 //   Orbit         the player drags ("Mouse X" turns, "Mouse Y" tilts) to orbit
-//                 the target; the pitch stays within min_pitch..max_pitch and
-//                 the camera never comes closer than orbit_min_distance.
+//                 the target; the pitch stays within min_pitch..max_pitch, the
+//                 camera never comes closer than orbit_min_distance nor rises
+//                 above orbit_max_height (a room's ceiling).
 //
 // A disabled rig leaves its object alone, so that other code can move the
 // camera directly. Missing target or anchor: the rig holds the camera still.
@@ -58,6 +59,7 @@ class CameraRig : public Component {
   float orbit_y_speed = 1.2f;          // degrees per unit of "Mouse Y"
   float min_pitch = -5.0f;             // degrees; positive looks down on the target
   float max_pitch = 80.0f;
+  float orbit_max_height = 1e9f;       // world height the camera stays under: tilting stops there
   bool orbit_input = true;             // read the drag axes
   std::string x_axis = "Mouse X";
   std::string y_axis = "Mouse Y";

@@ -115,8 +115,9 @@ void opaque_runs(const MeshRenderer& mr, const Mesh& mesh, std::uint32_t uploade
 }
 
 std::size_t Batches::KeyHash::operator()(const Key& k) const {
+  constexpr int kHighShift = sizeof(std::size_t) > 4 ? 40 : 13;  // the browser's size_t has 32 bits
   std::size_t h = std::hash<const void*>()(k.geometry) ^ (std::size_t(k.first) * 0x9e3779b9u) ^ (std::size_t(k.last) << 20) ^
-                  (std::size_t(k.index_first) << 7) ^ (std::size_t(k.index_count) << 40);
+                  (std::size_t(k.index_first) << 7) ^ (std::size_t(k.index_count) << kHighShift);
   h ^= std::hash<const void*>()(k.own) + std::size_t(k.double_sided);
   for (int i = 0; i < k.lights.count; ++i) h = h * 31u + std::size_t(k.lights.index[std::size_t(i)]);
   return h;

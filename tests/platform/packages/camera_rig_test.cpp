@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/backend/sdl/input.h"
@@ -159,6 +160,30 @@ TEST_F(CameraRigTest, OrbitKeepsTheMinimumDistanceWhileDragging) {
   rig->set_mode(CameraRigMode::Orbit);
   Frames(2);
   EXPECT_NEAR(DistanceToTarget(), 30.0f, 1e-3f);
+}
+
+// Under a ceiling (a hall's roof) a drag tilts the orbit only as far as the ceiling, then on round it.
+TEST_F(CameraRigTest, OrbitStaysUnderItsCeiling) {
+  target->set_position({0, 0, 0});
+  cam->set_position({0, 2, -12});
+  rig->orbit_max_height = 6.0f;
+  rig->set_mode(CameraRigMode::Orbit);
+  auto& in = eng::Input::instance();
+  in.set_screen_size({1280, 720});
+  eng::Vec2 finger{600, 100};
+  in.touch_down(0, finger);
+  float highest = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    finger += eng::Vec2(4, i < 60 ? 10 : -10);
+    in.touch_move(0, finger);
+    world.frame();
+    in.begin_frame();
+    ASSERT_LE(cam->position().y, 6.0f + 1e-3f) << "frame " << i;
+    highest = std::max(highest, cam->position().y);
+    ExpectNear(Looking(), glm::normalize(target->position() - cam->position()), 1e-3f);
+  }
+  in.touch_up(0, finger);
+  EXPECT_NEAR(highest, 6.0f, 1e-2f) << "the drag never tilted it up to the ceiling";
 }
 
 TEST_F(CameraRigTest, FixedSitsAtTheAnchorAndLooksAtTheTarget) {
