@@ -224,6 +224,13 @@ void PathFollower::Step(const eng::VehicleController& vc, TouchDriver& driver, P
   } else {
     want = std::clamp(0.45f + 0.3f * remaining_, 0.45f, reverse_speed);
   }
+  // Steering hard, no faster than that curve allows, though the path's bend is already behind the
+  // axle (a right-angle turn taken at full lock and full throttle threw the cargo).
+  if (direction_ > 0) {
+    const float lock = std::min(std::abs(wheel_deg), limit) / kDeg;
+    const float curve = std::tan(lock) / std::max(vc.wheelbase(), 1.0f);
+    if (curve > 1e-3f) want = std::min(want, std::max(turn_speed * 0.7f, std::sqrt(2.2f / curve)));
+  }
   // Far off the path: slow down to get back on it.
   if (cross_ > 3.0f) want = std::min(want, 4.0f);
   if (direction_ > 0 && hold_distance < 1e8f) want = std::min(want, std::sqrt(2.0f * 2.2f * std::max(hold_distance - 0.5f, 0.0f)));

@@ -1,6 +1,6 @@
 // The autopilot's eyes on the traffic: it stops at a stop line whose light is red or turning
-// red (unless too close to stop), before a closed toll barrier, for a person on the road ahead,
-// and behind a car in its way.
+// red (unless too close to stop), before a closed toll barrier, for a person on the road ahead or
+// about to step into its way, and behind a car in its way.
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -142,8 +142,10 @@ float TrafficHold(eng::World& world, TrafficScene& scene, const eng::GameObject&
         if (!walker || walker->knocked_down()) continue;
         const P2 p = Plan(o->position());
         if (glm::distance(p, front) > 70.0f) continue;
+        // Where it stands, and where it will be in a moment: one about to step into the way counts.
+        const P2 soon = p + Plan(walker->velocity()) * 1.5f;
         for (const auto& [q, along] : way)
-          if (glm::distance(p, q) < 3.4f) {
+          if (glm::distance(p, q) < 3.4f || glm::distance(soon, q) < 3.4f) {
             hold(along - 4.0f, "a person on the road");
             break;
           }

@@ -55,6 +55,8 @@ void PedestrainsHandling::on_physics_step() {
     me.set_rotation(eng::euler_degrees({0.0f, me.euler().y, 0.0f}));
     if (auto* c = me.get<eng::BoxCollider>()) c->set_enabled(true);
   }
+  const float dt = world().fixed_delta_time();
+  if (GiveWay(dt)) return;
   if (waiting_) {
     const int from = add_index ? (current_index - 1 + n) % n : (current_index + 1) % n;
     if (now < wait_until_ || !RoadClear(from)) return;
@@ -65,7 +67,6 @@ void PedestrainsHandling::on_physics_step() {
   }
   eng::GameObject* t = targets[static_cast<std::size_t>(current_index)].get();
   if (!t) return;
-  const float dt = world().fixed_delta_time();
   eng::Vec3 p = me.position();
   eng::Vec3 goal = t->position();
   eng::Vec3 d = goal - p;
@@ -85,16 +86,44 @@ void PedestrainsHandling::on_physics_step() {
   me.set_position(next);
   eng::Vec3 rest = goal - next;
   rest.y = 0.0f;
-  if (glm::length(rest) < 1.0f) {
-    const int reached = current_index;
+  // Round a corner it turns early; a kerb it walks right up to, so it waits on the pavement.
+  const bool at_kerb = std::find(kerbs.begin(), kerbs.end(), current_index) != kerbs.end();
+  if (glm::length(rest) < (at_kerb ? 0.05f : 1.0f)) {
     current_index = NextIndex(current_index);
     // At a kerb: off the road again, and a look both ways before stepping out.
-    if (std::find(kerbs.begin(), kerbs.end(), reached) != kerbs.end()) {
+    if (at_kerb) {
       LeaveRoad();
       waiting_ = true;
       wait_until_ = now + kerb_pause;
     }
   }
+}
+
+bool PedestrainsHandling::GiveWay(float dt) {
+  const eng::TrafficSpawner* s = traffic.get();
+  if (!s) return false;
+  eng::GameObject& me = object();
+  const eng::TrafficSpawner::RigNear near = s->rig_near(me.position());
+  if (near.gap > kGiveWayGap) return false;
+  const eng::Vec2 v = Plan(near.velocity);
+  if (glm::length(v) < 0.3f) return false;  // a standing rig it walks on by
+  eng::Vec2 away = Plan(me.position() - near.at);
+  const float len = glm::length(away);
+  if (len < 1e-3f) return false;  // already touching: the contact decides
+  away /= len;
+  const float closing = glm::dot(v, away);
+  if (closing > kTooFast) return false;
+  if (closing > 0.0f) {
+    const eng::Vec2 step = away * kDodgeSpeed * dt;
+    eng::Vec3 p = me.position();
+    me.set_position({p.x + step.x, y_position, p.z + step.y});
+  }
+  return true;
+}
+
+eng::Vec3 PedestrainsHandling::velocity() const {
+  if (waiting_ || knocked_until_ > 0.0) return eng::Vec3(0.0f);
+  return object().forward() * speed;
 }
 
 void PedestrainsHandling::LeaveRoad() {

@@ -2,7 +2,10 @@
 // Walking pedestrians: each walks its waypoints at its speed and fixed height, turning toward the
 // next one, forwards or backwards through the list, without end. At a kerb waypoint (one that
 // starts a walk over a road) it waits a moment and until no vehicle is within `clear_distance` of
-// the crossing or coming fast enough to be there before it is across. A vehicle that knocks into it lays it down; it gets up and walks on a while later.
+// the crossing or coming fast enough to be there before it is across; it waits on the kerb point
+// itself, the pavement's middle. A rig that comes sweeping at it slowly (a trailer cutting a
+// corner over the pavement) it steps back from, and it stands while one goes by close. A vehicle
+// that knocks into it lays it down; it gets up and walks on a while later.
 #include <vector>
 
 #include "platform/packages/traffic_spawner.h"
@@ -35,9 +38,16 @@ class PedestrainsHandling : public eng::Component {
   // would be there within `kLookAhead` seconds.
   bool RoadClear(int from) const;
   static constexpr float kLookAhead = 8.0f;
+  static constexpr float kGiveWayGap = 2.0f;   // m from a moving rig's outline: it stands or steps back
+  static constexpr float kDodgeSpeed = 2.5f;   // m/s stepping back
+  static constexpr float kTooFast = 3.0f;      // m/s: a rig closing faster leaves it no time
+  // Where it is going, per second (nothing while it waits or lies).
+  eng::Vec3 velocity() const;
 
  private:
   int NextIndex(int i) const;
+  // Out of the way of the player's rig: true while it gives way (this step's walk is over).
+  bool GiveWay(float dt);
   // Off the road (at the far kerb, or shown no more): the traffic stops looking out for it.
   void LeaveRoad();
   bool waiting_ = false, on_road_ = false;

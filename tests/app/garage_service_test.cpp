@@ -40,6 +40,8 @@ TEST(ServiceStationRun, TheServicePlaysAndTheDeliveryGoesOnToTheDropPoint) {
   const std::size_t drop = find("Parking bonus 500", done);
   EXPECT_LT(drop, lines.size()) << "the delivery went on to the drop point";
   EXPECT_LT(find("\"name\":\"LevelComplete\",\"shown\":true", drop), lines.size());
+  // Driven with care, through the turns and past the people at the crossings, it loses nothing.
+  EXPECT_EQ(find("Cargo lost", 0), lines.size()) << lines[std::min(find("Cargo lost", 0), lines.size() - 1)];
   for (std::size_t i = start; i < done; ++i) EXPECT_EQ(lines[i].find("\"type\":\"cash\""), std::string::npos) << "the service is free";
 }
 

@@ -581,6 +581,26 @@ bool TrafficSpawner::rig_beside(const TrafficCar& car) const {
   return false;
 }
 
+TrafficSpawner::RigNear TrafficSpawner::rig_near(Vec3 p) const {
+  RigNear best;
+  for (const auto& ob : obstacles) {
+    const GameObject* o = ob.get();
+    if (!o || !o->active_in_hierarchy()) continue;
+    const ObstacleShape& shape = shape_of(*o);
+    const Vec2 f = glm::normalize(plan(o->forward()) + Vec2(0.0f, 1e-6f)), r(f.y, -f.x);
+    const Vec2 d = plan(p - o->position());
+    const Vec2 q = plan(o->position()) + f * std::clamp(glm::dot(d, f), shape.back, shape.front) +
+                   r * std::clamp(glm::dot(d, r), -shape.half_width, shape.half_width);
+    const float gap = glm::length(plan(p) - q);
+    if (gap >= best.gap) continue;
+    // That point's own velocity: a trailer swinging round a corner sweeps sideways at its ends.
+    const auto* rb = o->get<Rigidbody>();
+    const Vec3 at(q.x, p.y, q.y);
+    best = {gap, at, rb ? rb->point_velocity(at) : Vec3(0.0f)};
+  }
+  return best;
+}
+
 bool TrafficSpawner::rig_coming(const TrafficCar& car, Vec3 p, float seconds) const {
   Vec3 dir;
   lanes->point_at(car.lane, car.s, &dir);

@@ -188,6 +188,14 @@ class TrafficSpawner : public Component {
   // Whether a moving obstacle (the player's rig) will be at `p` within `seconds`, coming from
   // anywhere but right behind `car`: a car about to pull into a junction gives way to it.
   bool rig_coming(const TrafficCar& car, Vec3 p, float seconds) const;
+  // The point of a rig's outline (its solid boxes, in plan) nearest to p, and that rig's velocity;
+  // `gap` is large when there is none.
+  struct RigNear {
+    float gap = 1e9f;
+    Vec3 at{0.0f};
+    Vec3 velocity{0.0f};
+  };
+  RigNear rig_near(Vec3 p) const;
   // Whether a standing obstacle lies on lane `lane` between `s0` and `s1` metres along it, or a
   // shown road block closes it there.
   bool lane_blocked(int lane, float s0, float s1) const;

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -190,6 +192,43 @@ TEST_F(Crossing, TheWalkerWaitsForTheApproachingCarWhichStopsForItOnTheZebra) {
   RunFor(10.0);
   EXPECT_GT(next->object().position().z, 70.0f) << "never went on";
 }
+
+// A trailer swinging round the corner over the pavement where the walker waits: slowly, the
+// walker steps back out of its way; fast, it has no time and is knocked down.
+struct Sweep {
+  float speed;
+  bool hit;
+};
+void PrintTo(const Sweep& s, std::ostream* os) { *os << s.speed << " m/s"; }
+class TrailerSweep : public Crossing, public ::testing::WithParamInterface<Sweep> {};
+
+TEST_P(TrailerSweep, AWalkerStepsBackFromATrailerSweepingSlowlyOntoThePavementNotFromAFastOne) {
+  const Sweep c = GetParam();
+  RunFor(0.5);
+  ASSERT_TRUE(walker->waiting());
+  eng::GameObject* rig = world.create("Trailer");
+  rig->set_tag("Semi Trailer");
+  rig->set_position({-2.0f, 0.0f, 60.0f});
+  rig->add<eng::BoxCollider>(eng::Vec3(2.5f, 3.0f, 12.0f), eng::Vec3(0, 1.5f, 0));
+  auto* rb = rig->add<eng::Rigidbody>();
+  rb->use_gravity = false;
+  rb->mass = 8000.0f;
+  spawner->obstacles.push_back(rig->ref());
+  // Far enough that its side ends 2 m past where the walker stood.
+  const int frames = static_cast<int>(60.0f * 5.75f / c.speed);
+  for (int i = 0; i < frames && !walker->knocked_down(); ++i) {
+    rb->set_velocity({-c.speed, 0.0f, 0.0f});
+    world.frame();
+  }
+  EXPECT_EQ(walker->knocked_down(), c.hit);
+  if (!c.hit) {
+    EXPECT_LT(rig->position().x, -7.5f) << "the walker stood in the trailer's way";
+    EXPECT_LT(body->position().x, rig->position().x - 1.25f - 0.2f) << "not clear of the trailer";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TrailerSweep, ::testing::Values(Sweep{1.5f, false}, Sweep{6.0f, true}),
+                         [](const auto& i) { return std::string(i.param.hit ? "Fast" : "Slow"); });
 
 // The truck driven into someone on the road: the truck is hurt as by a car, the walker lies
 // down out of the way and is up and walking again a few seconds later.
