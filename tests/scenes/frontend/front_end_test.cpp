@@ -121,12 +121,14 @@ TEST_F(FrontEnd, TheMenusTaglineSitsClearOfItsButtons) {
 // through the load, never standing at 0% while the whole world is built in one frame.
 TEST_F(FrontEnd, LoadingSceneLoadsTheNextSceneInTheBackgroundAndItsBarClimbs) {
   w.load_scene_now(scenes::kLoadingGameplay);
-  auto* loading = w.find_component<LoadingScene>();
-  ASSERT_NE(loading, nullptr);
+  // A handle: the loading screen is destroyed in the frame the gameplay scene takes over.
+  eng::Ref<LoadingScene> loading = w.find_component<LoadingScene>();
+  ASSERT_TRUE(loading);
   std::vector<std::string> shown;
   for (int i = 0; i < 30 && w.active_scene() != scenes::kGameplay; ++i) {
     w.frame();
-    if (auto* t = loading->progress_text.get(); t && w.active_scene() != scenes::kGameplay) shown.push_back(t->text);
+    if (LoadingScene* l = loading.get(); l && w.active_scene() != scenes::kGameplay)
+      if (auto* t = l->progress_text.get()) shown.push_back(t->text);
   }
   EXPECT_EQ(w.active_scene(), scenes::kGameplay);
   ASSERT_GE(shown.size(), 6u) << "the load is spread over frames: " << ::testing::PrintToString(shown);
