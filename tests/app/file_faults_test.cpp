@@ -274,7 +274,16 @@ TEST_F(FileFaults, KillsDuringTheDownloadLeaveNothingAfterARestart) {
               server.url("/files").c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(when(gen)));
+    if (trial < 11 || unpacked > 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(when(gen)));
+    } else {
+      // A loaded or sanitized machine may start too slowly for every kill above to come
+      // after the unpack: the last run is killed once its pictures are there.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      std::error_code ec;
+      while (!fs::exists(t / "data" / "CP Plugin" / "com.game8.png", ec) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     const Result again = Longhaul("--headless --scene 1 --frames 2 --data-dir " + Quote(data));
