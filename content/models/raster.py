@@ -99,14 +99,14 @@ def shade(colour, n, view, smooth, emission):
     amb = tuple(GROUND[i] + (SKY[i] - GROUND[i]) * t for i in range(3))
     nl = max(0.0, _dot(n, SUN))
     h = _norm((SUN[0] + view[0], SUN[1] + view[1], SUN[2] + view[2]))
-    spec = (max(0.0, _dot(n, h)) ** (8 + 120 * smooth)) * smooth
+    specular = (max(0.0, _dot(n, h)) ** (8 + 120 * smooth)) * smooth
     # The sky in smooth surfaces: bright above the horizon, dark below, stronger at grazing angles.
     rv = tuple(2 * _dot(n, view) * n[i] - view[i] for i in range(3))
     fres = smooth * (0.25 + 0.75 * (1 - max(0.0, _dot(n, view))) ** 3)
     env = 0.95 if rv[1] > 0.02 else 0.12
     out = []
     for i in range(3):
-        c = base[i] * (amb[i] * 0.55 + 1.05 * nl) + spec * 1.2
+        c = base[i] * (amb[i] * 0.55 + 1.05 * nl) + specular * 1.2
         c = c * (1 - fres * 0.7) + env * fres * 0.7 * (0.6 + 0.4 * base[i])
         out.append(c + emission[i] * emission[i])
     return out

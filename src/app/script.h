@@ -57,7 +57,7 @@ inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 // false with `error` saying which file or line and why.
 bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error);
 // The shown objects a touch or wait names: "Name", or "Parent/Name" (further up: "A/B/Name").
-std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& spec);
+std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& path);
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& out, std::string& error);
 
 class ScriptPlayer : public eng::System {

@@ -10,13 +10,13 @@
 
 namespace app {
 
-std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& spec) {
-  const std::size_t slash = spec.rfind('/');
-  std::vector<eng::GameObject*> found = world.find_all(slash == std::string::npos ? spec : spec.substr(slash + 1));
+std::vector<eng::GameObject*> ShownNamed(const eng::World& world, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::vector<eng::GameObject*> found = world.find_all(slash == std::string::npos ? path : path.substr(slash + 1));
   if (slash == std::string::npos) return found;
   // "Card/Claim": a Claim whose parent is named Card (and so on up, for longer paths).
   std::erase_if(found, [&](eng::GameObject* o) {
-    std::string_view rest(spec.data(), slash);
+    std::string_view rest(path.data(), slash);
     for (const eng::GameObject* up = o->parent(); !rest.empty(); up = up->parent()) {
       const std::size_t cut = rest.rfind('/');
       const std::string_view name = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
