@@ -9,6 +9,7 @@
 #include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/scene/math.h"
 #include "world/sea.h"
 
 namespace world {
@@ -149,16 +150,7 @@ struct Tinted {
   ~Tinted() { b.tint = old; }
 };
 
-// A repeatable value in 0..1 from an index and a channel.
-float hash01(std::uint32_t i, std::uint32_t k) {
-  std::uint32_t h = i * 747796405u + k * 2891336453u + 12345u;
-  h ^= h >> 16;
-  h *= 0x7feb352du;
-  h ^= h >> 15;
-  h *= 0x846ca68bu;
-  h ^= h >> 16;
-  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
-}
+using eng::hash01;
 
 template <std::size_t N>
 glm::vec3 pick(const glm::vec3 (&list)[N], std::uint32_t i, std::uint32_t channel) {

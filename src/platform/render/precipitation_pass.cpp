@@ -13,17 +13,6 @@ std::vector<Ref<Precipitation>>& shown() {
   return list;
 }
 
-// A repeatable value in 0..1 for drop i and channel k.
-float hash01(std::uint32_t i, std::uint32_t k) {
-  std::uint32_t h = i * 747796405u + k * 2891336453u + 12345u;
-  h ^= h >> 16;
-  h *= 0x7feb352du;
-  h ^= h >> 15;
-  h *= 0x846ca68bu;
-  h ^= h >> 16;
-  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
-}
-
 float wrap(float v, float lo, float span) {
   float m = std::fmod(v - lo, span);
   if (m < 0.0f) m += span;

@@ -1,5 +1,7 @@
 #pragma once
 // Maths types of the engine layer (GLM underneath).
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -22,4 +24,15 @@ Vec3 to_euler_degrees(const Quat& q);
 inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kRight{1, 0, 0};
+
+// A repeatable value in 0..1 from an index and a channel (an integer hash, the same on every build).
+inline float hash01(std::uint32_t i, std::uint32_t k) {
+  std::uint32_t h = i * 747796405u + k * 2891336453u + 12345u;
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
+}
 }  // namespace eng
